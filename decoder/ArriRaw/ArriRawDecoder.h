@@ -1,0 +1,56 @@
+#pragma once
+// The decoder: parse a header, take settings, report the final size, render a frame.
+#include <cstdint>
+
+#include "ArriRaw/ArriRawDecoderSettings.h"
+#include "ArriRaw/Enums.h"
+#include "ArriRaw/ErrorValue.h"
+#include "ArriRaw/Export.h"
+#include "ArriRaw/RgbImageData.h"
+
+namespace ArriRaw {
+
+class RawImageMetadata;
+
+class ARRIRAW_API ArriRawDecoder {
+public:
+    ArriRawDecoder() noexcept;
+    virtual ~ArriRawDecoder();
+    ArriRawDecoder(const ArriRawDecoder&) = delete;
+    ArriRawDecoder& operator=(const ArriRawDecoder&) = delete;
+
+    ErrorValue setRenderMode(RenderMode mode) noexcept;
+    // Threads a render may use; <= 0 means every hardware thread.
+    ErrorValue setNumCpus(int cpus) noexcept;
+    int getNumCpus() const noexcept;
+
+    // Takes the settings for the following renders. They must come from setFromFileHeader.
+    ErrorValue setup(const ArriRawDecoderSettings& settings) noexcept;
+    ErrorValue getSetup(ArriRawDecoderSettings& settings) const noexcept;
+
+    // The size read() renders for a file of width x height stored pixels under the current
+    // settings. Always writes both outputs (0 x 0 with an error).
+    ErrorValue getFinalDimensions(int width, int height, int& outWidth, int& outHeight) const noexcept;
+
+protected:
+    ArriRawDecoderSettings settings_;
+    bool isSetUp_ = false;
+    int numCpus_ = 0;
+    RenderMode renderMode_ = RENDER_CPU;
+};
+
+class ARRIRAW_API ArriRawImageDecoder : public ArriRawDecoder {
+public:
+    ArriRawImageDecoder() noexcept;
+    ~ArriRawImageDecoder() override;
+
+    // Validates the file's header and copies it into `metadata`. `bytes` is the whole file.
+    ErrorValue read(RawImageMetadata& metadata, const void* bytes, unsigned long size) noexcept;
+
+    // Renders the frame of the file `bytes` into the mapped planes, whose size must be the final
+    // dimensions. The file is validated again: nothing outside [bytes, bytes + size) is read.
+    ErrorValue read(RgbImageDataTpl<unsigned short>& image, const void* bytes, unsigned long size) noexcept;
+    ErrorValue read(RgbImageDataTpl<half>& image, const void* bytes, unsigned long size) noexcept;
+};
+
+} // namespace ArriRaw

@@ -1,0 +1,24 @@
+#pragma once
+// CIE xy chromaticities of three primaries and a white point.
+
+namespace KelMath {
+
+template <class T>
+struct Vec2 {
+    T x{}, y{};
+    bool operator==(const Vec2&) const = default;
+};
+
+template <class T>
+struct Chromaticities {
+    Vec2<T> red, green, blue, white;
+
+    Chromaticities() = default;
+    Chromaticities(T rx, T ry, T gx, T gy, T bx, T by, T wx, T wy)
+        : red{rx, ry}, green{gx, gy}, blue{bx, by}, white{wx, wy}
+    {
+    }
+    bool operator==(const Chromaticities&) const = default;
+};
+
+} // namespace KelMath

@@ -1,0 +1,48 @@
+#pragma once
+// Loads a whole file into writable memory owned by the stream.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "KelExc/Exception.h"
+
+namespace KelUtil {
+
+// Thrown when a file cannot be opened, mapped or read; the message names the path and the OS error.
+class KEL_API FileStreamError : public KelExc::Exception {
+public:
+    using KelExc::Exception::Exception;
+    ~FileStreamError() override;
+};
+
+class KEL_API FileStream {
+public:
+    // Buffered: reads of ioSize bytes into one buffer. MemoryMap: a private, writable mapping
+    // (pages are copied only when written). DirectIO: O_DIRECT reads with up to ioMaxAsync
+    // requests in flight, falling back to plain reads where the file system refuses O_DIRECT.
+    enum Type : int { Buffered = 0, MemoryMap = 1, DirectIO = 2 };
+
+    // `readAll` loads the whole file now; the reader always passes true. Any ioSize is accepted
+    // and clamped to a sane range; an unknown type is taken as Buffered.
+    FileStream(const std::string& path, Type type, std::uint64_t ioSize, int ioMaxAsync, bool readAll);
+    ~FileStream();
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    // Never null, also for an empty file.
+    void* data() noexcept { return data_; }
+    const void* data() const noexcept { return data_; }
+    std::size_t size() const noexcept { return size_; }
+    Type type() const noexcept { return type_; }
+
+private:
+    void release() noexcept;
+
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t mappedBytes_ = 0;  // non-zero when data_ is a mapping
+    bool ownsHeap_ = false;
+    Type type_ = Buffered;
+};
+
+} // namespace KelUtil
