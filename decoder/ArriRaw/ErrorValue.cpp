@@ -1,0 +1,1 @@
+#include "ArriRaw/ErrorValue.h"

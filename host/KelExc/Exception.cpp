@@ -1,0 +1,1 @@
+#include "KelExc/Exception.h"

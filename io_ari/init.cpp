@@ -1,0 +1,1 @@
+// create / destroy: not written yet.
