@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-program-options-dev libboost-thread-dev libboost-dev
   libimath-dev libtbb-dev
+  locales
 )
 
 missing=()
@@ -20,4 +21,18 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# German and French locales, so the tests can show that attribute texts do not follow the locale.
+for loc in de_DE.UTF-8 fr_FR.UTF-8; do
+  if ! locale -a 2>/dev/null | grep -qi "^${loc%%.*}\.utf-\?8$"; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO sed -i "s/^# *\(${loc} UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^${loc} UTF-8" /etc/locale.gen || echo "${loc} UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    need_gen=1
+  fi
+done
+if [ "${need_gen:-0}" = 1 ]; then
+  ${SUDO:-} locale-gen >/dev/null
 fi
