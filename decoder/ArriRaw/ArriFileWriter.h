@@ -1,0 +1,106 @@
+#pragma once
+// Writes synthetic .ari files: a header record filled from a short description, and a mosaic of
+// sensor code values packed as the file's data type. Used by the tests and by `ari make`; the
+// decoder itself never calls it. Unlike the decoder, these functions throw std::invalid_argument
+// on a description they cannot write, because their callers are tools, not a host process.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ArriRaw/Export.h"
+#include "ArriRawMeta/ArriFileHeaderV3.h"
+
+namespace ArriRaw {
+
+// Raw sensor code values, one per stored pixel, row by row, in the units of the file's samples
+// (0..4095 for data types 1 and 2, 0..65535 for data type 4).
+struct MosaicImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint16_t> codes;
+
+    std::uint16_t& at(int x, int y) { return codes[static_cast<std::size_t>(y) * width + x]; }
+    std::uint16_t at(int x, int y) const { return codes[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Linear camera-native RGB scene values (0.18 is mid grey), interleaved R G B, row by row.
+struct LinearRgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<float> rgb;  // width * height * 3
+
+    float* pixel(int x, int y) { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    const float* pixel(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+};
+
+// What to write. Every field maps onto the header record; editHeader runs last and may set any
+// field of the record directly (including ones that make the file invalid).
+struct ArriFileSpec {
+    int width = 2880;                    // stored raster
+    int height = 1620;
+    int dataType = 1;                    // 1 12-bit packed, 2 12-bit in 16-bit words, 4 16-bit
+    int dataSpace = 0;                   // 0 linear, 1 LogC (sensor-signal form, EI 800)
+    std::uint32_t dataOffset = 4096;     // where the image data starts; >= 4096
+    std::uint32_t byteOrder = 0x12345678;  // stored little-endian: bytes 78 56 34 12
+    std::optional<ArriRawMeta::SensorArea> activeArea;  // default: the whole raster
+    std::optional<ArriRawMeta::SensorArea> fullArea;    // default: the whole raster
+    std::string cameraType = "ALEXA";    // up to 8 bytes; "ALEXA65"/"ALEXALF" are blue-green
+    std::array<float, 3> whiteBalanceFactors = {1.0f, 1.0f, 1.0f};
+    bool whiteBalanceApplied = false;
+    std::uint32_t whiteBalanceKelvin = 5600;
+    int exposureIndex = 800;
+    std::optional<int> blackLevel;       // not set: the decoder uses 16 (12-bit) or 256 (16-bit)
+    std::optional<std::array<float, 12>> colorMatrix;  // native -> AWG, 3x4; not set: NaN
+    std::uint32_t targetColorSpace = 2;  // 0, 1, 2, 3
+    int sharpness = 50;
+    float lensSqueeze = 1.0f;
+    std::uint32_t flip = 0;
+    std::uint32_t headerVersion = 3;
+    std::uint32_t contentVersion = 8;
+    std::function<void(ArriRawMeta::ArriFileHeaderV3&)> editHeader;
+};
+
+enum class Scene { Gradient, ColorChart, ZonePlate, Flat };
+
+// The header record the spec describes (editHeader applied). Unused fields carry their not-set
+// markers, text fields are zero-filled.
+ARRIRAW_API ArriRawMeta::ArriFileHeaderV3 makeHeader(const ArriFileSpec& spec);
+
+// The image data bytes of a mosaic in the given data type (1, 2 or 4). Refuses codes beyond the
+// type's range.
+ARRIRAW_API std::vector<std::uint8_t> packMosaic(const MosaicImage& mosaic, int dataType);
+
+// A whole file: header, zero padding up to spec.dataOffset, packed data. The mosaic must have the
+// spec's raster size.
+ARRIRAW_API std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& spec, const MosaicImage& mosaic);
+
+// Sensor code values that the decoder turns back into `image` (which must have the raster size):
+// each pixel keeps the channel of its colour filter, divided by the white-balance gain (unless
+// applied in camera), scaled for the exposure index, black added, LogC-encoded for data space 1,
+// rounded and clipped to the data type's range.
+ARRIRAW_API MosaicImage mosaicFromLinearRgb(const ArriFileSpec& spec, const LinearRgbImage& image);
+
+// Built-in deterministic scenes in linear camera-native RGB.
+//   Gradient:   neutral ramp, left to right from 8 stops below to 5 stops above mid grey.
+//   ColorChart: colorChartColumns x colorChartRows flat patches (colorChartPatch, colorChartRect).
+//   ZonePlate:  neutral circular zone plate around mid grey, frequency rising to Nyquist at the edges.
+//   Flat:       mid grey 0.18 everywhere.
+ARRIRAW_API LinearRgbImage makeScene(Scene scene, int width, int height);
+
+inline constexpr int colorChartColumns = 6;
+inline constexpr int colorChartRows = 4;
+// Linear camera-native value of patch `index` (0..23, row by row).
+ARRIRAW_API std::array<float, 3> colorChartPatch(int index);
+// The patch's pixels in an image of width x height: [x0, x1) x [y0, y1).
+struct ChartRect {
+    int x0, y0, x1, y1;
+};
+ARRIRAW_API ChartRect colorChartRect(int index, int width, int height);
+
+// Convenience: the scene, turned into sensor codes for the spec, written as a file.
+ARRIRAW_API std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& spec, Scene scene);
+
+} // namespace ArriRaw
