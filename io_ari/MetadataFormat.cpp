@@ -1,14 +1,9 @@
 #include "MetadataFormat.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 
 namespace ioari {
-
-bool isSet(std::uint32_t word) { return word != notSet32; }
-bool isSet(std::uint16_t word) { return word != notSet16; }
-bool isSet(float value) { return !std::isnan(value); }
 
 std::string byteFieldText(const void* bytes, std::size_t size)
 {

@@ -7,13 +7,6 @@
 
 namespace ioari {
 
-// Not-set markers of header values.
-constexpr std::uint32_t notSet32 = 0xFFFFFFFFu;
-constexpr std::uint16_t notSet16 = 0xFFFFu;
-bool isSet(std::uint32_t word);
-bool isSet(std::uint16_t word);
-bool isSet(float value);
-
 // All `size` bytes, zero bytes included, with 0x7F replaced by '?'.
 std::string byteFieldText(const void* bytes, std::size_t size);
 // 16 bytes in stored order as 8-4-4-4-12 lower-case hex digits.

@@ -94,22 +94,6 @@ TEST(MetadataFormat, ByteFieldsKeepEveryByte)
     EXPECT_EQ(text.find('\x7f'), std::string::npos);
 }
 
-TEST(MetadataFormat, NotSetMarkers)
-{
-    EXPECT_FALSE(isSet(std::uint32_t{0xFFFFFFFF}));
-    EXPECT_TRUE(isSet(std::uint32_t{0xFFFFFFFE}));
-    EXPECT_FALSE(isSet(std::uint16_t{0xFFFF}));
-    EXPECT_TRUE(isSet(std::uint16_t{0}));
-    std::uint32_t allOnes = 0xFFFFFFFF;
-    float fromAllOnes;
-    static_assert(sizeof fromAllOnes == sizeof allOnes);
-    std::memcpy(&fromAllOnes, &allOnes, sizeof allOnes);
-    EXPECT_FALSE(isSet(fromAllOnes));
-    EXPECT_FALSE(isSet(std::numeric_limits<float>::quiet_NaN()));
-    EXPECT_TRUE(isSet(0.0f));
-    EXPECT_TRUE(isSet(-1.0f));
-}
-
 TEST(MetadataFormat, EnumeratedTexts)
 {
     EXPECT_EQ(cameraFlagsText(0), "");
