@@ -40,4 +40,11 @@ using UInt64Attribute = TypedFBAttribute<std::uint64_t>;
 using StringAttribute = TypedFBAttribute<std::string>;
 using MatrixAttribute = TypedFBAttribute<KelMath::Mat44<float>>;
 
+// Instantiated once, in libKelFB.
+extern template class TypedFBAttribute<int>;
+extern template class TypedFBAttribute<float>;
+extern template class TypedFBAttribute<std::uint64_t>;
+extern template class TypedFBAttribute<std::string>;
+extern template class TypedFBAttribute<KelMath::Mat44<float>>;
+
 } // namespace KelFB

@@ -1,0 +1,42 @@
+#pragma once
+// Internal to libKelFB: the memory a FileStream takes over, and the loaders that fill it.
+#include <cstddef>
+#include <string>
+
+namespace KelUtil::detail {
+
+// Owns a heap block or a mapping until FileStream takes it over with disown().
+struct FileBytes {
+    void* data = nullptr;
+    std::size_t size = 0;         // bytes of the file held
+    std::size_t mappedBytes = 0;  // non-zero when data is a mapping of this length
+
+    FileBytes() = default;
+    FileBytes(FileBytes&& other) noexcept;
+    FileBytes& operator=(FileBytes&& other) noexcept;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes();
+
+    void disown() noexcept;
+};
+
+// Frees a block from allocateFileBytes or unmaps a mapping.
+void releaseFileBytes(void* data, std::size_t mappedBytes) noexcept;
+
+// A writable heap block for `size` bytes of `path`, aligned to and rounded up to `alignment`
+// (a power of two), at least one alignment unit so that it is never null.
+FileBytes allocateFileBytes(const std::string& path, std::size_t size, std::size_t alignment);
+
+[[noreturn]] void throwFileError(const std::string& path, const char* what, int error);
+std::string osErrorText(int error);
+
+// Reads from the descriptor's current offset into buffer, `chunk` bytes at a time, until
+// `size` bytes or end of file; returns the bytes read.
+std::size_t readChunks(int fd, const std::string& path, void* buffer, std::size_t size, std::size_t chunk);
+
+FileBytes loadBuffered(int fd, const std::string& path, std::size_t size, std::size_t chunk);
+FileBytes loadMapped(int fd, const std::string& path, std::size_t size);
+FileBytes loadDirect(int fd, const std::string& path, std::size_t size, std::size_t chunk, int maxInFlight);
+
+} // namespace KelUtil::detail
