@@ -1,0 +1,76 @@
+#include "ArriRaw/ArriRawDecoder.h"
+#include "ArriRaw/RawImageMetadata.h"
+#include "core/Fail.h"
+#include "core/FileValidation.h"
+#include "core/FrameGeometry.h"
+#include "core/RenderJobBuilder.h"
+#include "render/RenderJob.h"
+
+namespace ArriRaw {
+namespace {
+
+// The file must be the one the settings were made for: its raster and usable active area decide
+// the geometry that getFinalDimensions reported.
+ErrorValue checkSameFile(const ArriRawDecoderSettings::FileGeometry& g, const core::ValidatedFile& file) noexcept {
+    const auto& a = file.activeArea;
+    if (g.rasterWidth != file.rasterWidth || g.rasterHeight != file.rasterHeight || g.activeX != a.x ||
+        g.activeY != a.y || g.activeWidth != a.width || g.activeHeight != a.height)
+        return core::fail("file (%d x %d, active %d x %d at %d,%d) is not the one the decoder was set up for "
+                          "(%d x %d, active %d x %d at %d,%d)",
+                          file.rasterWidth, file.rasterHeight, a.width, a.height, a.x, a.y, g.rasterWidth,
+                          g.rasterHeight, g.activeWidth, g.activeHeight, g.activeX, g.activeY);
+    return {};
+}
+
+} // namespace
+
+ArriRawImageDecoder::ArriRawImageDecoder() noexcept = default;
+ArriRawImageDecoder::~ArriRawImageDecoder() = default;
+
+ErrorValue ArriRawImageDecoder::read(RawImageMetadata& metadata, const void* bytes, unsigned long size) noexcept {
+    metadata = RawImageMetadata();
+    core::ValidatedFile file;
+    if (auto e = core::validateFile(static_cast<const std::uint8_t*>(bytes), size, file)) return e;
+    metadata.header_ = file.header;
+    metadata.valid_ = true;
+    return {};
+}
+
+namespace {
+
+template <class T>
+ErrorValue renderInto(bool isSetUp, const ArriRawDecoderSettings& settings, int numCpus, RgbImageDataTpl<T>& image,
+                      const void* bytes, unsigned long size) noexcept {
+    if (!isSetUp) return core::fail("decoder is not set up");
+    const auto* fileBytes = static_cast<const std::uint8_t*>(bytes);
+    core::ValidatedFile file;
+    if (auto e = core::validateFile(fileBytes, size, file)) return e;
+    if (auto e = checkSameFile(settings.fileGeometry(), file)) return e;
+    core::FrameGeometry geometry;
+    if (auto e = core::frameGeometryFor(settings, geometry)) return e;
+    if (!image.isMapped()) return core::fail("no image planes are mapped");
+    if (image.width() != geometry.width || image.height() != geometry.height)
+        return core::fail("mapped planes are %d x %d, the final dimensions are %d x %d", image.width(), image.height(),
+                          geometry.width, geometry.height);
+
+    render::OutputPlanes<T> out;
+    for (int c = 0; c < 3; ++c) out.plane[c] = image.plane(c);
+    out.strideBytes = image.strideBytes();
+    out.width = image.width();
+    out.height = image.height();
+    return render::renderFrame(core::makeSourceFormat(file), core::makeRenderSettings(settings, geometry, numCpus),
+                               fileBytes, size, out);
+}
+
+} // namespace
+
+ErrorValue ArriRawImageDecoder::read(RgbImageDataTpl<unsigned short>& image, const void* bytes,
+                                     unsigned long size) noexcept {
+    return renderInto(isSetUp_, settings_, numCpus_, image, bytes, size);
+}
+
+ErrorValue ArriRawImageDecoder::read(RgbImageDataTpl<half>& image, const void* bytes, unsigned long size) noexcept {
+    return renderInto(isSetUp_, settings_, numCpus_, image, bytes, size);
+}
+
+} // namespace ArriRaw

@@ -1,0 +1,60 @@
+// Scene values to sensor codes: the inverse of the decoder's path from codes to scene exposure,
+// x = (code - black) / fullScale * 0.18 * EI / 4, applied per colour-filter site.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "ArriRaw/ArriFileWriter.h"
+#include "core/CfaPattern.h"
+#include "writer/LogC3SensorEncoder.h"
+
+namespace ArriRaw {
+namespace {
+
+// The decoder's own rules for header values it does not take as they are.
+int effectiveExposureIndex(int ei) { return ei >= 50 && ei <= 12800 ? ei : 800; }
+
+double effectiveBlack(const ArriFileSpec& spec, double fullScale) {
+    if (spec.blackLevel && *spec.blackLevel >= 0 && *spec.blackLevel < fullScale) return *spec.blackLevel;
+    return spec.dataType == 4 ? 256.0 : 16.0;
+}
+
+int channelOf(core::CfaColor c) { return c == core::CfaColor::Red ? 0 : c == core::CfaColor::Green ? 1 : 2; }
+
+} // namespace
+
+MosaicImage mosaicFromLinearRgb(const ArriFileSpec& spec, const LinearRgbImage& image) {
+    if (image.width != spec.width || image.height != spec.height ||
+        image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3)
+        throw std::invalid_argument("image must have the raster size of the file");
+    if (spec.dataType != 1 && spec.dataType != 2 && spec.dataType != 4)
+        throw std::invalid_argument("data type must be 1, 2 or 4");
+
+    const double fullScale = spec.dataType == 4 ? 65535.0 : 4095.0;
+    const double black = effectiveBlack(spec, fullScale);
+    const double codesPerScene = fullScale * 4.0 / (0.18 * effectiveExposureIndex(spec.exposureIndex));
+    char cameraType[8] = {};
+    std::copy_n(spec.cameraType.data(), std::min<std::size_t>(spec.cameraType.size(), 8), cameraType);
+    const render::CfaLayout layout = core::cfaLayoutForCamera(cameraType);
+    const writer::LogC3SensorEncoder logC;
+
+    double gain[3];
+    for (int c = 0; c < 3; ++c) {
+        const double g = spec.whiteBalanceFactors[c];
+        gain[c] = spec.whiteBalanceApplied || !(g > 0.0) || !std::isfinite(g) ? 1.0 : g;
+    }
+
+    MosaicImage mosaic{spec.width, spec.height, std::vector<std::uint16_t>(image.rgb.size() / 3)};
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            const int c = channelOf(core::colorAt(layout, x, y));
+            const double scene = std::max(0.0, static_cast<double>(image.pixel(x, y)[c]));
+            double code = std::min(fullScale, black + scene * codesPerScene / gain[c]);
+            if (spec.dataSpace == 1) code = fullScale * logC.encode(code / fullScale);
+            mosaic.at(x, y) = static_cast<std::uint16_t>(std::clamp(std::lround(code), 0L, static_cast<long>(fullScale)));
+        }
+    }
+    return mosaic;
+}
+
+} // namespace ArriRaw
