@@ -1,1 +1,312 @@
+// renderFrame: validates the job, plans the frame once (kernel, matrices, filters, tile grid) and
+// renders the tiles on a oneTBB arena straight into the caller's planes.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "render/Demosaic.h"
+#include "render/MosaicSource.h"
+#include "render/OutputEncoding.h"
+#include "render/ProxyBin.h"
 #include "render/RenderJob.h"
+#include "render/RenderPipeline.h"
+#include "render/Resample.h"
+#include "render/Sharpen.h"
+#include "render/TileGrid.h"
+#include "render/Unpack.h"
+
+namespace ArriRaw::render {
+namespace {
+
+constexpr int defaultTile = 256;
+constexpr int maxDownscale = 16;  // per axis; keeps a tile's source region bounded
+constexpr int maxUpscale = 8;
+
+template <class... Args>
+ErrorValue fail(const char* format, Args... args) noexcept {
+    char text[400];
+    std::snprintf(text, sizeof text, format, args...);
+    return ErrorValue::failure(text);
+}
+
+bool insideRect(const Rect& r, int width, int height) {
+    return r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && r.x <= width - r.width && r.y <= height - r.height;
+}
+
+// Image the demosaic (or the binning) produces, before resampling.
+struct WorkSize {
+    int width, height;
+};
+
+WorkSize workSizeOf(const RenderSettings& settings) {
+    const int d = settings.proxyDivisor;
+    return {settings.crop.width / d, settings.crop.height / d};
+}
+
+struct TileScratch {
+    std::vector<float> mosaic, work, resampledRows, resampled, sharpened, sharpenTemp;
+    std::vector<std::uint16_t> codes;
+};
+
+float* grow(std::vector<float>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
+struct FramePlan {
+    FramePlan(const SourceFormat& s, const RenderSettings& r, const std::uint8_t* file, std::size_t fileSize,
+              const RenderOptions& options)
+        : source(s), settings(r), mosaic(s, r, file, fileSize), encoding(s, r),
+          method(demosaicMethodFor(r.debayerMode)) {
+        kernel = options.referenceKernels ? method.reference : method.fast;
+        const WorkSize work = workSizeOf(r);
+        resample = work.width != r.outWidth || work.height != r.outHeight;
+        if (resample) {
+            fx = AxisFilter(work.width, r.outWidth);
+            fy = AxisFilter(work.height, r.outHeight);
+        }
+        sharpen = resample;
+        amount = sharpenAmount(r.sharpness);
+        for (int i = 0; i < 12; ++i) matrix[i] = static_cast<float>(encoding.workingMatrix()[i]);
+        int tw = options.tileWidth, th = options.tileHeight;
+        if (tw <= 0) tw = std::clamp(int(defaultTile * double(r.outWidth) / work.width), 32, defaultTile);
+        if (th <= 0) th = std::clamp(int(defaultTile * double(r.outHeight) / work.height), 32, defaultTile);
+        tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th);
+    }
+
+    const SourceFormat& source;
+    const RenderSettings& settings;
+    MosaicSource mosaic;
+    OutputEncoding encoding;
+    const DemosaicMethod& method;
+    DemosaicKernel kernel = nullptr;
+    bool resample = false, sharpen = false;
+    float amount = 0;
+    AxisFilter fx, fy;
+    float matrix[12];
+    std::vector<Rect> tiles;
+};
+
+// Linear camera-native RGB of work region s into three planes of s.width x s.height.
+void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, float* planes[3]) {
+    const std::size_t n = std::size_t(s.width) * s.height;
+    RgbView out;
+    for (int c = 0; c < 3; ++c) out.plane[c] = planes[c];
+    out.stride = s.width;
+    out.width = s.width;
+    out.height = s.height;
+    const int d = plan.settings.proxyDivisor;
+    if (d > 1) {
+        const int mw = s.width * d, mh = s.height * d;
+        float* m = grow(scratch.mosaic, std::size_t(mw) * mh);
+        MosaicView in;
+        in.cfa = plan.mosaic.fill(s.x * d, s.y * d, mw, mh, m, mw, scratch.codes);
+        in.data = m;
+        in.stride = mw;
+        in.width = mw;
+        in.height = mh;
+        binMosaic(in, d, out);
+        return;
+    }
+    const int h = plan.method.halo;
+    const int mw = s.width + 2 * h, mh = s.height + 2 * h;
+    float* m = grow(scratch.mosaic, std::size_t(mw) * mh);
+    MosaicView in;
+    in.cfa = plan.mosaic.fill(s.x - h, s.y - h, mw, mh, m, mw, scratch.codes);
+    in.data = m;
+    in.stride = mw;
+    in.width = mw;
+    in.height = mh;
+    plan.kernel(in, h, out);
+    (void)n;
+}
+
+void applyMatrix(const float* m, float* r, float* g, float* b, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) {
+        const float R = r[i], G = g[i], B = b[i];
+        r[i] = m[0] * R + m[1] * G + m[2] * B + m[3];
+        g[i] = m[4] * R + m[5] * G + m[6] * B + m[7];
+        b[i] = m[8] * R + m[9] * G + m[10] * B + m[11];
+    }
+}
+
+template <class T>
+T* outputRow(const OutputPlanes<T>& out, int c, int y) {
+    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(out.plane[c]) + std::size_t(y) * out.strideBytes);
+}
+
+template <class T>
+void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, const OutputPlanes<T>& out) {
+    const int outW = plan.settings.outWidth, outH = plan.settings.outHeight;
+    // Output region the sharpening reads.
+    Rect o2 = o;
+    if (plan.sharpen) {
+        const int x0 = std::max(0, o.x - sharpenHalo), y0 = std::max(0, o.y - sharpenHalo);
+        const int x1 = std::min(outW, o.x + o.width + sharpenHalo), y1 = std::min(outH, o.y + o.height + sharpenHalo);
+        o2 = {x0, y0, x1 - x0, y1 - y0};
+    }
+    // Work region the resampling reads.
+    Rect s = o2;
+    if (plan.resample) {
+        s.x = plan.fx.firstSource(o2.x);
+        s.width = plan.fx.endSource(o2.x + o2.width) - s.x;
+        s.y = plan.fy.firstSource(o2.y);
+        s.height = plan.fy.endSource(o2.y + o2.height) - s.y;
+    }
+    const std::size_t sn = std::size_t(s.width) * s.height;
+    float* work = grow(scratch.work, 3 * sn);
+    float* wp[3] = {work, work + sn, work + 2 * sn};
+    produceWork(plan, s, scratch, wp);
+    applyMatrix(plan.matrix, wp[0], wp[1], wp[2], sn);
+
+    float* fin[3] = {wp[0], wp[1], wp[2]};
+    std::ptrdiff_t finStride = s.width;
+    if (plan.resample) {
+        const std::size_t rn = std::size_t(o2.width) * s.height, on = std::size_t(o2.width) * o2.height;
+        float* rows = grow(scratch.resampledRows, 3 * rn);
+        float* res = grow(scratch.resampled, 3 * on);
+        for (int c = 0; c < 3; ++c) {
+            resampleRows(wp[c], s.width, s.x, s.height, rows + c * rn, o2.width, plan.fx, o2.x, o2.x + o2.width);
+            resampleColumns(rows + c * rn, o2.width, s.y, o2.width, res + c * on, o2.width, plan.fy, o2.y,
+                            o2.y + o2.height);
+            fin[c] = res + c * on;
+        }
+        finStride = o2.width;
+    }
+    if (plan.sharpen) {
+        const std::size_t n = std::size_t(o.width) * o.height;
+        float* sh = grow(scratch.sharpened, 3 * n);
+        float* temp = grow(scratch.sharpenTemp, std::size_t(o2.width) * o2.height);
+        for (int c = 0; c < 3; ++c) {
+            unsharpMask(fin[c], finStride, o2.x, o2.y, o2.width, o2.height, sh + c * n, o.width, o.x, o.y, o.width,
+                        o.height, plan.amount, temp);
+            fin[c] = sh + c * n;
+        }
+        finStride = o.width;
+    } else if (plan.resample) {
+        // no sharpening: o2 == o
+    }
+    for (int y = 0; y < o.height; ++y) {
+        float* r = fin[0] + y * finStride;
+        float* g = fin[1] + y * finStride;
+        float* b = fin[2] + y * finStride;
+        plan.encoding.encodeRows(r, g, b, o.width);
+        storeRow(r, outputRow(out, 0, o.y + y) + o.x, o.width);
+        storeRow(g, outputRow(out, 1, o.y + y) + o.x, o.width);
+        storeRow(b, outputRow(out, 2, o.y + y) + o.x, o.width);
+    }
+}
+
+} // namespace
+
+template <class T>
+ErrorValue validateRenderJob(const SourceFormat& source, const RenderSettings& settings, const std::uint8_t* file,
+                             std::size_t fileSize, const OutputPlanes<T>& out) noexcept {
+    if (file == nullptr) return fail("file: no bytes given");
+    if (source.rasterWidth < 2 || source.rasterWidth > 32768 || source.rasterHeight < 2 || source.rasterHeight > 32768)
+        return fail("raster size %dx%d is outside 2..32768", source.rasterWidth, source.rasterHeight);
+    if (source.rasterWidth % 2 != 0) return fail("raster width %d is not even", source.rasterWidth);
+    if (source.dataType != 1 && source.dataType != 2 && source.dataType != 4)
+        return fail("data type %d is not 1, 2 or 4", source.dataType);
+    if (source.dataSpace != 0 && source.dataSpace != 1) return fail("data space %d is not 0 or 1", source.dataSpace);
+    if (!rasterFitsFile(source, fileSize))
+        return fail("image data needs %llu bytes at offset %llu, the file has %llu",
+                    static_cast<unsigned long long>(rasterByteCount(source)),
+                    static_cast<unsigned long long>(source.dataOffset), static_cast<unsigned long long>(fileSize));
+    const Rect& a = source.area;
+    if (!insideRect(a, source.rasterWidth, source.rasterHeight))
+        return fail("area %d,%d %dx%d is not inside the %dx%d raster", a.x, a.y, a.width, a.height, source.rasterWidth,
+                    source.rasterHeight);
+    if (!std::isfinite(source.blackLevel) || !std::isfinite(source.whiteLevel) || source.blackLevel < 0 ||
+        !(source.whiteLevel > source.blackLevel))
+        return fail("black level %g and white level %g: need 0 <= black < white", double(source.blackLevel),
+                    double(source.whiteLevel));
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(source.whiteBalance[c]) || source.whiteBalance[c] <= 0 || source.whiteBalance[c] > 64)
+            return fail("white balance factor %d is %g, outside (0, 64]", c, double(source.whiteBalance[c]));
+    if (source.hasColorMatrix)
+        for (int i = 0; i < 12; ++i)
+            if (!std::isfinite(source.colorMatrix[i])) return fail("colour matrix element %d is not finite", i);
+    if (settings.colorSpace < 0 || settings.colorSpace > 12)
+        return fail("colour space %d is outside 0..12", settings.colorSpace);
+    if (settings.exposureIndex < 50 || settings.exposureIndex > 12800)
+        return fail("exposure index %d is outside 50..12800", settings.exposureIndex);
+    const Rect& c = settings.crop;
+    if (!insideRect(c, a.width, a.height))
+        return fail("crop %d,%d %dx%d is not inside the %dx%d area", c.x, c.y, c.width, c.height, a.width, a.height);
+    const int d = settings.proxyDivisor;
+    if (d != 1 && d != 2 && d != 4) return fail("proxy divisor %d is not 1, 2 or 4", d);
+    const WorkSize work = workSizeOf(settings);
+    if (work.width < 1 || work.height < 1)
+        return fail("crop %dx%d is smaller than the proxy divisor %d", c.width, c.height, d);
+    if (settings.outWidth < 1 || settings.outHeight < 1 || settings.outWidth > work.width * maxUpscale ||
+        settings.outHeight > work.height * maxUpscale || settings.outWidth * maxDownscale < work.width ||
+        settings.outHeight * maxDownscale < work.height)
+        return fail("output %dx%d from %dx%d: scale outside 1/%d..%d", settings.outWidth, settings.outHeight,
+                    work.width, work.height, maxDownscale, maxUpscale);
+    if (out.width != settings.outWidth || out.height != settings.outHeight)
+        return fail("planes are %dx%d, the frame is %dx%d", out.width, out.height, settings.outWidth,
+                    settings.outHeight);
+    for (int p = 0; p < 3; ++p)
+        if (out.plane[p] == nullptr) return fail("plane %d is missing", p);
+    if (out.strideBytes < std::size_t(out.width) * sizeof(T) || out.strideBytes % alignof(T) != 0)
+        return fail("row stride %llu bytes is below the %llu a row needs or misaligned",
+                    static_cast<unsigned long long>(out.strideBytes),
+                    static_cast<unsigned long long>(std::size_t(out.width) * sizeof(T)));
+    return {};
+}
+
+template <class T>
+ErrorValue renderFrameWithOptions(const SourceFormat& source, const RenderSettings& settings, const std::uint8_t* file,
+                                  std::size_t fileSize, const OutputPlanes<T>& out, const RenderOptions& options) noexcept {
+    // Nothing is read before the contract is checked, even though the front end validated it.
+    if (ErrorValue e = validateRenderJob(source, settings, file, fileSize, out)) return e;
+    try {
+        const FramePlan plan(source, settings, file, fileSize, options);
+        const int threads = settings.numThreads > 0 ? settings.numThreads : tbb::info::default_concurrency();
+        tbb::enumerable_thread_specific<TileScratch> scratch;
+        tbb::task_arena arena(threads);
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, plan.tiles.size(), 1),
+                              [&](const tbb::blocked_range<std::size_t>& range) {
+                                  TileScratch& local = scratch.local();
+                                  for (std::size_t i = range.begin(); i != range.end(); ++i)
+                                      renderTile(plan, plan.tiles[i], local, out);
+                              });
+        });
+    } catch (const std::exception& e) {
+        return fail("rendering failed: %s", e.what());
+    } catch (...) {
+        return fail("rendering failed");
+    }
+    return {};
+}
+
+template ErrorValue validateRenderJob(const SourceFormat&, const RenderSettings&, const std::uint8_t*, std::size_t,
+                                      const OutputPlanes<std::uint16_t>&) noexcept;
+template ErrorValue validateRenderJob(const SourceFormat&, const RenderSettings&, const std::uint8_t*, std::size_t,
+                                      const OutputPlanes<half>&) noexcept;
+template ErrorValue renderFrameWithOptions(const SourceFormat&, const RenderSettings&, const std::uint8_t*, std::size_t,
+                                           const OutputPlanes<std::uint16_t>&, const RenderOptions&) noexcept;
+template ErrorValue renderFrameWithOptions(const SourceFormat&, const RenderSettings&, const std::uint8_t*, std::size_t,
+                                           const OutputPlanes<half>&, const RenderOptions&) noexcept;
+
+ErrorValue renderFrame(const SourceFormat& source, const RenderSettings& settings, const std::uint8_t* file,
+                       std::size_t fileSize, const OutputPlanes<std::uint16_t>& out) noexcept {
+    return renderFrameWithOptions(source, settings, file, fileSize, out, RenderOptions{});
+}
+
+ErrorValue renderFrame(const SourceFormat& source, const RenderSettings& settings, const std::uint8_t* file,
+                       std::size_t fileSize, const OutputPlanes<half>& out) noexcept {
+    return renderFrameWithOptions(source, settings, file, fileSize, out, RenderOptions{});
+}
+
+} // namespace ArriRaw::render

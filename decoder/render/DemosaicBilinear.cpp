@@ -1,0 +1,27 @@
+// Tier 0: bilinear interpolation of each colour from its nearest samples.
+#include "render/Demosaic.h"
+#include "render/DemosaicPixelLoop.h"
+
+namespace ArriRaw::render {
+namespace {
+
+struct BilinearRule {
+    static float rowNeighbourAtGreen(const float* p, std::ptrdiff_t) { return (p[-1] + p[1]) * 0.5f; }
+    static float columnNeighbourAtGreen(const float* p, std::ptrdiff_t s) { return (p[-s] + p[s]) * 0.5f; }
+    static float greenAtColour(const float* p, std::ptrdiff_t s) { return (p[-s] + p[s] + p[-1] + p[1]) * 0.25f; }
+    static float oppositeAtColour(const float* p, std::ptrdiff_t s) {
+        return (p[-s - 1] + p[-s + 1] + p[s - 1] + p[s + 1]) * 0.25f;
+    }
+};
+
+} // namespace
+
+void demosaicBilinear(const MosaicView& in, int halo, const RgbView& out) {
+    runPixelRuleFast<BilinearRule>(in, halo, out);
+}
+
+void demosaicBilinearReference(const MosaicView& in, int halo, const RgbView& out) {
+    runPixelRuleReference<BilinearRule>(in, halo, out);
+}
+
+} // namespace ArriRaw::render

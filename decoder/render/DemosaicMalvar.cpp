@@ -1,0 +1,37 @@
+// Tier 1: Malvar, He and Cutler's gradient-corrected linear interpolation (5x5 kernels, ICASSP
+// 2004): bilinear estimates corrected by the Laplacian of the sample's own colour.
+#include "render/Demosaic.h"
+#include "render/DemosaicPixelLoop.h"
+
+namespace ArriRaw::render {
+namespace {
+
+struct MalvarRule {
+    static float diagonals(const float* p, std::ptrdiff_t s) { return p[-s - 1] + p[-s + 1] + p[s - 1] + p[s + 1]; }
+    static float rowNeighbourAtGreen(const float* p, std::ptrdiff_t s) {
+        return (5.0f * p[0] + 4.0f * (p[-1] + p[1]) - (p[-2] + p[2]) - diagonals(p, s) + 0.5f * (p[-2 * s] + p[2 * s])) *
+               0.125f;
+    }
+    static float columnNeighbourAtGreen(const float* p, std::ptrdiff_t s) {
+        return (5.0f * p[0] + 4.0f * (p[-s] + p[s]) - (p[-2 * s] + p[2 * s]) - diagonals(p, s) + 0.5f * (p[-2] + p[2])) *
+               0.125f;
+    }
+    static float greenAtColour(const float* p, std::ptrdiff_t s) {
+        return (4.0f * p[0] + 2.0f * (p[-s] + p[s] + p[-1] + p[1]) - (p[-2 * s] + p[2 * s] + p[-2] + p[2])) * 0.125f;
+    }
+    static float oppositeAtColour(const float* p, std::ptrdiff_t s) {
+        return (6.0f * p[0] + 2.0f * diagonals(p, s) - 1.5f * (p[-2 * s] + p[2 * s] + p[-2] + p[2])) * 0.125f;
+    }
+};
+
+} // namespace
+
+void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out) {
+    runPixelRuleFast<MalvarRule>(in, halo, out);
+}
+
+void demosaicMalvarReference(const MosaicView& in, int halo, const RgbView& out) {
+    runPixelRuleReference<MalvarRule>(in, halo, out);
+}
+
+} // namespace ArriRaw::render

@@ -1,0 +1,54 @@
+#pragma once
+// The ALEXA LogC3 curve for one exposure index: its parameters, the scene-exposure encoder used
+// for output (with the highlight spline from EI 1600 up) and the sensor-signal decoder used to
+// linearise log-encoded raw data.
+#include <array>
+
+namespace ArriRaw::render {
+
+struct LogC3Curve {
+    // Common constants.
+    static constexpr double blackSignal = 16.0 / 4095.0;  // Sb
+    static constexpr double cutPoint = 1.0 / 9.0;         // C
+
+    // Per-EI quantities.
+    double exposureIndex = 800;
+    double graySignal = 0, gain = 0, offset = 0, blackOffset = 0;  // Sg, G, O, n0
+    double linearSlope = 0, linearOffset = 0;                       // Ls, Lo
+
+    // t = c log10(a x + b) + d above cut, e x + f below: the scene-exposure and the
+    // normalised-sensor-signal forms.
+    struct Form {
+        double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, cut = 0;
+        double encode(double x) const;
+        double decode(double t) const;
+    };
+    Form scene, sensor;
+
+    double maxCode = 0;            // the code at sensor clip (t_max); above 1 from EI 1600 up
+    bool usesHighlightSpline = false;
+
+    explicit LogC3Curve(double ei);
+
+    // The decoder side's Hermite spline: file code in [0.8, 1] -> log value in [0.8, t_max].
+    double splineForward(double t) const;
+    // Its inverse, for log values in [0.8, t_max]; values above t_max give 1.
+    double splineInverse(double logValue) const;
+};
+
+// Vectorisable encoder of scene exposure x to LogC3 at one EI, spline included.
+class LogC3Encoder {
+public:
+    explicit LogC3Encoder(const LogC3Curve& curve);
+    void encodeRow(const float* x, float* t, int count) const noexcept;
+    float encode(float x) const noexcept { float t; encodeRow(&x, &t, 1); return t; }
+
+private:
+    float a_, b_, c2_, d_, e_, f_, cut_;
+    bool spline_;
+    float splineLo_, splineStep_;
+    static constexpr int splineSize = 1024;
+    std::array<float, splineSize + 2> splineTable_{};  // inverse spline samples over [0.8, t_max]
+};
+
+} // namespace ArriRaw::render

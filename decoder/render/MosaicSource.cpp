@@ -1,0 +1,90 @@
+#include "render/MosaicSource.h"
+
+#include <algorithm>
+
+#include "render/LogC3.h"
+
+namespace ArriRaw::render {
+
+int mirrorIndex(int v, int size) noexcept {
+    if (size <= 1) return 0;
+    const int period = 2 * (size - 1);
+    int m = v % period;
+    if (m < 0) m += period;
+    return m < size ? m : period - m;
+}
+
+MosaicSource::MosaicSource(const SourceFormat& source, const RenderSettings& settings, const std::uint8_t* file,
+                           std::size_t fileSize)
+    : unpacker_(source, file, fileSize), area_(source.area), cropX_(settings.crop.x), cropY_(settings.crop.y) {
+    rasterPhase_.greenParity = 0;
+    if (source.cfa == CfaLayout::GreenRedBlueGreen) {
+        rasterPhase_.rowColor[0] = Red;
+        rasterPhase_.rowColor[1] = Blue;
+    } else {
+        rasterPhase_.rowColor[0] = Blue;
+        rasterPhase_.rowColor[1] = Red;
+    }
+    for (int c = 0; c < 3; ++c) gain_[c] = source.whiteBalanceApplied ? 1.0f : source.whiteBalance[c];
+
+    const int maxCode = source.dataType == 4 ? 65535 : 4095;
+    const double full = source.whiteLevel, black = source.blackLevel;
+    linear_.resize(std::size_t(maxCode) + 1);
+    const LogC3Curve sensorCurve(800);
+    for (int code = 0; code <= maxCode; ++code) {
+        double v = code;
+        if (source.dataSpace == 1) v = double(maxCode) * sensorCurve.sensor.decode(double(code) / maxCode);
+        linear_[std::size_t(code)] = static_cast<float>((v - black) / full);
+    }
+}
+
+int MosaicSource::mirrorX(int areaX) const noexcept { return mirrorIndex(areaX, area_.width); }
+int MosaicSource::mirrorY(int areaY) const noexcept { return mirrorIndex(areaY, area_.height); }
+
+CfaPhase MosaicSource::phaseAt(int cropX, int cropY) const noexcept {
+    return rasterPhase_.shifted(area_.x + cropX_ + cropX, area_.y + cropY_ + cropY);
+}
+
+CfaPhase MosaicSource::fill(int x0, int y0, int width, int height, float* dst, std::ptrdiff_t stride,
+                            std::vector<std::uint16_t>& codes) const {
+    // Area columns this rectangle reads after mirroring: one contiguous run.
+    const int ax0 = cropX_ + x0, ax1 = cropX_ + x0 + width;  // [ax0, ax1) before mirroring
+    const bool inside = ax0 >= 0 && ax1 <= area_.width;
+    int lo = area_.width, hi = -1;
+    if (inside) {
+        lo = ax0;
+        hi = ax1 - 1;
+    } else {
+        for (int x = ax0; x < ax1; ++x) {
+            const int m = mirrorX(x);
+            lo = std::min(lo, m);
+            hi = std::max(hi, m);
+        }
+    }
+    const int run = hi - lo + 1;
+    if (codes.size() < std::size_t(run)) codes.resize(std::size_t(run));
+    const CfaPhase phase = phaseAt(x0, y0);
+    for (int y = 0; y < height; ++y) {
+        const int rasterRow = area_.y + mirrorY(cropY_ + y0 + y);
+        unpacker_.unpack(rasterRow, area_.x + lo, run, codes.data());
+        float* d = dst + std::ptrdiff_t(y) * stride;
+        // Colours along this row alternate between two gains.
+        const float g0 = gain_[phase.colorAt(0, y)], g1 = gain_[phase.colorAt(1, y)];
+        const float* lut = linear_.data();
+        if (inside) {
+            const std::uint16_t* c = codes.data();
+            int x = 0;
+            for (; x + 1 < width; x += 2) {
+                d[x] = lut[c[x]] * g0;
+                d[x + 1] = lut[c[x + 1]] * g1;
+            }
+            if (x < width) d[x] = lut[c[x]] * g0;
+        } else {
+            for (int x = 0; x < width; ++x)
+                d[x] = lut[codes[std::size_t(mirrorX(ax0 + x) - lo)]] * ((x & 1) ? g1 : g0);
+        }
+    }
+    return phase;
+}
+
+} // namespace ArriRaw::render

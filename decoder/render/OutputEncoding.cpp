@@ -1,0 +1,136 @@
+#include "render/OutputEncoding.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/FastMath.h"
+
+namespace ArriRaw::render {
+namespace {
+
+enum ColorSpaceNumber {
+    Video709 = 0, LogCNative = 1, VideoP3 = 2, Aces = 3, LogCFilm = 4, LogCAwg = 5, LogCMono = 6,
+    VideoMono = 7, LinearAwg = 8, LinearNative = 9, Video2020 = 10, VideoDciD60 = 11, VideoDciD65 = 12,
+};
+
+Matrix34 nativeToAwgNormalised(const SourceFormat& source) {
+    Matrix34 m{};
+    if (source.hasColorMatrix) {
+        // The offset column is in stored units, like the samples.
+        for (int i = 0; i < 12; ++i) m[i] = source.colorMatrix[i];
+        const double full = source.whiteLevel;
+        for (int r = 0; r < 3; ++r) m[r * 4 + 3] /= full;
+    } else {
+        m = fallbackNativeToAwg(source.whiteBalanceKelvin);
+    }
+    return m;
+}
+
+Matrix3 rowsOf(const std::array<double, 3>& w) { return {w[0], w[1], w[2], w[0], w[1], w[2], w[0], w[1], w[2]}; }
+
+constexpr float knee = 0.7f;
+
+} // namespace
+
+OutputEncoding::OutputEncoding(const SourceFormat& source, const RenderSettings& settings) {
+    const double full = source.whiteLevel;
+    const double exposure = 0.18 * settings.exposureIndex / 4.0;  // normalised signal -> scene exposure
+    const Matrix34 awg = nativeToAwgNormalised(source);
+    const Matrix34 sceneAwg = scaled(awg, exposure);
+    const LogC3Curve curve(settings.exposureIndex);
+    switch (settings.colorSpace) {
+    case LogCNative: working_ = scaled(toMatrix34(identity3), exposure); transfer_ = Transfer::LogC; break;
+    case Aces: working_ = multiply(awgToAp0, sceneAwg); transfer_ = Transfer::Linear; break;
+    case LogCFilm: working_ = sceneAwg; transfer_ = Transfer::LogCFilm; break;
+    case LogCMono: working_ = multiply(rowsOf(awgLuminance), sceneAwg); transfer_ = Transfer::LogC; break;
+    case LinearAwg: working_ = scaled(awg, full / (full - source.blackLevel)); transfer_ = Transfer::Linear; break;
+    case LinearNative:
+        working_ = scaled(toMatrix34(identity3), full / (full - source.blackLevel));
+        transfer_ = Transfer::Linear;
+        break;
+    case Video709: working_ = multiply(awgToRec709, sceneAwg); transfer_ = Transfer::Rec709; break;
+    case VideoP3: working_ = multiply(awgToP3Dci, sceneAwg); transfer_ = Transfer::Rec709; break;
+    case VideoMono: working_ = multiply(rowsOf(awgLuminance), sceneAwg); transfer_ = Transfer::Rec709; break;
+    case Video2020: working_ = multiply(awgToRec2020, sceneAwg); transfer_ = Transfer::Rec2020; break;
+    case VideoDciD60: working_ = multiply(awgToP3D60, sceneAwg); transfer_ = Transfer::Gamma26; break;
+    case VideoDciD65: working_ = multiply(awgToP3D65, sceneAwg); transfer_ = Transfer::Gamma26; break;
+    case LogCAwg:
+    default: working_ = sceneAwg; transfer_ = Transfer::LogC; break;
+    }
+    if (transfer_ == Transfer::LogC || transfer_ == Transfer::LogCFilm) logC_.emplace(curve);
+    for (int i = 0; i < 9; ++i) film_[i] = static_cast<float>(logCFilm[i]);
+}
+
+float videoShoulder(float x) noexcept {
+    // Linear below the knee, then 1 - (1 - knee) e^(-(x - knee) / (1 - knee)): same value and
+    // slope at the knee, approaching 1 without reaching it.
+    const float over = (x - knee) * (1.0f / (1.0f - knee));
+    const float rolled = 1.0f - (1.0f - knee) * fastExp2(-over * 1.44269504f);
+    return x > knee ? rolled : x;
+}
+
+namespace {
+
+void rec709Row(float* v, int n, float alpha, float beta) noexcept {
+    for (int i = 0; i < n; ++i) {
+        const float l = videoShoulder(v[i]);
+        const float curved = alpha * fastPow(l, 0.45f) - (alpha - 1.0f);
+        v[i] = l < beta ? 4.5f * l : curved;
+    }
+}
+
+void gammaRow(float* v, int n) noexcept {
+    for (int i = 0; i < n; ++i) v[i] = fastPow(videoShoulder(v[i]), 1.0f / 2.6f);
+}
+
+} // namespace
+
+void OutputEncoding::encodeRows(float* r, float* g, float* b, int n) const noexcept {
+    switch (transfer_) {
+    case Transfer::Linear: return;
+    case Transfer::LogC:
+        logC_->encodeRow(r, r, n);
+        logC_->encodeRow(g, g, n);
+        logC_->encodeRow(b, b, n);
+        return;
+    case Transfer::LogCFilm:
+        logC_->encodeRow(r, r, n);
+        logC_->encodeRow(g, g, n);
+        logC_->encodeRow(b, b, n);
+        for (int i = 0; i < n; ++i) {
+            const float R = r[i], G = g[i], B = b[i];
+            r[i] = film_[0] * R + film_[1] * G + film_[2] * B;
+            g[i] = film_[3] * R + film_[4] * G + film_[5] * B;
+            b[i] = film_[6] * R + film_[7] * G + film_[8] * B;
+        }
+        return;
+    case Transfer::Rec709:
+        for (float* p : {r, g, b}) rec709Row(p, n, 1.099f, 0.018f);
+        return;
+    case Transfer::Rec2020:
+        for (float* p : {r, g, b}) rec709Row(p, n, 1.09929682680944f, 0.018053968510807f);
+        return;
+    case Transfer::Gamma26:
+        for (float* p : {r, g, b}) gammaRow(p, n);
+        return;
+    }
+}
+
+void storeRow(const float* v, std::uint16_t* out, int count) noexcept {
+    for (int i = 0; i < count; ++i) {
+        float x = v[i] > 0.0f ? v[i] : 0.0f;  // NaN -> 0
+        x = x < 1.0f ? x : 1.0f;
+        out[i] = static_cast<std::uint16_t>(x * 65535.0f + 0.5f);
+    }
+}
+
+void storeRow(const float* v, half* out, int count) noexcept {
+    for (int i = 0; i < count; ++i) {
+        float x = v[i];
+        x = x == x ? x : 0.0f;
+        x = std::clamp(x, -65504.0f, 65504.0f);
+        out[i] = half(x);
+    }
+}
+
+} // namespace ArriRaw::render

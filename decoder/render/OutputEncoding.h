@@ -1,0 +1,43 @@
+#pragma once
+// The last stage: the working matrix that takes demosaiced camera-native values to each colour
+// space's linear values, the transfer function that encodes them, and the store into the
+// caller's sample type.
+#include <cstdint>
+#include <optional>
+
+#include <Imath/half.h>
+
+#include "render/ColorTransforms.h"
+#include "render/LogC3.h"
+#include "render/RenderJob.h"
+
+namespace ArriRaw::render {
+
+enum class Transfer { Linear, LogC, LogCFilm, Rec709, Rec2020, Gamma26 };
+
+class OutputEncoding {
+public:
+    // Matrix from demosaiced values ((code - black) * white balance / full scale, camera native)
+    // to the linear values the transfer encodes.
+    OutputEncoding(const SourceFormat& source, const RenderSettings& settings);
+
+    const Matrix34& workingMatrix() const noexcept { return working_; }
+    Transfer transfer() const noexcept { return transfer_; }
+
+    // Encodes `count` pixels of three linear rows in place.
+    void encodeRows(float* r, float* g, float* b, int count) const noexcept;
+
+private:
+    Matrix34 working_{};
+    Transfer transfer_ = Transfer::Linear;
+    std::optional<LogC3Encoder> logC_;
+    float film_[9] = {};
+};
+
+// Shoulder that rolls highlights off smoothly towards 1 instead of clipping (linear below 0.7).
+float videoShoulder(float linear) noexcept;
+
+void storeRow(const float* v, std::uint16_t* out, int count) noexcept;
+void storeRow(const float* v, half* out, int count) noexcept;
+
+} // namespace ArriRaw::render

@@ -1,0 +1,11 @@
+#pragma once
+// Proxy pixels straight from the mosaic: divisor 2 turns each 2x2 Bayer quad into one RGB pixel
+// (the two greens averaged), divisor 4 averages 2x2 quads.
+#include "render/MosaicTile.h"
+
+namespace ArriRaw::render {
+
+// `in` holds out.width * divisor x out.height * divisor samples.
+void binMosaic(const MosaicView& in, int divisor, const RgbView& out) noexcept;
+
+} // namespace ArriRaw::render

@@ -1,0 +1,17 @@
+#include "render/TileGrid.h"
+
+#include <algorithm>
+
+namespace ArriRaw::render {
+
+std::vector<Rect> makeTileGrid(int width, int height, int tileWidth, int tileHeight) {
+    std::vector<Rect> tiles;
+    tileWidth = std::max(1, tileWidth);
+    tileHeight = std::max(1, tileHeight);
+    for (int y = 0; y < height; y += tileHeight)
+        for (int x = 0; x < width; x += tileWidth)
+            tiles.push_back({x, y, std::min(tileWidth, width - x), std::min(tileHeight, height - y)});
+    return tiles;
+}
+
+} // namespace ArriRaw::render
