@@ -1,0 +1,92 @@
+#pragma once
+// The ARRIRAW reader the plug-in hands to the host: its settings record, its named settings, the
+// image probe and the frame decode.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "KelFB/StreamingFrameBufferIO.h"
+
+namespace KelFB {
+
+class IOari : public StreamingFrameBufferIO {
+public:
+    IOari(IOType ioMethod, unsigned long ioSize, int ioMaxAsync);
+    ~IOari() override;
+
+    std::string about() const override;
+    void readImage(FrameBuffer& fb, const std::string& filename, const ReadRequest& request) const override;
+    // The reader cannot write: does nothing.
+    void writeImage(const FrameBuffer& fb, const std::string& filename, const WriteRequest& request) const override;
+    void getImageInfo(const std::string& filename, FBInfo& info) const override;
+
+    // Names the reader does not know go unchanged to the base class of the same kind.
+    bool getBoolAttribute(const std::string& name) const override;
+    void setBoolAttribute(const std::string& name, bool value) override;
+    int getIntAttribute(const std::string& name) const override;
+    void setIntAttribute(const std::string& name, int value) override;
+    std::string getStringAttribute(const std::string& name) const override;
+    void setStringAttribute(const std::string& name, const std::string& value) override;
+    double getDoubleAttribute(const std::string& name) const override;
+    void setDoubleAttribute(const std::string& name, double value) const override;
+
+    void init();
+    // -1 picks automaticThreads() of the hardware count; every other value is stored as given.
+    void setThreads(int n);
+    int threads() const noexcept { return threads_.load(std::memory_order_relaxed); }
+    // Three quarters of the hardware threads, rounded: 8 gives 6, 0 (unknown) gives 0.
+    static int automaticThreads(unsigned hardwareThreads) noexcept;
+
+    // The fast path: fills the three planes (already sized to the area and 16-bit) with a quick
+    // bilinear demosaic of the stored sensor values, scaled to 16 bits, no colour processing.
+    // `data` holds `bytes` bytes of the raster (rasterWidth x rasterHeight samples of dataType
+    // 1, 2 or 4); the caller has checked that the raster fits in them and that the area
+    // [areaX, areaX + plane width) x [areaY, areaY + plane height) lies inside the raster.
+    // greenFirst: the raster's top-left filter is green; blueRow: row 0 of the raster holds blue
+    // rather than red sites.
+    struct PackedRaster {
+        const unsigned char* data;
+        std::size_t bytes;
+        int rasterWidth;
+        int rasterHeight;
+        int dataType;
+        int areaX;
+        int areaY;
+        bool blueFirstRow;
+    };
+    static void decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const PackedRaster& raster);
+
+    // One consistent reading of the settings record, taken at the start of a probe or decode.
+    struct Settings {
+        int debayerMode;
+        int sdkDebayerMode;
+        int colorSpace;
+        int downScaleMode;
+        double anamorphFactor;
+        int sharpness;
+        int proxyFactor;
+        int iso;
+        int threads;
+        bool colorimetricMode;
+    };
+    Settings settings() const noexcept;
+
+private:
+    // Each field is atomic so that a host may change settings on one thread while another
+    // decodes; relaxed order suffices because every field is independent.
+    std::atomic<int> debayerMode_;
+    std::atomic<int> sdkDebayerMode_;
+    std::atomic<int> colorSpace_;
+    std::atomic<int> downScaleMode_;
+    mutable std::atomic<double> anamorphFactor_;  // the host's double setter is const
+    std::atomic<int> sharpness_;
+    std::atomic<int> proxyFactor_;
+    std::atomic<int> iso_;
+    std::atomic<int> threads_;
+    std::atomic<bool> colorimetricMode_;
+    mutable std::atomic<bool> versionWarningShown_;  // set by exchange: the warning appears once
+
+};
+
+} // namespace KelFB

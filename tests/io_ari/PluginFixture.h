@@ -1,0 +1,169 @@
+#pragma once
+// The real io_ari.so, loaded with dlopen as a host loads it, and helpers to see what it prints.
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KelFB/FrameBufferIO.h"
+
+namespace ioari::test {
+
+class Plugin {
+public:
+    Plugin()
+    {
+        handle_ = dlopen(IOARI_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        create_ = reinterpret_cast<KelFB::FrameBufferIO* (*)()>(dlsym(handle_, "create"));
+        destroy_ = reinterpret_cast<void (*)(KelFB::FrameBufferIO*)>(dlsym(handle_, "destroy"));
+        if (!create_ || !destroy_) throw std::runtime_error("create/destroy missing");
+    }
+    ~Plugin() { dlclose(handle_); }
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    struct Destroyer {
+        void (*destroy)(KelFB::FrameBufferIO*);
+        void operator()(KelFB::FrameBufferIO* reader) const { destroy(reader); }
+    };
+    using Reader = std::unique_ptr<KelFB::FrameBufferIO, Destroyer>;
+
+    Reader create() const { return Reader(create_(), Destroyer{destroy_}); }
+    void destroy(KelFB::FrameBufferIO* reader) const { destroy_(reader); }
+
+    static const Plugin& instance()
+    {
+        static const Plugin plugin;
+        return plugin;
+    }
+
+private:
+    void* handle_ = nullptr;
+    KelFB::FrameBufferIO* (*create_)() = nullptr;
+    void (*destroy_)(KelFB::FrameBufferIO*) = nullptr;
+};
+
+inline std::string readWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Sends a file descriptor (1 or 2) to a temporary file while it lives; text() gives what was
+// written so far.
+class CapturedFd {
+public:
+    explicit CapturedFd(int fd) : fd_(fd)
+    {
+        flushAll();
+        char name[] = "/tmp/ioari-capture-XXXXXX";
+        tempFd_ = mkstemp(name);
+        path_ = name;
+        saved_ = dup(fd_);
+        dup2(tempFd_, fd_);
+    }
+    ~CapturedFd()
+    {
+        restore();
+        close(tempFd_);
+        std::remove(path_.c_str());
+    }
+    CapturedFd(const CapturedFd&) = delete;
+    CapturedFd& operator=(const CapturedFd&) = delete;
+
+    std::string text()
+    {
+        flushAll();
+        return readWholeFile(path_);
+    }
+    std::vector<std::string> lines() { return splitLines(text()); }
+
+private:
+    static void flushAll()
+    {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+    }
+    void restore()
+    {
+        if (saved_ < 0) return;
+        flushAll();
+        dup2(saved_, fd_);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    int fd_;
+    int tempFd_ = -1;
+    int saved_ = -1;
+    std::string path_;
+};
+
+struct ChildOutput {
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    int status = -1;
+};
+
+// Runs `body` in a forked child with its stdout and stderr captured; the child exits with 0 when
+// body returns, 1 when it throws.
+inline ChildOutput runInChild(const std::function<void()>& body)
+{
+    char outName[] = "/tmp/ioari-child-out-XXXXXX";
+    char errName[] = "/tmp/ioari-child-err-XXXXXX";
+    const int outFd = mkstemp(outName);
+    const int errFd = mkstemp(errName);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        int code = 0;
+        try {
+            body();
+        } catch (const std::exception& error) {
+            std::cout << "EXCEPTION " << error.what() << std::endl;
+            code = 1;
+        }
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    ChildOutput result;
+    waitpid(pid, &result.status, 0);
+    result.out = splitLines(readWholeFile(outName));
+    result.err = splitLines(readWholeFile(errName));
+    close(outFd);
+    close(errFd);
+    std::remove(outName);
+    std::remove(errName);
+    return result;
+}
+
+} // namespace ioari::test
