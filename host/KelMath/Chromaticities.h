@@ -1,16 +1,17 @@
 #pragma once
 // CIE xy chromaticities of three primaries and a white point.
+#include "KelExc/Export.h"
 
 namespace KelMath {
 
 template <class T>
-struct Vec2 {
+struct KEL_API Vec2 {
     T x{}, y{};
     bool operator==(const Vec2&) const = default;
 };
 
 template <class T>
-struct Chromaticities {
+struct KEL_API Chromaticities {
     Vec2<T> red, green, blue, white;
 
     Chromaticities() = default;

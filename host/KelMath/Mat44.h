@@ -3,10 +3,13 @@
 #include <array>
 #include <cstddef>
 
+#include "KelExc/Export.h"
+
 namespace KelMath {
 
+// Exported so that attributes holding a matrix have one type identity across libraries.
 template <class T>
-struct Mat44 {
+struct KEL_API Mat44 {
     std::array<T, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     Mat44() = default;
