@@ -177,7 +177,8 @@ TEST(FileStream, FileShorterThanItsReportedSizeYieldsTheBytesRead)
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) GTEST_SKIP() << "no " << path;
     const auto expected = readWholeFile(path);
     ASSERT_LT(expected.size(), std::size_t(status.st_size));
-    for (const auto type : {FileStream::Buffered, FileStream::DirectIO}) {
+    // sysfs refuses both O_DIRECT and mappings, so this also takes both fall-backs to plain reads.
+    for (const auto type : {FileStream::Buffered, FileStream::MemoryMap, FileStream::DirectIO}) {
         SCOPED_TRACE(typeName(type));
         FileStream stream(path, type, 4096, 4, true);
         EXPECT_EQ(bytesOf(stream), expected);
