@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,6 +39,8 @@ std::string typeName(FileStream::Type type)
 // Each method on the default temporary directory (a disk, where O_DIRECT is honoured) and on
 // /dev/shm (tmpfs, where it may be refused or emulated).
 enum class Location { Disk, SharedMemory };
+
+void PrintTo(Location location, std::ostream* out) { *out << (location == Location::Disk ? "disk" : "tmpfs"); }
 
 class FileStreamMethod : public testing::TestWithParam<std::tuple<FileStream::Type, Location>> {
 protected:
