@@ -1,0 +1,157 @@
+// Hostile and unusual files: every refusal with its exact message, and the files that must pass.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "CoreTestSupport.h"
+
+namespace {
+
+using coretest::poke;
+using Mutation = std::function<void(std::vector<std::uint8_t>&)>;
+
+struct RefusalCase {
+    const char* name;
+    Mutation mutate;
+    const char* message;
+};
+
+// The base file is 64 x 32, 12-bit packed: 3072 data bytes at offset 4096, 7168 bytes in all.
+const RefusalCase refusals[] = {
+    {"empty", [](auto& f) { f.clear(); }, "file is 0 bytes, shorter than the 4096-byte header"},
+    {"one byte short of a header", [](auto& f) { f.resize(4095); }, "file is 4095 bytes, shorter than the 4096-byte header"},
+    {"bad magic", [](auto& f) { f[3] = 'X'; }, "magic is 41 52 52 58, expected \"ARRI\" (41 52 52 49)"},
+    {"lower-case magic", [](auto& f) { f[0] = 'a'; }, "magic is 61 52 52 49, expected \"ARRI\" (41 52 52 49)"},
+    {"zero marker", [](auto& f) { poke<std::uint32_t>(f, 4, 0); },
+     "byte-order marker is 00 00 00 00, expected 12 34 56 78 or 78 56 34 12"},
+    {"half-swapped marker", [](auto& f) { f[4] = 0x34; f[5] = 0x12; f[6] = 0x78; f[7] = 0x56; },
+     "byte-order marker is 34 12 78 56, expected 12 34 56 78 or 78 56 34 12"},
+    {"zero width", [](auto& f) { poke<std::uint32_t>(f, 20, 0); }, "image width 0 is outside 2..32768"},
+    {"width one", [](auto& f) { poke<std::uint32_t>(f, 20, 1); }, "image width 1 is outside 2..32768"},
+    {"odd width", [](auto& f) { poke<std::uint32_t>(f, 20, 65); }, "image width 65 is odd, it must be even"},
+    {"huge width", [](auto& f) { poke<std::uint32_t>(f, 20, 0xFFFFFFFF); }, "image width 4294967295 is outside 2..32768"},
+    {"zero height", [](auto& f) { poke<std::uint32_t>(f, 24, 0); }, "image height 0 is outside 2..32768"},
+    {"odd height", [](auto& f) { poke<std::uint32_t>(f, 24, 31); }, "image height 31 is odd, it must be even"},
+    {"height past the limit", [](auto& f) { poke<std::uint32_t>(f, 24, 32770); }, "image height 32770 is outside 2..32768"},
+    {"too many pixels", [](auto& f) { poke<std::uint32_t>(f, 20, 32768); poke<std::uint32_t>(f, 24, 16384); },
+     "image size 32768 x 16384 = 536870912 pixels exceeds the limit of 268435456"},
+    {"largest raster, data missing", [](auto& f) { poke<std::uint32_t>(f, 20, 32768); poke<std::uint32_t>(f, 24, 8192); },
+     "image data needs 402653184 bytes at offset 4096, the file has 7168"},
+    {"data type 0", [](auto& f) { poke<std::uint32_t>(f, 28, 0); },
+     "image data type 0 is not 1 (12-bit packed), 2 (12-bit in 16-bit words) or 4 (16-bit)"},
+    {"data type 3", [](auto& f) { poke<std::uint32_t>(f, 28, 3); },
+     "image data type 3 is not 1 (12-bit packed), 2 (12-bit in 16-bit words) or 4 (16-bit)"},
+    {"data space 2", [](auto& f) { poke<std::uint32_t>(f, 32, 2); }, "image data space 2 is not 0 (linear) or 1 (LogC)"},
+    {"offset zero", [](auto& f) { poke<std::uint32_t>(f, 8, 0); }, "image data offset 0 lies inside the 4096-byte header"},
+    {"offset inside the header", [](auto& f) { poke<std::uint32_t>(f, 8, 4095); },
+     "image data offset 4095 lies inside the 4096-byte header"},
+    {"offset past the end", [](auto& f) { poke<std::uint32_t>(f, 8, 0xFFFFFFFF); },
+     "image data needs 3072 bytes at offset 4294967295, the file has 7168"},
+    {"offset moves data past the end", [](auto& f) { poke<std::uint32_t>(f, 8, 4100); },
+     "image data needs 3072 bytes at offset 4100, the file has 7168"},
+    {"header only", [](auto& f) { f.resize(4096); }, "image data needs 3072 bytes at offset 4096, the file has 4096"},
+    {"cut in the first row", [](auto& f) { f.resize(4100); }, "image data needs 3072 bytes at offset 4096, the file has 4100"},
+    {"cut in the middle", [](auto& f) { f.resize(5632); }, "image data needs 3072 bytes at offset 4096, the file has 5632"},
+    {"last byte missing", [](auto& f) { f.resize(7167); }, "image data needs 3072 bytes at offset 4096, the file has 7167"},
+    {"16-bit type claimed for 12-bit data", [](auto& f) { poke<std::uint32_t>(f, 28, 4); },
+     "image data needs 4096 bytes at offset 4096, the file has 7168"},
+};
+
+class Refusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, IsReportedWithFieldValueAndLimit) {
+    auto file = coretest::smallFile();
+    ASSERT_EQ(file.size(), 7168u);
+    GetParam().mutate(file);
+    ArriRaw::RawImageMetadata metadata;
+    EXPECT_EQ(coretest::readError(file, metadata), GetParam().message);
+    EXPECT_FALSE(metadata.isValid());
+    EXPECT_EQ(metadata.arriFileHeader().Image.Width, 0u) << "a refused file leaves the record zero";
+}
+
+INSTANTIATE_TEST_SUITE_P(Header, Refusal, testing::ValuesIn(refusals), [](const auto& param) {
+    std::string name;
+    for (const char* c = param.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
+
+TEST(Acceptance, BothMarkerOrdersAndALaterDataOffset) {
+    for (std::uint32_t marker : {0x12345678u, 0x78563412u}) {
+        auto spec = coretest::smallSpec();
+        spec.byteOrder = marker;
+        spec.dataOffset = 8192;
+        ArriRaw::RawImageMetadata metadata;
+        EXPECT_EQ(coretest::readError(coretest::smallFile(spec), metadata), "");
+        EXPECT_TRUE(metadata.isValid());
+        EXPECT_EQ(metadata.arriFileHeader().ImageDataOffset, 8192u);
+    }
+}
+
+TEST(Acceptance, DataTypesTakeTheirExactByteCount) {
+    // 2 x 2 is the smallest raster; a 12-bit file of it is 6 data bytes (padded to a word by the writer).
+    for (auto [type, bytes] : {std::pair{1, 6u}, {2, 8u}, {4, 8u}}) {
+        auto spec = coretest::smallSpec(2, 2);
+        spec.dataType = type;
+        auto file = coretest::smallFile(spec);
+        file.resize(4096 + bytes);
+        ArriRaw::RawImageMetadata metadata;
+        EXPECT_EQ(coretest::readError(file, metadata), "") << "data type " << type;
+        file.pop_back();
+        EXPECT_NE(coretest::readError(file, metadata), "") << "data type " << type;
+    }
+}
+
+TEST(Acceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRendering) {
+    auto spec = coretest::smallSpec();
+    spec.activeArea = ArriRawMeta::SensorArea{10, 4, 60, 20};  // 10 + 60 > 64
+    spec.fullArea = ArriRawMeta::SensorArea{0, 0, 0, 0};
+    ArriRaw::RawImageMetadata metadata;
+    const auto file = coretest::smallFile(spec);
+    ASSERT_EQ(coretest::readError(file, metadata), "");
+    EXPECT_EQ(metadata.arriFileHeader().Image.ActiveImage.X, 10u);
+    EXPECT_EQ(metadata.arriFileHeader().Image.ActiveImage.Width, 60u);
+    EXPECT_EQ(metadata.arriFileHeader().Image.FullImage.Width, 0u);
+    const auto geometry = coretest::settingsFor(file).fileGeometry();
+    EXPECT_EQ(geometry.activeX, 0);
+    EXPECT_EQ(geometry.activeWidth, 64);
+    EXPECT_EQ(geometry.activeHeight, 32);
+}
+
+TEST(Acceptance, OddAreaStartIsKeptAndOddSizesAreTrimmedToEven) {
+    auto spec = coretest::smallSpec();
+    spec.activeArea = ArriRawMeta::SensorArea{3, 1, 41, 21};
+    const auto geometry = coretest::settingsFor(coretest::smallFile(spec)).fileGeometry();
+    EXPECT_EQ(geometry.activeX, 3);
+    EXPECT_EQ(geometry.activeY, 1);
+    EXPECT_EQ(geometry.activeWidth, 40);
+    EXPECT_EQ(geometry.activeHeight, 20);
+}
+
+// Random damage to the header words the decoder reads: nothing may crash, read out of bounds or
+// leave a half-filled record; whatever passes must also produce settings and a final size.
+TEST(Robustness, RandomlyDamagedHeadersAreRefusedOrDecodedCleanly) {
+    const auto original = coretest::smallFile();
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> offset(0, 211), byte(0, 255), count(1, 6);
+    for (int round = 0; round < 3000; ++round) {
+        auto file = original;
+        for (int i = count(random); i > 0; --i) file[static_cast<std::size_t>(offset(random))] = static_cast<std::uint8_t>(byte(random));
+        if (round % 7 == 0) file.resize(static_cast<std::size_t>(random() % file.size()));
+        ArriRaw::RawImageMetadata metadata;
+        const std::string error = coretest::readError(file, metadata);
+        ASSERT_EQ(error.empty(), metadata.isValid());
+        if (!metadata.isValid()) continue;
+        ArriRaw::ArriRawDecoderSettings settings;
+        ASSERT_FALSE(settings.setFromFileHeader(metadata).isError());
+        ArriRaw::ArriRawImageDecoder decoder;
+        ASSERT_FALSE(decoder.setup(settings).isError());
+        int w = -1, h = -1;
+        const auto& img = metadata.arriFileHeader().Image;
+        EXPECT_FALSE(decoder.getFinalDimensions(int(img.Width), int(img.Height), w, h).isError());
+        EXPECT_GE(w, 2);
+        EXPECT_GE(h, 2);
+    }
+}
+
+} // namespace

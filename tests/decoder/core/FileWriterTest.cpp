@@ -1,0 +1,157 @@
+// The synthetic file writer: the 12-bit packer against a group worked out by hand and against an
+// unpacker written from the byte recipe, the 16-bit forms, and scene values turned into codes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CoreTestSupport.h"
+
+namespace {
+
+using namespace ArriRaw;
+
+MosaicImage mosaicOf(int width, int height, std::uint16_t (*code)(int, int)) {
+    MosaicImage m{width, height, std::vector<std::uint16_t>(static_cast<std::size_t>(width) * height)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) m.at(x, y) = code(x, y);
+    return m;
+}
+
+// Columns of one 12-byte group, as the format's byte recipe gives them.
+void unpackGroup(const std::uint8_t* b, std::uint16_t* c) {
+    c[0] = std::uint16_t((b[2] & 15) << 8 | b[1]);
+    c[1] = std::uint16_t(b[3] << 4 | b[2] >> 4);
+    c[2] = std::uint16_t((b[7] & 15) << 8 | b[6]);
+    c[3] = std::uint16_t(b[0] << 4 | b[7] >> 4);
+    c[4] = std::uint16_t((b[4] & 15) << 8 | b[11]);
+    c[5] = std::uint16_t(b[5] << 4 | b[4] >> 4);
+    c[6] = std::uint16_t((b[9] & 15) << 8 | b[8]);
+    c[7] = std::uint16_t(b[10] << 4 | b[9] >> 4);
+}
+
+TEST(Packer12, MatchesAGroupWorkedOutByHand) {
+    const std::uint16_t row[8] = {0x123, 0x456, 0x789, 0xABC, 0xDEF, 0x012, 0x345, 0x678};
+    MosaicImage m{8, 2, std::vector<std::uint16_t>(16, 0)};
+    for (int x = 0; x < 8; ++x) m.at(x, 0) = row[x];
+    const auto bytes = packMosaic(m, 1);
+    ASSERT_EQ(bytes.size(), 24u);
+    const std::uint8_t expected[12] = {0xAB, 0x23, 0x61, 0x45, 0x2D, 0x01, 0x89, 0xC7, 0x45, 0x83, 0x67, 0xEF};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(bytes[i], expected[i]) << "byte " << i;
+    for (int i = 12; i < 24; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
+}
+
+TEST(Packer12, RoundTripsThroughTheByteRecipeAtAnyEvenWidth) {
+    // 10 x 2 and 2882 x 6 hold 4 samples more than a multiple of 8: the stream ends in half a word.
+    for (auto [w, h] : {std::pair{8, 2}, {10, 2}, {64, 32}, {2882, 6}, {2, 2}}) {
+        const auto m = mosaicOf(w, h, [](int x, int y) { return std::uint16_t((x * 37 + y * 1013 + (x ^ y) * 7) & 0xFFF); });
+        auto bytes = packMosaic(m, 1);
+        const std::size_t samples = std::size_t(w) * h;
+        EXPECT_EQ(bytes.size(), (samples * 12 / 8 + 3) / 4 * 4) << w << "x" << h;
+        bytes.resize((samples + 7) / 8 * 12, 0);
+        std::vector<std::uint16_t> out((samples + 7) / 8 * 8);
+        for (std::size_t g = 0; g < out.size() / 8; ++g) unpackGroup(&bytes[g * 12], &out[g * 8]);
+        out.resize(samples);
+        EXPECT_EQ(out, m.codes) << w << "x" << h;
+    }
+}
+
+TEST(Packer16, IsLittleEndianAndRefusesCodesOutOfRange) {
+    MosaicImage m{2, 2, {0x0123, 0x0FFF, 0x0000, 0x0ABC}};
+    const std::vector<std::uint8_t> expected = {0x23, 0x01, 0xFF, 0x0F, 0x00, 0x00, 0xBC, 0x0A};
+    EXPECT_EQ(packMosaic(m, 2), expected);
+    EXPECT_EQ(packMosaic(m, 4), expected);
+    m.codes[1] = 4096;
+    EXPECT_THROW(packMosaic(m, 1), std::invalid_argument);
+    EXPECT_THROW(packMosaic(m, 2), std::invalid_argument);
+    EXPECT_NO_THROW(packMosaic(m, 4));
+    EXPECT_THROW(packMosaic(m, 3), std::invalid_argument);
+}
+
+std::vector<std::uint16_t> greyCodes(const std::function<void(ArriFileSpec&)>& edit) {
+    ArriFileSpec spec = coretest::smallSpec(4, 4);
+    edit(spec);
+    return mosaicFromLinearRgb(spec, makeScene(Scene::Flat, 4, 4)).codes;
+}
+
+// Sites of a 4 x 4 raster, row by row, for the green-red camera layout.
+TEST(SensorCodes, GreyAtEi800SitsTwentyCodesAboveBlack) {
+    // (code - black) / 4095 * 0.18 * 800 / 4 = 0.18  ->  code = 16 + 20.475
+    for (std::uint16_t c : greyCodes([](ArriFileSpec&) {})) EXPECT_EQ(c, 36);
+    for (std::uint16_t c : greyCodes([](ArriFileSpec& s) { s.exposureIndex = 1600; })) EXPECT_EQ(c, 26);
+    for (std::uint16_t c : greyCodes([](ArriFileSpec& s) { s.blackLevel = 100; })) EXPECT_EQ(c, 120);
+    for (std::uint16_t c : greyCodes([](ArriFileSpec& s) { s.dataType = 4; })) EXPECT_EQ(c, 584);  // 256 + 327.675
+}
+
+TEST(SensorCodes, WhiteBalanceGainsAreDividedOutAtEachFilterSite) {
+    const auto alexa = greyCodes([](ArriFileSpec& s) { s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; });
+    EXPECT_EQ(alexa[0], 36);      // (0,0) green
+    EXPECT_EQ(alexa[1], 26);      // (1,0) red: 16 + 20.475 / 2
+    EXPECT_EQ(alexa[4], 21);      // (0,1) blue: 16 + 20.475 / 4
+    EXPECT_EQ(alexa[5], 36);      // (1,1) green
+    const auto lf = greyCodes([](ArriFileSpec& s) { s.cameraType = "ALEXALF"; s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; });
+    EXPECT_EQ(lf[1], 21);  // blue-green rows on top
+    EXPECT_EQ(lf[4], 26);
+    const auto applied = greyCodes([](ArriFileSpec& s) { s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; s.whiteBalanceApplied = true; });
+    for (std::uint16_t c : applied) EXPECT_EQ(c, 36);
+}
+
+TEST(SensorCodes, LogCDataMatchesThePublishedEi800Curve) {
+    // Scene-exposure form with the published EI 800 constants, an independent statement of the
+    // same curve: grey and black.
+    auto published = [](double x) {
+        return x > 0.010591 ? 0.247190 * std::log10(5.555556 * x + 0.052272) + 0.385537 : 5.367655 * x + 0.092809;
+    };
+    ArriFileSpec spec = coretest::smallSpec(4, 2);
+    spec.dataSpace = 1;
+    LinearRgbImage image = makeScene(Scene::Flat, 4, 2);
+    for (int x = 0; x < 4; ++x) std::fill_n(image.pixel(x, 1), 3, 0.0f);
+    const auto m = mosaicFromLinearRgb(spec, image);
+    EXPECT_EQ(m.at(0, 0), std::lround(4095 * published(0.18)));  // 1601
+    EXPECT_EQ(m.at(0, 1), std::lround(4095 * published(0.0)));   // 380
+    EXPECT_EQ(m.at(0, 0), 1601);
+}
+
+TEST(SensorCodes, HighlightsClipAtFullScale) {
+    ArriFileSpec spec = coretest::smallSpec(2, 2);
+    LinearRgbImage image{2, 2, std::vector<float>(12, 1000.0f)};
+    for (std::uint16_t c : mosaicFromLinearRgb(spec, image).codes) EXPECT_EQ(c, 4095);
+    spec.dataSpace = 1;
+    for (std::uint16_t c : mosaicFromLinearRgb(spec, image).codes) EXPECT_LE(c, 4095);
+}
+
+TEST(Scenes, AreDeterministicAndShapedAsDescribed) {
+    for (Scene s : {Scene::Gradient, Scene::ColorChart, Scene::ZonePlate, Scene::Flat})
+        EXPECT_EQ(makeScene(s, 60, 40).rgb, makeScene(s, 60, 40).rgb);
+    const auto ramp = makeScene(Scene::Gradient, 130, 2);
+    for (int x = 1; x < 130; ++x) EXPECT_GT(ramp.pixel(x, 0)[0], ramp.pixel(x - 1, 0)[0]);
+    EXPECT_NEAR(ramp.pixel(0, 0)[1], 0.18 / 256, 0.18 / 256 * 0.04);
+    const auto chart = makeScene(Scene::ColorChart, 120, 80);
+    for (int i = 0; i < colorChartColumns * colorChartRows; ++i) {
+        const ChartRect r = colorChartRect(i, 120, 80);
+        EXPECT_EQ(r.x1 - r.x0, 20);
+        EXPECT_EQ(r.y1 - r.y0, 20);
+        const float* centre = chart.pixel((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(centre[c], colorChartPatch(i)[c]);
+    }
+    EXPECT_EQ(colorChartPatch(3)[0], 0.18f) << "mid grey in the neutral row";
+}
+
+TEST(Writer, WholeFileHasHeaderPaddingAndData) {
+    auto spec = coretest::smallSpec(8, 2);
+    spec.dataOffset = 4200;
+    const auto m = mosaicOf(8, 2, [](int x, int y) { return std::uint16_t(x + 8 * y); });
+    const auto file = makeArriFile(spec, m);
+    ASSERT_EQ(file.size(), 4200u + 24u);
+    for (std::size_t i = 4096; i < 4200; ++i) ASSERT_EQ(file[i], 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 4200, file.end()), packMosaic(m, 1));
+    spec.dataOffset = 100;
+    EXPECT_THROW(makeArriFile(spec, m), std::invalid_argument);
+    spec.dataOffset = 4096;
+    spec.width = 10;
+    EXPECT_THROW(makeArriFile(spec, m), std::invalid_argument);
+    spec.width = 8;
+    spec.cameraType = "ALEXA Mini LF";
+    EXPECT_THROW(makeArriFile(spec, m), std::invalid_argument);
+}
+
+} // namespace
