@@ -8,6 +8,7 @@ packages=(
   libboost-program-options-dev libboost-thread-dev libboost-dev
   libimath-dev libtbb-dev
   locales
+  dcraw libraw-bin
 )
 
 missing=()
