@@ -1,0 +1,111 @@
+// Decoder throughput in megapixels per second of the stored raster, per debayer tier, colour
+// space, size, down-scale and proxy, on one thread and on every hardware thread.
+#include <cstdint>
+#include <map>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "ArriRaw/ArriFileWriter.h"
+#include "ArriRaw/ArriRaw.h"
+
+namespace {
+
+const std::vector<std::uint8_t>& sampleFile(int width, int height)
+{
+    static std::map<std::pair<int, int>, std::vector<std::uint8_t>> files;
+    auto& file = files[{width, height}];
+    if (file.empty()) {
+        ArriRaw::ArriFileSpec spec;
+        spec.width = width;
+        spec.height = height;
+        file = ArriRaw::makeArriFile(spec, ArriRaw::Scene::ColorChart);
+    }
+    return file;
+}
+
+template <class T>
+void decode(benchmark::State& state, int width, int height, ArriRaw::DeBayeringMode mode, ArriRaw::ColorSpace space,
+            ArriRaw::DownscaleMode downscale, int proxy)
+{
+    const auto& file = sampleFile(width, height);
+    const int threads = static_cast<int>(state.range(0));
+    ArriRaw::ArriRawImageDecoder decoder;
+    ArriRaw::RawImageMetadata metadata;
+    ArriRaw::ArriRawDecoderSettings settings;
+    if (decoder.read(metadata, file.data(), file.size()) || settings.setFromFileHeader(metadata)) {
+        state.SkipWithError("file refused");
+        return;
+    }
+    settings.setDeBayeringMode(mode);
+    settings.setColorSpace(space);
+    if (downscale != ArriRaw::NATIVE_ACTIVE) settings.setDownscaleMode(downscale);
+    if (proxy > 0) {
+        settings.setProxyMode(true);
+        settings.setProxyFactor(proxy);
+    }
+    decoder.setNumCpus(threads);
+    decoder.setup(settings);
+    int w = 0, h = 0;
+    decoder.getFinalDimensions(width, height, w, h);
+    const std::size_t stride = (std::size_t(w) * sizeof(T) + 63) / 64 * 64;
+    std::vector<std::vector<T>> planes(3, std::vector<T>(stride / sizeof(T) * h));
+    ArriRaw::RgbImageDataTpl<T> image;
+    image.map(planes[0].data(), planes[1].data(), planes[2].data(), stride, w, h, 0);
+    for (auto _ : state) {
+        if (decoder.read(image, file.data(), file.size())) {
+            state.SkipWithError("decode failed");
+            return;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(width) * height * 1e-6 * double(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+}
+
+const int allThreads = static_cast<int>(std::thread::hardware_concurrency());
+
+void threadArgs(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1);
+    if (allThreads > 1) b->Arg(allThreads);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void registerAll()
+{
+    const std::tuple<int, int> sizes[] = {{2880, 1620}, {3424, 2202}, {6560, 3100}};
+    for (auto [w, h] : sizes) {
+        for (int mode = 0; mode <= 5; ++mode) {
+            const auto m = static_cast<ArriRaw::DeBayeringMode>(mode);
+            const std::string tag = std::to_string(w) + "x" + std::to_string(h) + "/" +
+                                    ArriRaw::ArriRawUtils::getDeBayeringModeAsText(m);
+            benchmark::RegisterBenchmark(("LogC_WideGamut/" + tag).c_str(), [=](benchmark::State& s) {
+                decode<std::uint16_t>(s, w, h, m, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 0);
+            })->Apply(threadArgs);
+            benchmark::RegisterBenchmark(("SceneLinear_Aces/" + tag).c_str(), [=](benchmark::State& s) {
+                decode<half>(s, w, h, m, ArriRaw::SceneLinear_Aces, ArriRaw::NATIVE_ACTIVE, 0);
+            })->Apply(threadArgs);
+        }
+    }
+    benchmark::RegisterBenchmark("Downscale/HD_FROM_2880PX/ADA_5_SW", [](benchmark::State& s) {
+        decode<std::uint16_t>(s, 2880, 1620, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut,
+                              static_cast<ArriRaw::DownscaleMode>(19), 0);
+    })->Apply(threadArgs);
+    benchmark::RegisterBenchmark("Proxy/2/2880x1620", [](benchmark::State& s) {
+        decode<std::uint16_t>(s, 2880, 1620, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 2);
+    })->Apply(threadArgs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
