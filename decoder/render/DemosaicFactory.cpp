@@ -1,16 +1,17 @@
 // Debayer mode number -> kernel, chosen once per frame.
 #include "render/Demosaic.h"
+#include "render/DemosaicRcd.h"
 
 namespace ArriRaw::render {
 namespace {
 
 constexpr DemosaicMethod methods[] = {
-    {"bilinear", 2, demosaicBilinear, demosaicBilinearReference},
+    {"bilinear", 1, demosaicBilinear, demosaicBilinearReference},
     {"Malvar-He-Cutler", 2, demosaicMalvar, demosaicMalvarReference},
-    {"Malvar-He-Cutler", 2, demosaicMalvar, demosaicMalvarReference},
-    {"Malvar-He-Cutler", 2, demosaicMalvar, demosaicMalvarReference},
-    {"Malvar-He-Cutler", 2, demosaicMalvar, demosaicMalvarReference},
-    {"Malvar-He-Cutler", 2, demosaicMalvar, demosaicMalvarReference},
+    {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedReference},
+    {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedReference},
+    {"RCD", rcdMargin, demosaicRcd, demosaicRcdReference},
+    {"RCD with colour-difference median refinement", rcdMargin + 1, demosaicRefined, demosaicRefinedReference},
 };
 
 } // namespace

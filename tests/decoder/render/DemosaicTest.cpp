@@ -1,1 +1,167 @@
+// The debayer tiers: every fast kernel against its scalar reference twin on odd tiles, the whole
+// renderer on odd tile grids and 1, 3 and 4 threads against the untiled reference, and each tier's
+// reconstruction of smooth colour.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "TestRaster.h"
+#include "render/Demosaic.h"
+#include "render/RenderPipeline.h"
+
+using namespace rendertest;
+
+namespace {
+
+// Detail at every scale: blobs, a hard edge, fine stripes and per-sample noise (in 12-bit codes).
+double busyScene(int c, int x, int y) {
+    const unsigned h = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u) ^ (unsigned(c) * 83492791u);
+    const double noise = double(h % 1000) / 1000.0 - 0.5;
+    double v = 600 + 400 * std::sin(0.21 * x + 1.3 * c) * std::cos(0.13 * y - 0.7 * c);
+    if (x + 2 * y > 70) v += 900 - 200 * c;
+    if (y > 30 && y < 40) v += (x % 3 == 0) ? 500 : 0;
+    return v + 30 * noise;
+}
+
+std::vector<float> randomMosaic(int w, int h, unsigned seed) {
+    std::vector<float> m(std::size_t(w) * h);
+    unsigned s = seed;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        s = s * 1664525u + 1013904223u;
+        const int x = int(i % w), y = int(i / w);
+        m[i] = float(0.3 + 0.2 * std::sin(0.4 * x) * std::cos(0.3 * y) + double(s >> 8) / double(1u << 24) * 0.2);
+    }
+    return m;
+}
+
+} // namespace
+
+TEST(Demosaic, FastKernelsMatchTheirTwinsOnOddTiles) {
+    for (int mode = 0; mode <= 5; ++mode) {
+        const DemosaicMethod& method = demosaicMethodFor(mode);
+        const int h = method.halo, W = 53, H = 41;
+        const int bw = W + 2 * h, bh = H + 2 * h;
+        const std::vector<float> mosaic = randomMosaic(bw, bh, 11u + unsigned(mode));
+        for (int layout = 0; layout < 4; ++layout) {
+            CfaPhase phase;
+            phase.greenParity = layout & 1;
+            phase.rowColor[0] = (layout & 2) ? Blue : Red;
+            phase.rowColor[1] = 2 - phase.rowColor[0];
+            MosaicView all{mosaic.data(), bw, bw, bh, phase};
+            std::vector<float> want(3 * std::size_t(W) * H), got(want.size(), -1.0f);
+            RgbView wantView{{want.data(), want.data() + W * H, want.data() + 2 * W * H}, W, W, H};
+            method.reference(all, h, wantView);
+            // Tiles of odd sizes at odd offsets, each given its own halo from the same buffer.
+            for (int ty = 0; ty < H; ty += 13)
+                for (int tx = 0; tx < W; tx += 11) {
+                    const int tw = std::min(11, W - tx), th = std::min(13, H - ty);
+                    MosaicView tile{mosaic.data() + ty * bw + tx, bw, tw + 2 * h, th + 2 * h, phase.shifted(tx, ty)};
+                    RgbView o{{got.data() + ty * W + tx, got.data() + W * H + ty * W + tx, got.data() + 2 * W * H + ty * W + tx},
+                              W, tw, th};
+                    method.fast(tile, h, o);
+                }
+            ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0)
+                << "mode " << mode << " (" << method.name << "), layout " << layout;
+        }
+    }
+}
+
+TEST(Demosaic, FramesAreIdenticalOnAnyTileGridAndThreadCount) {
+    const int rw = 74, rh = 58;
+    const CfaLayout layout = CfaLayout::GreenBlueRedGreen;
+    auto codes = mosaicOf(rw, rh, layout, busyScene, 4095);
+    SyntheticFile f = makeFile(rw, rh, 1, codes);
+    f.source.cfa = layout;
+    f.source.area = {3, 1, 69, 55};  // odd offsets shift the Bayer phase
+    for (int mode = 0; mode <= 5; ++mode) {
+        RenderSettings r = settingsFor(f.source, 5, mode);
+        r.crop = {1, 2, 63, 49};
+        r.outWidth = 63;
+        r.outHeight = 49;
+        for (bool resampled : {false, true}) {
+            if (resampled) {
+                r.outWidth = 48;  // down-scale across, anamorphic-style up-scale down the frame
+                r.outHeight = 60;
+            }
+            Planes<std::uint16_t> want(r.outWidth, r.outHeight, 0);
+            RenderOptions reference;
+            reference.referenceKernels = true;
+            reference.tileWidth = r.outWidth;
+            reference.tileHeight = r.outHeight;
+            ASSERT_FALSE(renderFrameWithOptions(f.source, r, f.bytes.data(), f.bytes.size(), want.view, reference));
+            for (int threads : {1, 3, 4})
+                for (auto [tw, th] : {std::pair{37, 29}, std::pair{16, 7}, std::pair{0, 0}}) {
+                    r.numThreads = threads;
+                    RenderOptions o;
+                    o.tileWidth = tw;
+                    o.tileHeight = th;
+                    Planes<std::uint16_t> got(r.outWidth, r.outHeight, 0);
+                    ASSERT_FALSE(renderFrameWithOptions(f.source, r, f.bytes.data(), f.bytes.size(), got.view, o));
+                    ASSERT_EQ(got.storage, want.storage)
+                        << "mode " << mode << ", " << threads << " threads, tiles " << tw << "x" << th
+                        << (resampled ? ", resampled" : "");
+                }
+        }
+    }
+}
+
+TEST(Demosaic, EveryTierReconstructsASmoothColourGradient) {
+    // 16-bit linear ramps of different slope per colour; the interior must come back closely.
+    const int w = 64, h = 48;
+    auto scene = [](int c, int x, int y) {
+        const double r = 4000 + 120 * x + 40 * y, g = 9000 + 60 * x + 90 * y, b = 3000 + 30 * x + 150 * y;
+        return 256 + (c == 0 ? r : c == 1 ? g : b);
+    };
+    for (CfaLayout layout : {CfaLayout::GreenRedBlueGreen, CfaLayout::GreenBlueRedGreen}) {
+        auto codes = mosaicOf(w, h, layout, scene, 65535);
+        SyntheticFile f = makeFile(w, h, 4, codes);
+        f.source.cfa = layout;
+        for (int mode = 0; mode <= 5; ++mode) {
+            Planes<half> p(w, h, half(0));
+            ASSERT_FALSE(renderFrame(f.source, settingsFor(f.source, 9, mode), f.bytes.data(), f.bytes.size(), p.view));
+            double worst = 0;
+            for (int y = 12; y < h - 12; ++y)
+                for (int x = 12; x < w - 12; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const double truth = (scene(c, x, y) - 256) / (65535.0 - 256);
+                        worst = std::max(worst, std::fabs(double(p.at(c, x, y)) - truth) / truth);
+                    }
+            EXPECT_LT(worst, 0.001) << "mode " << mode << ", layout " << int(layout);
+        }
+    }
+}
+
+TEST(Demosaic, NoTierFallsBelowBilinearOnDetail) {
+    // A scene like natural images in that colours vary together (a zone plate, fine stripes, a
+    // diagonal edge) plus a colour edge; PSNR against the truth in linear light, borders left out.
+    const int w = 160, h = 120;
+    auto scene = [](int c, int x, int y) {
+        const double cx = x - 80, cy = y - 60, r2 = cx * cx + cy * cy;
+        double v = 0.35 + 0.25 * std::cos(r2 * 0.0035);                 // zone plate
+        if (x > 2 * y) v = 0.25;                                          // diagonal edge
+        if (y > 90) v = (x / 3) % 2 ? 0.6 : 0.2;                          // fine stripes
+        const double tint[3] = {0.9, 1.0, 0.7}, other[3] = {0.5, 0.9, 1.0};
+        return 256 + 60000 * v * (x > 130 - y ? tint[c] : other[c]);
+    };
+    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen, scene, 65535);
+    SyntheticFile f = makeFile(w, h, 4, codes);
+    double psnr[6];
+    for (int mode = 0; mode <= 5; ++mode) {
+        Planes<half> p(w, h, half(0));
+        ASSERT_FALSE(renderFrame(f.source, settingsFor(f.source, 9, mode), f.bytes.data(), f.bytes.size(), p.view));
+        double se = 0;
+        int n = 0;
+        for (int y = 8; y < h - 8; ++y)
+            for (int x = 8; x < w - 8; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const double d = double(p.at(c, x, y)) - (scene(c, x, y) - 256) / (65535.0 - 256);
+                    se += d * d;
+                    ++n;
+                }
+        psnr[mode] = 10 * std::log10(1.0 / (se / n));
+        std::printf("debayer mode %d (%s): %.2f dB\n", mode, demosaicMethodFor(mode).name, psnr[mode]);
+    }
+    for (int mode = 1; mode <= 5; ++mode) EXPECT_GT(psnr[mode], psnr[0]) << mode;
+    EXPECT_GT(psnr[4], psnr[1]);
+}

@@ -1,1 +1,123 @@
+// renderFrame as a whole: the caller's planes (stride padding, every sample written), proxy and
+// resample sizes and values, and refusal of jobs that break the contract.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "TestRaster.h"
+#include "render/RenderPipeline.h"
+
+using namespace rendertest;
+
+namespace {
+
+SyntheticFile colourPatchFile(int w, int h, int dataType = 1) {
+    // Constant red, green and blue samples: every tier and every binning gives the same RGB.
+    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen, [](int c, int, int) { return 400 + 600 * c; }, 4095);
+    return makeFile(w, h, dataType, codes);
+}
+
+constexpr double patch[3] = {384 / 4079.0, 984 / 4079.0, 1584 / 4079.0};  // colour space 9 values
+
+} // namespace
+
+TEST(RenderFrame, WritesEverySampleOnceAndLeavesRowPaddingAlone) {
+    SyntheticFile f = colourPatchFile(46, 30);
+    for (int mode : {0, 4, 5}) {
+        RenderSettings r = settingsFor(f.source, 9, mode);
+        r.numThreads = 3;
+        Planes<half> p(46, 30, half(std::nanf("")), 5);
+        const half pad = p.storage[46];  // a padding sample
+        ASSERT_FALSE(renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), p.view));
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < 30; ++y) {
+                for (int x = 0; x < 46; ++x) ASSERT_NEAR(float(p.at(c, x, y)), patch[c], 1e-3) << c << " " << x << " " << y;
+                for (int x = 46; x < 51; ++x) ASSERT_TRUE(std::isnan(float(p.at(c, x, y))));
+            }
+        (void)pad;
+        Planes<std::uint16_t> q(46, 30, 0xBEEF, 3);
+        ASSERT_FALSE(renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), q.view));
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < 30; ++y) {
+                for (int x = 0; x < 46; ++x) ASSERT_NEAR(q.at(c, x, y), patch[c] * 65535, 1.0);
+                for (int x = 46; x < 49; ++x) ASSERT_EQ(q.at(c, x, y), 0xBEEF);
+            }
+    }
+}
+
+TEST(RenderFrame, ProxiesBinTheMosaicAndResamplingFillsAnySize) {
+    SyntheticFile f = colourPatchFile(64, 40);
+    struct Case {
+        int divisor, outW, outH;
+    };
+    // Binned sizes, a binned frame stretched anamorphically, down- and up-scales of the full frame.
+    for (Case k : {Case{2, 32, 20}, Case{4, 16, 10}, Case{2, 64, 20}, Case{1, 48, 30}, Case{1, 23, 17}, Case{1, 128, 40}}) {
+        RenderSettings r = settingsFor(f.source, 9, 5);
+        r.proxyDivisor = k.divisor;
+        r.outWidth = k.outW;
+        r.outHeight = k.outH;
+        r.sharpness = 100;
+        r.numThreads = 4;
+        Planes<half> p(k.outW, k.outH, half(std::nanf("")));
+        ASSERT_FALSE(renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), p.view)) << k.divisor << " " << k.outW;
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < k.outH; ++y)
+                for (int x = 0; x < k.outW; ++x)
+                    ASSERT_NEAR(float(p.at(c, x, y)), patch[c], 1e-3) << k.divisor << " " << k.outW << "x" << k.outH;
+    }
+}
+
+TEST(RenderFrame, ProxyQuadsAverageTheirOwnSamples) {
+    // Each 2x2 quad holds one red, two greens and one blue of its own: the proxy pixel is exactly them.
+    const int w = 16, h = 8;
+    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen,
+                          [](int c, int x, int y) { return 16 + 100 * c + 10 * (x / 2) + 200 * (y / 2) + (c == 1 ? (x & 1) * 4 : 0); },
+                          4095);
+    SyntheticFile f = makeFile(w, h, 1, codes);
+    RenderSettings r = settingsFor(f.source, 9, 5);
+    r.proxyDivisor = 2;
+    r.outWidth = w / 2;
+    r.outHeight = h / 2;
+    Planes<half> p(w / 2, h / 2, half(0));
+    ASSERT_FALSE(renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), p.view));
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double code = 100 * c + 10 * x + 200 * y + (c == 1 ? 2 : 0);
+                EXPECT_NEAR(float(p.at(c, x, y)), code / 4079, 2e-4 + code / 4079 / 1000);
+            }
+}
+
+TEST(RenderFrame, RefusesJobsThatBreakTheContract) {
+    SyntheticFile f = colourPatchFile(32, 16);
+    const RenderSettings good = settingsFor(f.source);
+    Planes<std::uint16_t> p(32, 16, 0);
+    struct Bad {
+        const char* expect;
+        std::function<void(SourceFormat&, RenderSettings&, std::size_t&, OutputPlanes<std::uint16_t>&)> change;
+    };
+    const Bad cases[] = {
+        {"image data needs 768 bytes at offset 4096, the file has 4500", [](auto&, auto&, auto& n, auto&) { n = 4500; }},
+        {"data type 3", [](auto& s, auto&, auto&, auto&) { s.dataType = 3; }},
+        {"not inside the 32x16 raster", [](auto& s, auto&, auto&, auto&) { s.area = {2, 0, 32, 16}; }},
+        {"crop", [](auto&, auto& r, auto&, auto&) { r.crop = {0, 0, 33, 16}; }},
+        {"planes are 32x16", [](auto&, auto& r, auto&, auto&) { r.outWidth = 30; }},
+        {"row stride", [](auto&, auto&, auto&, auto& o) { o.strideBytes = 60; }},
+        {"colour space 13", [](auto&, auto& r, auto&, auto&) { r.colorSpace = 13; }},
+        {"proxy divisor 3", [](auto&, auto& r, auto&, auto&) { r.proxyDivisor = 3; }},
+        {"plane 1 is missing", [](auto&, auto&, auto&, auto& o) { o.plane[1] = nullptr; }},
+        {"white balance", [](auto& s, auto&, auto&, auto&) { s.whiteBalance[2] = std::nanf(""); }},
+    };
+    for (const Bad& b : cases) {
+        SourceFormat s = f.source;
+        RenderSettings r = good;
+        std::size_t n = f.bytes.size();
+        OutputPlanes<std::uint16_t> o = p.view;
+        b.change(s, r, n, o);
+        const ArriRaw::ErrorValue e = renderFrame(s, r, f.bytes.data(), n, o);
+        ASSERT_TRUE(e.isError()) << b.expect;
+        EXPECT_NE(std::string(e.message()).find(b.expect), std::string::npos) << e.message();
+    }
+    for (auto v : p.storage) ASSERT_EQ(v, 0);  // nothing was written
+}

@@ -1,0 +1,105 @@
+// Tiers 2 and 3: Hamilton-Adams edge-directed interpolation. Green at red/blue sites follows the
+// direction (horizontal or vertical) with the smaller gradient, corrected by the second
+// derivative of the site's own colour; red and blue follow as colour differences to green, along
+// the flatter diagonal at red/blue sites and from the two raw neighbours at green sites.
+#include <cmath>
+
+#include "render/Demosaic.h"
+#include "render/DemosaicScratch.h"
+
+namespace ArriRaw::render {
+namespace {
+
+inline float pickDirection(float gradA, float estA, float gradB, float estB) {
+    const float mean = 0.5f * (estA + estB);
+    return gradA < gradB ? estA : (gradB < gradA ? estB : mean);
+}
+
+inline float greenAtColour(const float* m, std::ptrdiff_t i, std::ptrdiff_t s) {
+    const float c2 = 2.0f * m[i];
+    const float lapH = c2 - m[i - 2] - m[i + 2], lapV = c2 - m[i - 2 * s] - m[i + 2 * s];
+    const float gradH = std::fabs(m[i - 1] - m[i + 1]) + std::fabs(lapH);
+    const float gradV = std::fabs(m[i - s] - m[i + s]) + std::fabs(lapV);
+    const float estH = 0.5f * (m[i - 1] + m[i + 1]) + 0.25f * lapH;
+    const float estV = 0.5f * (m[i - s] + m[i + s]) + 0.25f * lapV;
+    return pickDirection(gradH, estH, gradV, estV);
+}
+
+// Missing colour c at a red/blue site: c sits raw on the four diagonals.
+inline float oppositeAtColour(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t s) {
+    const std::ptrdiff_t p = s + 1, q = s - 1;
+    const float g2 = 2.0f * g[i];
+    const float gradP = std::fabs(c[i - p] - c[i + p]) + std::fabs(g2 - g[i - p] - g[i + p]);
+    const float gradQ = std::fabs(c[i - q] - c[i + q]) + std::fabs(g2 - g[i - q] - g[i + q]);
+    const float estP = g[i] + 0.5f * ((c[i - p] - g[i - p]) + (c[i + p] - g[i + p]));
+    const float estQ = g[i] + 0.5f * ((c[i - q] - g[i - q]) + (c[i + q] - g[i + q]));
+    return pickDirection(gradP, estP, gradQ, estQ);
+}
+
+// Colour c at a green site from its two raw neighbours at offset d (1 or the stride).
+inline float colourAtGreen(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t d) {
+    return g[i] + 0.5f * ((c[i - d] - g[i - d]) + (c[i + d] - g[i + d]));
+}
+
+template <bool Reference>
+void run(const MosaicView& in, int halo, const RgbView& out) {
+    const int W = in.width, H = in.height;
+    const std::ptrdiff_t s = in.stride;
+    const std::size_t n = std::size_t(s) * H;
+    float* base = DemosaicScratch::planes(3, n);
+    float* rgb[3] = {base, base + n, base + 2 * n};
+    const float* m = in.data;
+    const CfaPhase& cfa = in.cfa;
+    // Raw samples into their own planes.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            const int c = cfa.colorAt(x, y);
+            for (int k = 0; k < 3; ++k) rgb[k][i] = k == c ? m[i] : 0.0f;
+        }
+    // Green at red/blue sites (margin 2).
+    for (int y = 2; y < H - 2; ++y) {
+        if constexpr (Reference) {
+            for (int x = 2; x < W - 2; ++x)
+                if (!cfa.isGreen(x, y)) rgb[Green][y * s + x] = greenAtColour(m, y * s + x, s);
+        } else {
+            for (int x = cfa.isGreen(2, y) ? 3 : 2; x < W - 2; x += 2) rgb[Green][y * s + x] = greenAtColour(m, y * s + x, s);
+        }
+    }
+    // Red at blue and blue at red (margin 3).
+    for (int y = 3; y < H - 3; ++y) {
+        const int c = 2 - cfa.rowColor[y & 1];
+        if constexpr (Reference) {
+            for (int x = 3; x < W - 3; ++x)
+                if (!cfa.isGreen(x, y)) rgb[c][y * s + x] = oppositeAtColour(rgb[c], rgb[Green], y * s + x, s);
+        } else {
+            for (int x = cfa.isGreen(3, y) ? 4 : 3; x < W - 3; x += 2)
+                rgb[c][y * s + x] = oppositeAtColour(rgb[c], rgb[Green], y * s + x, s);
+        }
+    }
+    // Red and blue at green sites (margin 3).
+    for (int y = 3; y < H - 3; ++y) {
+        const int rowC = cfa.rowColor[y & 1], colC = cfa.rowColor[(y + 1) & 1];
+        if constexpr (Reference) {
+            for (int x = 3; x < W - 3; ++x)
+                if (cfa.isGreen(x, y)) {
+                    rgb[cfa.colorAt(x + 1, y)][y * s + x] = colourAtGreen(rgb[cfa.colorAt(x + 1, y)], rgb[Green], y * s + x, 1);
+                    rgb[cfa.colorAt(x, y + 1)][y * s + x] = colourAtGreen(rgb[cfa.colorAt(x, y + 1)], rgb[Green], y * s + x, s);
+                }
+        } else {
+            for (int x = cfa.isGreen(3, y) ? 3 : 4; x < W - 3; x += 2) {
+                rgb[rowC][y * s + x] = colourAtGreen(rgb[rowC], rgb[Green], y * s + x, 1);
+                rgb[colC][y * s + x] = colourAtGreen(rgb[colC], rgb[Green], y * s + x, s);
+            }
+        }
+    }
+    const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
+    copyCentre(planes, s, halo, out);
+}
+
+} // namespace
+
+void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out) { run<false>(in, halo, out); }
+void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out) { run<true>(in, halo, out); }
+
+} // namespace ArriRaw::render
