@@ -38,13 +38,13 @@ public:
     // Three quarters of the hardware threads, rounded: 8 gives 6, 0 (unknown) gives 0.
     static int automaticThreads(unsigned hardwareThreads) noexcept;
 
-    // The fast path: fills the three planes (already sized to the area and 16-bit) with a quick
-    // bilinear demosaic of the stored sensor values, scaled to 16 bits, no colour processing.
-    // `data` holds `bytes` bytes of the raster (rasterWidth x rasterHeight samples of dataType
+    // The fast path: fills the three planes (already sized to the area, 16-bit) with a quick
+    // bilinear demosaic of the stored sensor values scaled to 16 bits, with no colour processing.
+    // `data` holds `bytes` bytes of the raster (rasterWidth x rasterHeight samples of data type
     // 1, 2 or 4); the caller has checked that the raster fits in them and that the area
     // [areaX, areaX + plane width) x [areaY, areaY + plane height) lies inside the raster.
-    // greenFirst: the raster's top-left filter is green; blueRow: row 0 of the raster holds blue
-    // rather than red sites.
+    // blueFirstRow: row 0 of the raster holds blue sites beside its greens rather than red ones;
+    // the top-left site of the raster is always green.
     struct PackedRaster {
         const unsigned char* data;
         std::size_t bytes;

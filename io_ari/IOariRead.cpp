@@ -1,22 +1,148 @@
-// The image probe and the frame decode. Not built yet: both refuse every file, so that nothing
-// pretends to decode.
+// The image probe and the frame decode. Each call loads the file, reconciles its content
+// version, lets the decoder parse the header and sets the decoder up from a fresh reading of the
+// settings; nothing is kept between calls.
+#include <iostream>
+#include <string>
+
+#include "ArriRaw/ArriRawDecoder.h"
+#include "ArriRaw/ArriRawDecoderSettings.h"
+#include "ArriRaw/RawImageMetadata.h"
+#include "ArriRaw/RgbImageData.h"
+#include "ArriRaw/Version.h"
+#include "ContentVersion.h"
+#include "DecoderAttributes.h"
+#include "DecoderSetup.h"
+#include "FastPath.h"
+#include "HeaderAttributes.h"
 #include "IOari.h"
-#include "KelFB/IOException.h"
+#include "KelFB/FBInfo.h"
+#include "KelUtil/FileStream.h"
+#include "ReadFailure.h"
+#include "SettingNames.h"
 
 namespace KelFB {
+namespace {
 
-void IOari::getImageInfo(const std::string&, FBInfo&) const
+constexpr int acesColorSpace = 3;
+
+FrameBuffer::DataType sampleType(int colorSpace)
 {
-    IOException error;
-    error << "ARI: reading frames is not built yet";
-    throw error;
+    return colorSpace == acesColorSpace ? FrameBuffer::HALF : FrameBuffer::USHORT;
 }
 
-void IOari::readImage(FrameBuffer&, const std::string&, const ReadRequest&) const
+// Flip 1 (horizontal), 2 (vertical) and 3 (both); anything else is unflipped.
+FrameBuffer::Orientation orientationFromFlip(std::uint32_t flip)
 {
-    IOException error;
-    error << "ARI: reading frames is not built yet";
-    throw error;
+    switch (flip) {
+    case 1: return FrameBuffer::TOPRIGHT;
+    case 2: return FrameBuffer::NATURAL;
+    case 3: return FrameBuffer::BOTTOMRIGHT;
+    default: return FrameBuffer::TOPLEFT;
+    }
+}
+
+KelUtil::FileStream loadWhole(const std::string& filename, const StreamingFrameBufferIO& io)
+{
+    return KelUtil::FileStream(filename, static_cast<KelUtil::FileStream::Type>(ioari::fileStreamType(io.ioMethod())),
+                               io.ioSize(), io.ioMaxAsync(), true);
+}
+
+void parseHeader(ArriRaw::ArriRawImageDecoder& decoder, ArriRaw::RawImageMetadata& metadata,
+                 const KelUtil::FileStream& stream, int threads)
+{
+    decoder.setRenderMode(ArriRaw::RENDER_CPU);
+    decoder.setNumCpus(threads);
+    const auto status = decoder.read(metadata, stream.data(), stream.size());
+    if (status.isError()) ioari::failRead("reading metadata: ", status);
+}
+
+void fillFromHeader(ArriRaw::ArriRawDecoderSettings& settings, const ArriRaw::RawImageMetadata& metadata)
+{
+    const auto status = settings.setFromFileHeader(metadata);
+    if (status.isError()) ioari::failRead("settings: ", status);
+}
+
+template <class Sample>
+void renderInto(FrameBuffer& fb, ArriRaw::ArriRawImageDecoder& decoder, const KelUtil::FileStream& stream)
+{
+    FrameBuffer* g = fb.nextPlane();
+    FrameBuffer* b = g->nextPlane();
+    ArriRaw::ErrorValue status;
+    {
+        ArriRaw::RgbImageDataTpl<Sample> image;
+        image.map(fb.pixels<Sample>(), g->pixels<Sample>(), b->pixels<Sample>(), fb.scanlineSize(), fb.width(),
+                  fb.height(), 0);
+        status = decoder.read(image, stream.data(), stream.size());
+    }
+    if (status.isError()) ioari::failRead("", status);
+}
+
+} // namespace
+
+void IOari::getImageInfo(const std::string& filename, FBInfo& info) const
+{
+    const Settings s = settings();
+    KelUtil::FileStream stream = loadWhole(filename, *this);
+    const std::int32_t decoderVersion = ArriRaw::getArriRawSDKVersion().version;
+    if (ioari::forceContentVersion(stream.data(), stream.size(), decoderVersion))
+        std::cout << "ERROR: ARI: Forcing this file to be decoded using SDK " << decoderVersion
+                  << " (ImageContentInformation.Version = " << decoderVersion << ")" << std::endl;
+
+    ArriRaw::ArriRawImageDecoder decoder;
+    ArriRaw::RawImageMetadata metadata;
+    ArriRaw::ArriRawDecoderSettings decoderSettings;
+    parseHeader(decoder, metadata, stream, s.threads);
+    const auto& header = metadata.arriFileHeader();
+    fillFromHeader(decoderSettings, metadata);
+    const ioari::FinalImage image = ioari::setUpDecoder(decoder, decoderSettings, header, s, nullptr);
+
+    info.pixelAspect = image.pixelAspectRatio;
+    info.width = image.width;
+    info.height = image.height;
+    info.dataType = sampleType(s.colorSpace);
+    info.numChannels = 3;
+    ioari::readAttrs(info.metadata, header);
+    ioari::readDecoderAttrs(info.metadata, decoder, s.colorimetricMode, info.pixelAspect);
+    info.orientation = orientationFromFlip(header.ImageContentInformation.Flip);
+}
+
+void IOari::readImage(FrameBuffer& fb, const std::string& filename, const ReadRequest&) const
+{
+    const Settings s = settings();
+    KelUtil::FileStream stream = loadWhole(filename, *this);
+    const std::int32_t decoderVersion = ArriRaw::getArriRawSDKVersion().version;
+    if (const auto fileVersion = ioari::forceContentVersion(stream.data(), stream.size(), decoderVersion)) {
+        if (!versionWarningShown_.exchange(true)) {
+            std::cout << "WARNING: ARI: This file has ImageContentInformation.Version = " << *fileVersion << std::endl;
+            std::cout << "WARNING: ARI: Forcing this file to be decoded using SDK " << decoderVersion
+                      << " (ImageContentInformation.Version = " << decoderVersion << ")" << std::endl;
+            std::cout << "WARNING: ARI: Color may not be correct" << std::endl;
+        }
+    }
+
+    ArriRaw::ArriRawImageDecoder decoder;
+    ArriRaw::RawImageMetadata metadata;
+    parseHeader(decoder, metadata, stream, s.threads);
+    const auto& header = metadata.arriFileHeader();
+
+    if (s.debayerMode >= ioari::fastDebayerMode) {
+        ioari::decodeFast(fb, header, static_cast<const unsigned char*>(stream.data()), stream.size());
+    } else {
+        ArriRaw::ArriRawDecoderSettings decoderSettings;
+        fillFromHeader(decoderSettings, metadata);
+        const ioari::FinalImage image = ioari::setUpDecoder(decoder, decoderSettings, header, s, &fb);
+        const FrameBuffer::DataType type = sampleType(s.colorSpace);
+        fb.restructurePlanar(image.width, image.height, {"R", "G", "B"}, type, FrameBuffer::TOPLEFT);
+        if (type == FrameBuffer::HALF)
+            renderInto<half>(fb, decoder, stream);
+        else
+            renderInto<unsigned short>(fb, decoder, stream);
+    }
+
+    ioari::readAttrs(fb, header);
+    ioari::readDecoderAttrs(fb, decoder, s.colorimetricMode, fb.pixelAspectRatio());
+    const FrameBuffer::Orientation orientation = orientationFromFlip(header.ImageContentInformation.Flip);
+    for (FrameBuffer* plane = &fb; plane; plane = plane->nextPlane()) plane->setOrientation(orientation);
 }
 
 } // namespace KelFB

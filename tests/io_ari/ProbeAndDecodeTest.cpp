@@ -1,0 +1,170 @@
+// Probe and decode through the real plug-in on synthetic files: sizes, sample types, pixel
+// aspect ratio, orientation, and that probe and decode agree.
+#include <cmath>
+
+#include "ArriFixture.h"
+#include "KelFB/FBInfo.h"
+#include "KelFB/FrameBuffer.h"
+#include "PluginFixture.h"
+#include "ReaderAccess.h"
+
+namespace ioari::test {
+namespace {
+
+using KelFB::FrameBuffer;
+
+struct SizeCase {
+    const char* title;
+    ArriRaw::ArriFileSpec spec;
+    std::function<void(KelFB::FrameBufferIO&)> settings;
+    int width, height;
+    float pixelAspect;
+};
+
+std::vector<SizeCase> sizeCases()
+{
+    auto squeezed = smallSpec();
+    squeezed.lensSqueeze = 2.0f;
+    auto sensor2880 = smallSpec(2880, 16);
+    const auto none = [](KelFB::FrameBufferIO&) {};
+    return {
+        {"defaults", smallSpec(), none, 64, 36, 1.0f},
+        {"the file's squeeze is the pixel aspect ratio", squeezed, none, 64, 36, 2.0f},
+        {"a reader factor replaces it and stretches the image", squeezed,
+         [](KelFB::FrameBufferIO& r) { r.setDoubleAttribute("anamorphFactor", 1.5); }, 96, 36, 1.0f},
+        {"proxy on without a factor halves", smallSpec(), [](KelFB::FrameBufferIO& r) { r.setIntAttribute("proxyFactor", 1); },
+         32, 18, 1.0f},
+        {"proxy factor 3 quarters", smallSpec(), [](KelFB::FrameBufferIO& r) { r.setIntAttribute("proxyFactor", 3); },
+         16, 10, 1.0f},
+        {"proxy 0 is off", smallSpec(), [](KelFB::FrameBufferIO& r) { r.setIntAttribute("proxyFactor", 0); }, 64, 36, 1.0f},
+        {"a named down-scale mode", sensor2880,
+         [](KelFB::FrameBufferIO& r) { r.setStringAttribute("downScaleMode", "HD_FROM_2880PX"); }, 1920, 10, 1.0f},
+        {"a mode for another sensor width is refused by the decoder", smallSpec(),
+         [](KelFB::FrameBufferIO& r) { r.setStringAttribute("downScaleMode", "HD_FROM_2880PX"); }, 64, 36, 1.0f},
+    };
+}
+
+TEST(ProbeAndDecode, probeAndDecodeAgreeOnTheSize)
+{
+    TempFiles files;
+    for (const auto& c : sizeCases()) {
+        SCOPED_TRACE(c.title);
+        const std::string path = files.write("size.ari", c.spec);
+        const auto reader = Plugin::instance().create();
+        reader->setStringAttribute("debayer", "ADA_1_HW");
+        c.settings(*reader);
+        KelFB::FBInfo info;
+        reader->getImageInfo(path, info);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_EQ(info.numChannels, 3);
+        EXPECT_EQ(info.dataType, FrameBuffer::USHORT);
+        EXPECT_EQ(info.pixelAspect, c.pixelAspect);
+        EXPECT_EQ(info.metadata.pixelAspectRatio(), c.pixelAspect);
+
+        FrameBuffer fb;
+        reader->readImage(fb, path, {});
+        ASSERT_EQ(fb.numPlanes(), 3);
+        EXPECT_EQ(fb.width(), c.width);
+        EXPECT_EQ(fb.height(), c.height);
+        EXPECT_EQ(fb.pixelAspectRatio(), c.pixelAspect);
+        const auto* ratio = fb.attribute<float>("PixelAspectRatio");
+        ASSERT_NE(ratio, nullptr);
+        EXPECT_EQ(ratio->value(), c.pixelAspect);
+    }
+}
+
+TEST(ProbeAndDecode, acesGivesHalfFloatsAndEveryOtherSpaceSixteenBits)
+{
+    TempFiles files;
+    const std::string path = files.write("types.ari", smallSpec());
+    const std::pair<const char*, FrameBuffer::DataType> cases[] = {
+        {"SceneLinear_Aces", FrameBuffer::HALF}, {"LogC_WideGamut", FrameBuffer::USHORT},
+        {"Video_ITU2020", FrameBuffer::USHORT}, {"Video_DCI_D60", FrameBuffer::USHORT},
+        {"Video_DCI_D65", FrameBuffer::USHORT}, {"SceneLinear_WideGamut", FrameBuffer::USHORT}};
+    for (const auto& [space, type] : cases) {
+        const auto reader = Plugin::instance().create();
+        reader->setStringAttribute("colorspace", space);
+        reader->setStringAttribute("debayer", "ADA_1_HW");
+        KelFB::FBInfo info;
+        reader->getImageInfo(path, info);
+        EXPECT_EQ(info.dataType, type) << space;
+        FrameBuffer fb;
+        reader->readImage(fb, path, {});
+        for (const FrameBuffer* plane = &fb; plane; plane = plane->nextPlane()) EXPECT_EQ(plane->dataType(), type) << space;
+        EXPECT_EQ(fb.channelName(), "R");
+        EXPECT_EQ(fb.nextPlane()->channelName(), "G");
+        EXPECT_EQ(fb.nextPlane()->nextPlane()->channelName(), "B");
+    }
+}
+
+TEST(ProbeAndDecode, theFlipGivesTheOrientationOfEveryPlane)
+{
+    TempFiles files;
+    const std::pair<std::uint32_t, FrameBuffer::Orientation> cases[] = {
+        {0, FrameBuffer::TOPLEFT}, {1, FrameBuffer::TOPRIGHT}, {2, FrameBuffer::NATURAL},
+        {3, FrameBuffer::BOTTOMRIGHT}, {7, FrameBuffer::TOPLEFT}, {0xFFFFFFFFu, FrameBuffer::TOPLEFT}};
+    const auto reader = Plugin::instance().create();
+    reader->setStringAttribute("debayer", "ADA_1_HW");
+    for (const auto& [flip, orientation] : cases) {
+        auto spec = smallSpec();
+        spec.flip = flip;
+        const std::string path = files.write("flip.ari", spec);
+        KelFB::FBInfo info;
+        reader->getImageInfo(path, info);
+        EXPECT_EQ(info.orientation, orientation) << "flip " << flip;
+        FrameBuffer fb;
+        reader->readImage(fb, path, {});
+        for (const FrameBuffer* plane = &fb; plane; plane = plane->nextPlane())
+            EXPECT_EQ(plane->orientation(), orientation) << "flip " << flip;
+    }
+}
+
+TEST(ProbeAndDecode, aDecodedFrameCarriesPixelsAndTheHeaderAttributes)
+{
+    TempFiles files;
+    const std::string path = files.write("pixels.ari", smallSpec(), ArriRaw::Scene::Gradient);
+    const auto reader = Plugin::instance().create();
+    FrameBuffer fb;
+    reader->readImage(fb, path, {});
+    // A left-to-right ramp: the right edge is brighter than the left in every plane.
+    for (FrameBuffer* plane = &fb; plane; plane = plane->nextPlane()) {
+        const auto* row = plane->scanline<std::uint16_t>(18);
+        EXPECT_LT(row[2], row[61]) << plane->channelName();
+    }
+    ASSERT_NE(fb.attribute<std::string>("ARRI-Camera/CameraType"), nullptr);
+    ASSERT_NE(fb.attribute<int>("ARRI-Content/Version"), nullptr);
+}
+
+TEST(ProbeAndDecode, theAutomaticDownscaleModeFollowsTheActiveWidth)
+{
+    TempFiles files;
+    const auto reader = Plugin::instance().create();
+    KelFB::FBInfo info;
+    reader->getImageInfo(files.write("native.ari", smallSpec(2880, 16)), info);
+    const auto* mode = info.metadata.attribute<std::string>("ARRI-Decoder/DownscaleMode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->value(), "NATIVE_2880PX");
+    EXPECT_EQ(info.width, 2880);
+
+    auto narrowActive = smallSpec(2880, 16);
+    narrowActive.activeArea = ArriRawMeta::SensorArea{0, 0, 1920, 16};
+    KelFB::FBInfo narrow;
+    reader->getImageInfo(files.write("native1920.ari", narrowActive), narrow);
+    EXPECT_EQ(narrow.metadata.attribute<std::string>("ARRI-Decoder/DownscaleMode")->value(), "NATIVE_1920PX");
+    EXPECT_EQ(narrow.width, 1920);
+}
+
+TEST(ProbeAndDecode, theDecoderGetsTheReadersThreadCount)
+{
+    TempFiles files;
+    const std::string path = files.write("threads.ari", smallSpec());
+    const auto reader = Plugin::instance().create();
+    asReader(*reader).setThreads(3);
+    KelFB::FBInfo info;
+    reader->getImageInfo(path, info);
+    EXPECT_EQ(info.metadata.attribute<int>("ARRI-Decoder/NumCPUs")->value(), 3);
+}
+
+} // namespace
+} // namespace ioari::test
