@@ -57,7 +57,9 @@ ErrorValue computeFrameGeometry(const GeometryRequest& request, FrameGeometry& o
     }
 
     if (request.proxyMode) {
+        // Bins never span more than the crop: a tiny area gets the largest divisor it can hold.
         g.proxyDivisor = request.proxyFactor == 3 ? 4 : 2;
+        while (g.proxyDivisor > 1 && (g.crop.width < g.proxyDivisor || g.crop.height < g.proxyDivisor)) g.proxyDivisor /= 2;
         g.width = roundEven(static_cast<double>(g.width) / g.proxyDivisor);
         g.height = roundEven(static_cast<double>(g.height) / g.proxyDivisor);
     }

@@ -10,6 +10,8 @@ namespace ArriRaw::core {
 namespace {
 
 constexpr std::uint32_t defaultKelvin = 5600;
+// The renderer takes gains in (0, 64]; anything beyond is a damaged header, not a white balance.
+constexpr float maxWhiteBalanceGain = 64.0f;
 
 // Black in stored units: the header's when it is set and below white, else the usual sensor
 // black of the data's bit depth.
@@ -35,9 +37,9 @@ render::SourceFormat makeSourceFormat(const ValidatedFile& file) noexcept {
     s.whiteLevel = file.dataType == 4 ? 65535.0f : 4095.0f;
     s.blackLevel = blackLevelOf(h, s.whiteLevel);
 
-    // Gains that are not all positive numbers would turn the picture to noise; use none instead.
+    // Gains that are not all plausible would turn the picture to noise; use none instead.
     const bool gainsUsable = std::all_of(std::begin(info.WhiteBalanceFactors), std::end(info.WhiteBalanceFactors),
-                                         [](float g) { return std::isfinite(g) && g > 0.0f; });
+                                         [](float g) { return std::isfinite(g) && g > 0.0f && g <= maxWhiteBalanceGain; });
     for (int c = 0; c < 3; ++c) s.whiteBalance[c] = gainsUsable ? info.WhiteBalanceFactors[c] : 1.0f;
     s.whiteBalanceApplied = info.WBAppliedInCameraFlag != 0;
 

@@ -38,11 +38,12 @@ MosaicImage mosaicFromLinearRgb(const ArriFileSpec& spec, const LinearRgbImage& 
     const render::CfaLayout layout = core::cfaLayoutForCamera(cameraType);
     const writer::LogC3SensorEncoder logC;
 
+    // As the decoder: gains are used only when all three are plausible and not already applied.
+    const bool gainsUsable = !spec.whiteBalanceApplied &&
+                             std::all_of(spec.whiteBalanceFactors.begin(), spec.whiteBalanceFactors.end(),
+                                         [](float g) { return std::isfinite(g) && g > 0.0f && g <= 64.0f; });
     double gain[3];
-    for (int c = 0; c < 3; ++c) {
-        const double g = spec.whiteBalanceFactors[c];
-        gain[c] = spec.whiteBalanceApplied || !(g > 0.0) || !std::isfinite(g) ? 1.0 : g;
-    }
+    for (int c = 0; c < 3; ++c) gain[c] = gainsUsable ? spec.whiteBalanceFactors[c] : 1.0;
 
     MosaicImage mosaic{spec.width, spec.height, std::vector<std::uint16_t>(image.rgb.size() / 3)};
     for (int y = 0; y < spec.height; ++y) {

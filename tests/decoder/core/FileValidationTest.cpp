@@ -58,6 +58,8 @@ const RefusalCase refusals[] = {
      "image data needs 4096 bytes at offset 4096, the file has 7168"},
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class Refusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, IsReportedWithFieldValueAndLimit) {
@@ -134,6 +136,7 @@ TEST(Robustness, RandomlyDamagedHeadersAreRefusedOrDecodedCleanly) {
     const auto original = coretest::smallFile();
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> offset(0, 211), byte(0, 255), count(1, 6);
+    int rendered = 0;
     for (int round = 0; round < 3000; ++round) {
         auto file = original;
         for (int i = count(random); i > 0; --i) file[static_cast<std::size_t>(offset(random))] = static_cast<std::uint8_t>(byte(random));
@@ -151,7 +154,18 @@ TEST(Robustness, RandomlyDamagedHeadersAreRefusedOrDecodedCleanly) {
         EXPECT_FALSE(decoder.getFinalDimensions(int(img.Width), int(img.Height), w, h).isError());
         EXPECT_GE(w, 2);
         EXPECT_GE(h, 2);
+        // Render the survivors that stay small, through the real renderer, at the fastest tier.
+        if (++rendered > 200 || std::int64_t{w} * h > 1 << 16) continue;
+        ASSERT_FALSE(settings.setDeBayeringMode(ArriRaw::ADA_1_HW).isError());
+        ASSERT_FALSE(decoder.setup(settings).isError());
+        std::vector<std::uint16_t> planes(std::size_t(w) * h * 3);
+        ArriRaw::RgbImageDataTpl<unsigned short> image;
+        ASSERT_FALSE(image.map(planes.data(), planes.data() + std::size_t(w) * h, planes.data() + 2 * std::size_t(w) * h,
+                               std::size_t(w) * 2, w, h, 0).isError());
+        const ArriRaw::ErrorValue e = decoder.read(image, file.data(), file.size());
+        EXPECT_FALSE(e.isError()) << e.message();
     }
+    EXPECT_GT(rendered, 50) << "the damage should leave enough files to render";
 }
 
 } // namespace

@@ -188,6 +188,10 @@ TEST(Geometry, TinyAreasNeverRenderToNothing) {
     ASSERT_FALSE(core::computeFrameGeometry(request, g).isError());
     EXPECT_EQ(g.width, 2);
     EXPECT_EQ(g.height, 2);
+    EXPECT_EQ(g.proxyDivisor, 2) << "a 2 x 2 area holds one 2 x 2 bin, not a 4 x 4 one";
+    request = {8, 4, NATIVE_ACTIVE, true, 3, 1.0};
+    ASSERT_FALSE(core::computeFrameGeometry(request, g).isError());
+    EXPECT_EQ(g.proxyDivisor, 4);
     EXPECT_EQ(core::roundEven(3.0), 4);
     EXPECT_EQ(core::roundEven(2.9), 2);
     EXPECT_EQ(core::roundEven(1037.8), 1038);
