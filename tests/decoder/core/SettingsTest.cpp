@@ -39,20 +39,20 @@ TEST(SettingsFromHeader, DefaultsFollowTheHeader) {
 }
 
 TEST(SettingsFromHeader, TargetColourSpaceMapsToTheDecodersNumbers) {
-    for (auto [target, space] : {std::pair{0u, Video_ITU709}, {1u, Video_P3}, {2u, LogC_WideGamut}, {3u, LogC_Film},
-                                 {4u, LogC_WideGamut}, {0xFFFFFFFFu, LogC_WideGamut}})
-        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.targetColorSpace = target; }).getColorSpace(), space) << target;
+    for (const auto& c : {std::pair{0u, Video_ITU709}, {1u, Video_P3}, {2u, LogC_WideGamut}, {3u, LogC_Film},
+                          {4u, LogC_WideGamut}, {0xFFFFFFFFu, LogC_WideGamut}})
+        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.targetColorSpace = c.first; }).getColorSpace(), c.second) << c.first;
 }
 
 TEST(SettingsFromHeader, UnusableHeaderValuesFallBackToDefaults) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    for (auto [squeeze, expected] : {std::pair{2.0f, 2.0}, {1.3f, double(1.3f)}, {0.5f, 0.5}, {nan, 1.0}, {inf, 1.0},
-                                     {0.0f, 1.0}, {-2.0f, 1.0}, {8.0f, 1.0}})
-        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.lensSqueeze = squeeze; }).getAnamorphFactor(), expected) << squeeze;
-    for (auto [sharpness, expected] : {std::pair{1, 1}, {100, 100}, {0, 50}, {101, 50}, {-7, 50}})
-        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.sharpness = sharpness; }).getSharpness(), expected) << sharpness;
-    for (auto [ei, expected] : {std::pair{1600, 1600}, {50, 50}, {12800, 12800}, {0, 800}, {-400, 800}, {25600, 800}})
-        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.exposureIndex = ei; }).getISO(), expected) << ei;
+    for (const auto& c : {std::pair{2.0f, 2.0}, {1.3f, double(1.3f)}, {0.5f, 0.5}, {nan, 1.0}, {inf, 1.0}, {0.0f, 1.0},
+                          {-2.0f, 1.0}, {8.0f, 1.0}})
+        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.lensSqueeze = c.first; }).getAnamorphFactor(), c.second) << c.first;
+    for (const auto& c : {std::pair{1, 1}, {100, 100}, {0, 50}, {101, 50}, {-7, 50}})
+        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.sharpness = c.first; }).getSharpness(), c.second) << c.first;
+    for (const auto& c : {std::pair{1600, 1600}, {50, 50}, {12800, 12800}, {0, 800}, {-400, 800}, {25600, 800}})
+        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.exposureIndex = c.first; }).getISO(), c.second) << c.first;
 }
 
 TEST(SettingsFromHeader, ActiveWidthWithoutANamedModeRendersTheActiveArea) {
