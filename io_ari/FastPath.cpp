@@ -1,5 +1,6 @@
 #include "FastPath.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,10 +50,16 @@ void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& hea
 
     fb.restructurePlanar(static_cast<int>(area.Width), static_cast<int>(area.Height), {"R", "G", "B"},
                          KelFB::FrameBuffer::USHORT, KelFB::FrameBuffer::TOPLEFT);
+    // The 12-bit stream is made of whole 32-bit words: when the sample count is 4 more than a
+    // multiple of 8, the last samples sit in the two bytes after the exact count. Use them when
+    // the file has them (the unpacker reads zeros beyond).
+    std::uint64_t available = needed;
+    if (header.Image.DataType == 1)
+        available = std::min<std::uint64_t>((needed + 3) / 4 * 4, size - header.ImageDataOffset);
     KelFB::FrameBuffer* g = fb.nextPlane();
     KelFB::FrameBuffer* b = g->nextPlane();
     const KelFB::IOari::PackedRaster raster{bytes + header.ImageDataOffset,
-                                            static_cast<std::size_t>(needed),
+                                            static_cast<std::size_t>(available),
                                             static_cast<int>(rasterWidth),
                                             static_cast<int>(rasterHeight),
                                             static_cast<int>(header.Image.DataType),
