@@ -11,7 +11,7 @@ constexpr DemosaicMethod methods[] = {
     {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedReference},
     {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedReference},
     {"RCD", rcdMargin, demosaicRcd, demosaicRcdReference},
-    {"RCD with colour-difference median refinement", rcdMargin + 1, demosaicRefined, demosaicRefinedReference},
+    {"RCD with colour-difference refinement", rcdMargin + 2, demosaicRefined, demosaicRefinedReference},
 };
 
 } // namespace

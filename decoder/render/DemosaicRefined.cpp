@@ -1,8 +1,10 @@
-// Tier 5: RCD refined by a median on colour differences (in the manner of Freeman's filter):
-// R - G and B - G are replaced by their 3x3 medians and every pixel rebuilt around its own raw
-// sample. This removes the isolated colour errors (zipper, false colour on fine detail) that
-// survive RCD without blurring luminance.
-#include <algorithm>
+// Tier 5: RCD refined by colour differences. After RCD, green at red and blue sites is rebuilt
+// from the four neighbours' G - R (or G - B), each weighted by how close it is to the site's own
+// difference, so that neighbours across an edge count little; red and blue are then rebuilt the
+// same way around the refined green wherever they are not raw. On our synthetic detail and
+// texture scenes this gains 0.5-0.7 dB over plain RCD (3x3 medians of the differences, tried
+// first, lost about 1 dB).
+#include <cmath>
 
 #include "render/Demosaic.h"
 #include "render/DemosaicRcd.h"
@@ -11,26 +13,13 @@
 namespace ArriRaw::render {
 namespace {
 
-inline void sort2(float& a, float& b) {
-    const float lo = std::min(a, b), hi = std::max(a, b);
-    a = lo;
-    b = hi;
-}
-
-// Median of nine by a fixed exchange network (no branches).
-inline float median9(float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p7, float p8) {
-    sort2(p1, p2); sort2(p4, p5); sort2(p7, p8);
-    sort2(p0, p1); sort2(p3, p4); sort2(p6, p7);
-    sort2(p1, p2); sort2(p4, p5); sort2(p7, p8);
-    sort2(p0, p3); sort2(p5, p8); sort2(p4, p7);
-    sort2(p3, p6); sort2(p1, p4); sort2(p2, p5);
-    sort2(p4, p7); sort2(p4, p2); sort2(p6, p4);
-    sort2(p4, p2);
-    return p4;
-}
-
-inline float median3x3(const float* d, std::ptrdiff_t i, std::ptrdiff_t s) {
-    return median9(d[i - s - 1], d[i - s], d[i - s + 1], d[i - 1], d[i], d[i + 1], d[i + s - 1], d[i + s], d[i + s + 1]);
+// Weighted mean of the four cardinal neighbours' differences, each weighted by how close it is to
+// the centre's own difference (so that differences across an edge count little).
+inline float refinedDifference(const float* d, std::ptrdiff_t i, std::ptrdiff_t s) {
+    const float d0 = d[i], dn = d[i - s], ds = d[i + s], dw = d[i - 1], de = d[i + 1];
+    const float wn = 1.0f / (1e-6f + std::fabs(dn - d0)), ws = 1.0f / (1e-6f + std::fabs(ds - d0));
+    const float ww = 1.0f / (1e-6f + std::fabs(dw - d0)), we = 1.0f / (1e-6f + std::fabs(de - d0));
+    return (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
 }
 
 template <bool Reference>
@@ -41,32 +30,42 @@ void runRefined(const MosaicView& in, int halo, const RgbView& out) {
     float* base = DemosaicScratch::planes(8, n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     rcdPlanes<Reference>(in, rgb);
-    // The RCD scratch is free again: colour differences go into its first two planes.
-    float* dr = base + 3 * n;
-    float* db = base + 4 * n;
-    const int m0 = rcdMargin;
-    for (int y = m0; y < H - m0; ++y)
-        for (int x = m0; x < W - m0; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            dr[i] = rgb[Red][i] - rgb[Green][i];
-            db[i] = rgb[Blue][i] - rgb[Green][i];
-        }
+    float* dgr = base + 3 * n;  // G - R
+    float* dgb = base + 4 * n;  // G - B
     const CfaPhase& cfa = in.cfa;
-    for (int y = 0; y < out.height; ++y) {
-        const int Y = y + halo;
-        float* o[3] = {out.row(0, y), out.row(1, y), out.row(2, y)};
-        for (int x = 0; x < out.width; ++x) {
-            const int X = x + halo;
-            const std::ptrdiff_t i = Y * s + X;
-            const float mr = median3x3(dr, i, s), mb = median3x3(db, i, s);
-            const float raw = in.data[i];
-            const int c = cfa.colorAt(X, Y);
-            const float g = c == Green ? raw : (c == Red ? raw - mr : raw - mb);
-            o[Green][x] = g;
-            o[Red][x] = c == Red ? raw : g + mr;
-            o[Blue][x] = c == Blue ? raw : g + mb;
+    // Margins: RCD is valid from rcdMargin in, refined green from one more, refined red/blue two.
+    int m = rcdMargin;
+    for (int y = m; y < H - m; ++y)
+        for (int x = m; x < W - m; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            dgr[i] = rgb[Green][i] - rgb[Red][i];
+            dgb[i] = rgb[Green][i] - rgb[Blue][i];
         }
-    }
+    ++m;
+    // Green at red/blue sites from the neighbours' colour differences.
+    for (int y = m; y < H - m; ++y)
+        for (int x = m; x < W - m; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            const int c = cfa.colorAt(x, y);
+            if (c == Red) rgb[Green][i] = rgb[Red][i] + refinedDifference(dgr, i, s);
+            if (c == Blue) rgb[Green][i] = rgb[Blue][i] + refinedDifference(dgb, i, s);
+        }
+    for (int y = m - 1; y < H - m + 1; ++y)
+        for (int x = m - 1; x < W - m + 1; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            dgr[i] = rgb[Green][i] - rgb[Red][i];
+            dgb[i] = rgb[Green][i] - rgb[Blue][i];
+        }
+    // Red and blue wherever they are not raw, from the refined green.
+    for (int y = m; y < H - m; ++y)
+        for (int x = m; x < W - m; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            const int c = cfa.colorAt(x, y);
+            if (c != Red) rgb[Red][i] = rgb[Green][i] - refinedDifference(dgr, i, s);
+            if (c != Blue) rgb[Blue][i] = rgb[Green][i] - refinedDifference(dgb, i, s);
+        }
+    const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
+    copyCentre(planes, s, halo, out);
 }
 
 } // namespace

@@ -132,36 +132,71 @@ TEST(Demosaic, EveryTierReconstructsASmoothColourGradient) {
     }
 }
 
-TEST(Demosaic, NoTierFallsBelowBilinearOnDetail) {
-    // A scene like natural images in that colours vary together (a zone plate, fine stripes, a
-    // diagonal edge) plus a colour edge; PSNR against the truth in linear light, borders left out.
-    const int w = 160, h = 120;
-    auto scene = [](int c, int x, int y) {
-        const double cx = x - 80, cy = y - 60, r2 = cx * cx + cy * cy;
-        double v = 0.35 + 0.25 * std::cos(r2 * 0.0035);                 // zone plate
-        if (x > 2 * y) v = 0.25;                                          // diagonal edge
-        if (y > 90) v = (x / 3) % 2 ? 0.6 : 0.2;                          // fine stripes
-        const double tint[3] = {0.9, 1.0, 0.7}, other[3] = {0.5, 0.9, 1.0};
-        return 256 + 60000 * v * (x > 130 - y ? tint[c] : other[c]);
+namespace {
+
+// Smooth value noise over a lattice of `cell` samples.
+double valueNoise(double x, double y, double cell, unsigned seed) {
+    auto lattice = [&](int i, int j) {
+        unsigned h = unsigned(i) * 374761393u + unsigned(j) * 668265263u + seed * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return double((h ^ (h >> 16)) & 0xffff) / 65535.0;
     };
-    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen, scene, 65535);
-    SyntheticFile f = makeFile(w, h, 4, codes);
-    double psnr[6];
-    for (int mode = 0; mode <= 5; ++mode) {
-        Planes<half> p(w, h, half(0));
-        ASSERT_FALSE(renderFrame(f.source, settingsFor(f.source, 9, mode), f.bytes.data(), f.bytes.size(), p.view));
-        double se = 0;
-        int n = 0;
-        for (int y = 8; y < h - 8; ++y)
-            for (int x = 8; x < w - 8; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    const double d = double(p.at(c, x, y)) - (scene(c, x, y) - 256) / (65535.0 - 256);
-                    se += d * d;
-                    ++n;
-                }
-        psnr[mode] = 10 * std::log10(1.0 / (se / n));
-        std::printf("debayer mode %d (%s): %.2f dB\n", mode, demosaicMethodFor(mode).name, psnr[mode]);
+    const double fx = x / cell, fy = y / cell;
+    const int i = int(std::floor(fx)), j = int(std::floor(fy));
+    double u = fx - i, v = fy - j;
+    u = u * u * (3 - 2 * u);
+    v = v * v * (3 - 2 * v);
+    return (lattice(i, j) * (1 - u) + lattice(i + 1, j) * u) * (1 - v) + (lattice(i, j + 1) * (1 - u) + lattice(i + 1, j + 1) * u) * v;
+}
+
+// Two scenes in 16-bit codes: geometric detail (zone plate, stripes, edges, a colour edge) and a
+// textured one (multi-scale noise luminance, slowly varying chroma), both with colours that vary
+// together as in natural images.
+double geometricScene(int c, int x, int y) {
+    const double cx = x - 80, cy = y - 60, r2 = cx * cx + cy * cy;
+    double v = 0.35 + 0.25 * std::cos(r2 * 0.0035);
+    if (x > 2 * y) v = 0.25;
+    if (y > 90) v = (x / 3) % 2 ? 0.6 : 0.2;
+    const double tint[3] = {0.9, 1.0, 0.7}, other[3] = {0.5, 0.9, 1.0};
+    return 256 + 60000 * v * (x > 130 - y ? tint[c] : other[c]);
+}
+
+double texturedScene(int c, int x, int y) {
+    double l = 0;
+    for (int o = 0; o < 5; ++o) l += valueNoise(x, y, 24.0 / (1 << o), 17u + unsigned(o)) / (1 << o);
+    const double chroma = 0.6 + 0.5 * valueNoise(x, y, 30, 91u + unsigned(c));
+    return 256 + 30000 * l * chroma;
+}
+
+} // namespace
+
+TEST(Demosaic, NoTierFallsBelowBilinearOnDetail) {
+    // PSNR against the truth in linear light, borders left out.
+    const int w = 160, h = 120;
+    for (bool geometric : {true, false}) {
+        const auto scene = geometric ? geometricScene : texturedScene;
+        auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen, scene, 65535);
+        SyntheticFile f = makeFile(w, h, 4, codes);
+        double psnr[6];
+        for (int mode = 0; mode <= 5; ++mode) {
+            Planes<half> p(w, h, half(0));
+            ASSERT_FALSE(renderFrame(f.source, settingsFor(f.source, 9, mode), f.bytes.data(), f.bytes.size(), p.view));
+            double se = 0;
+            int n = 0;
+            for (int y = 8; y < h - 8; ++y)
+                for (int x = 8; x < w - 8; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const double d = double(p.at(c, x, y)) - (scene(c, x, y) - 256) / (65535.0 - 256);
+                        se += d * d;
+                        ++n;
+                    }
+            psnr[mode] = 10 * std::log10(1.0 / (se / n));
+            std::printf("debayer mode %d (%s): %.2f dB\n", mode, demosaicMethodFor(mode).name, psnr[mode]);
+        }
+        for (int mode = 1; mode <= 5; ++mode) EXPECT_GT(psnr[mode], psnr[0]) << mode;
+        if (geometric) {
+            EXPECT_GT(psnr[4], psnr[1]);  // on smooth texture the linear filter is as good
+        }
+        EXPECT_GT(psnr[5], psnr[4] + 0.3);
     }
-    for (int mode = 1; mode <= 5; ++mode) EXPECT_GT(psnr[mode], psnr[0]) << mode;
-    EXPECT_GT(psnr[4], psnr[1]);
 }
