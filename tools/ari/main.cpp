@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "InfoCommand.h"
+#include "MakeCommand.h"
 #include "PluginLoader.h"
 #include "SettingsCommand.h"
 #include "UsageError.h"
@@ -11,7 +13,16 @@ namespace {
 
 const char* const usage =
     "usage: ari COMMAND [--plugin PATH] [options]\n"
-    "  ari settings [--set NAME=VALUE]...   the reader's settings after IOARI_ARGS and the --sets, as JSON\n"
+    "  ari info [-v] [--json] [--decode] [--set NAME=VALUE]... FILE...\n"
+    "      what the reader's probe (or decode) reports for each file\n"
+    "  ari settings [--set NAME=VALUE]...\n"
+    "      the reader's settings after IOARI_ARGS and the --sets, as JSON\n"
+    "  ari make [--width N] [--height N] [--data-type 1|2|4] [--data-space 0|1] [--data-offset N]\n"
+    "           [--camera TEXT] [--wb R,G,B] [--wb-applied] [--kelvin K] [--ei N] [--black N]\n"
+    "           [--matrix 12 numbers] [--target-colorspace 0..3] [--sharpness N] [--squeeze F] [--flip N]\n"
+    "           [--active X,Y,W,H] [--full X,Y,W,H] [--header-version N] [--content-version N]\n"
+    "           [--scene gradient|chart|zoneplate|flat] OUT.ari\n"
+    "      writes a synthetic ARRIRAW file\n"
     "The plug-in is --plugin PATH, else $IOARI_PLUGIN, else io_ari.so beside ari.\n";
 
 } // namespace
@@ -24,6 +35,8 @@ int main(int argc, char** argv)
         const std::string& command = words.front();
         const std::vector<std::string> arguments(words.begin() + 1, words.end());
         if (command == "settings") return ari::runSettings(arguments);
+        if (command == "info") return ari::runInfo(arguments);
+        if (command == "make") return ari::runMake(arguments);
         if (command == "--help" || command == "-h" || command == "help") {
             std::cout << usage;
             return 0;

@@ -1,0 +1,161 @@
+#include "InfoCommand.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "AttributeValues.h"
+#include "CommandLine.h"
+#include "Json.h"
+#include "KelFB/FBInfo.h"
+#include "KelFB/FrameBuffer.h"
+#include "KelFB/FrameBufferIO.h"
+#include "PluginLoader.h"
+#include "UsageError.h"
+
+namespace ari {
+namespace {
+
+using KelFB::FrameBuffer;
+
+const char* dataTypeName(FrameBuffer::DataType type)
+{
+    switch (type) {
+    case FrameBuffer::UCHAR: return "uint8";
+    case FrameBuffer::USHORT: return "uint16";
+    case FrameBuffer::FLOAT: return "float";
+    case FrameBuffer::HALF: return "half";
+    }
+    return "unknown";
+}
+
+// What is reported of one file: the probe's record, or the decoded frame and its planes.
+struct Report {
+    int width = 0, height = 0, channels = 0;
+    FrameBuffer::DataType dataType = FrameBuffer::USHORT;
+    float pixelAspectRatio = 1.0f;
+    int orientation = 0;
+    const FrameBuffer* tagged = nullptr;  // carries the attributes and colour tagging
+    bool decoded = false;
+};
+
+std::string colourSpaceOf(const FrameBuffer& fb)
+{
+    if (const auto* space = fb.attribute<std::string>("ARRI-Decoder/ColorSpace")) return space->value();
+    return fb.transferFunction();
+}
+
+void printLine(const std::string& file, const Report& r, bool verbose)
+{
+    std::ostringstream line;
+    line << file << ": " << r.width << "x" << r.height << ", " << r.channels << " channels, "
+         << dataTypeName(r.dataType) << ", pixel aspect " << r.pixelAspectRatio << ", orientation " << r.orientation
+         << ", " << colourSpaceOf(*r.tagged);
+    std::cout << line.str() << std::endl;
+    if (!verbose) return;
+    const FrameBuffer& fb = *r.tagged;
+    std::cout << "  transfer function: " << fb.transferFunction() << "\n  primaries: " << fb.primaryColorSpace() << "\n";
+    if (r.decoded)
+        for (const FrameBuffer* plane = &fb; plane; plane = plane->nextPlane())
+            std::cout << "  plane " << plane->channelName() << ": " << plane->width() << "x" << plane->height() << " "
+                      << dataTypeName(plane->dataType()) << ", orientation " << plane->orientation() << "\n";
+    for (const auto& attribute : fb.attributes())
+        std::cout << "  " << attribute->name() << " = " << attributeText(*attribute) << "\n";
+    std::cout.flush();
+}
+
+void printJson(const std::string& file, const Report& r)
+{
+    const FrameBuffer& fb = *r.tagged;
+    JsonWriter json;
+    json.beginObject();
+    json.key("file").value(file);
+    json.key("width").value(r.width);
+    json.key("height").value(r.height);
+    json.key("channels").value(r.channels);
+    json.key("dataType").value(dataTypeName(r.dataType));
+    json.key("pixelAspectRatio").value(r.pixelAspectRatio);
+    json.key("orientation").value(r.orientation);
+    json.key("transferFunction").value(fb.transferFunction());
+    json.key("primaryColorSpace").value(fb.primaryColorSpace());
+    json.key("primaries");
+    if (const auto& p = fb.primaries()) {
+        json.beginArray();
+        for (const auto& xy : {p->red, p->green, p->blue, p->white}) json.value(xy.x).value(xy.y);
+        json.endArray();
+    } else {
+        json.null();
+    }
+    json.key("rgbToXYZ");
+    if (const auto& m = fb.rgbToXYZMatrix()) {
+        json.beginArray();
+        for (const float v : *m) json.value(v);
+        json.endArray();
+    } else {
+        json.null();
+    }
+    if (r.decoded) {
+        json.key("planes").beginArray();
+        for (const FrameBuffer* plane = &fb; plane; plane = plane->nextPlane()) {
+            json.beginObject();
+            json.key("name").value(plane->channelName());
+            json.key("width").value(plane->width());
+            json.key("height").value(plane->height());
+            json.key("dataType").value(dataTypeName(plane->dataType()));
+            json.key("orientation").value(static_cast<int>(plane->orientation()));
+            json.endObject();
+        }
+        json.endArray();
+    }
+    json.key("attributes").beginObject();
+    for (const auto& attribute : fb.attributes()) {
+        json.key(attribute->name());
+        writeAttributeJson(json, *attribute);
+    }
+    json.endObject();
+    json.endObject();
+    std::cout << json.text() << std::endl;
+}
+
+} // namespace
+
+int runInfo(const std::vector<std::string>& arguments)
+{
+    const CommandLine line = parseCommandLine(arguments, {"-v", "--json", "--decode"}, {});
+    if (line.positional.empty()) throw UsageError("info needs at least one FILE");
+    const bool verbose = line.hasFlag("-v");
+    const bool asJson = line.hasFlag("--json");
+    const bool decode = line.hasFlag("--decode");
+
+    PluginLoader plugin(PluginLoader::locate(line.pluginPath));
+    const auto reader = plugin.create();
+    applyAssignments(*reader, line.settings);
+
+    int status = 0;
+    for (const std::string& file : line.positional) {
+        try {
+            Report report;
+            KelFB::FBInfo info;
+            FrameBuffer frame;
+            if (decode) {
+                reader->readImage(frame, file, {});
+                report = {frame.width(), frame.height(), frame.numPlanes(), frame.dataType(), frame.pixelAspectRatio(),
+                          static_cast<int>(frame.orientation()), &frame, true};
+            } else {
+                reader->getImageInfo(file, info);
+                report = {info.width, info.height, info.numChannels, info.dataType, info.pixelAspect,
+                          static_cast<int>(info.orientation), &info.metadata, false};
+            }
+            if (asJson)
+                printJson(file, report);
+            else
+                printLine(file, report, verbose);
+        } catch (const std::exception& error) {
+            std::cout.flush();
+            std::cerr << file << ": " << error.what() << std::endl;
+            status = 1;
+        }
+    }
+    return status;
+}
+
+} // namespace ari

@@ -1,0 +1,142 @@
+#include "MakeCommand.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#include "ArriRaw/ArriFileWriter.h"
+#include "CommandLine.h"
+#include "UsageError.h"
+
+namespace ari {
+namespace {
+
+const std::vector<std::string> valueOptions = {
+    "--width",  "--height", "--data-type", "--data-space", "--data-offset", "--camera", "--wb",
+    "--kelvin", "--ei",     "--black",     "--matrix",     "--target-colorspace", "--sharpness",
+    "--squeeze", "--flip",  "--active",    "--full",       "--header-version", "--content-version", "--scene",
+};
+
+template <class Number>
+Number number(const std::string& option, std::string_view text)
+{
+    Number value{};
+    const auto* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end)
+        throw UsageError(option + ": '" + std::string(text) + "' is not a number");
+    return value;
+}
+
+template <class Number>
+std::vector<Number> numbers(const std::string& option, const std::string& text, std::size_t count)
+{
+    std::vector<Number> values;
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = text.find(',', start);
+        values.push_back(number<Number>(option, std::string_view(text).substr(start, comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (values.size() != count)
+        throw UsageError(option + " takes " + std::to_string(count) + " comma-separated numbers, got '" + text + "'");
+    return values;
+}
+
+ArriRawMeta::SensorArea area(const std::string& option, const std::string& text)
+{
+    const auto v = numbers<std::uint32_t>(option, text, 4);
+    return {v[0], v[1], v[2], v[3]};
+}
+
+ArriRaw::Scene scene(const std::string& name)
+{
+    static const std::map<std::string, ArriRaw::Scene> scenes = {{"gradient", ArriRaw::Scene::Gradient},
+                                                                 {"chart", ArriRaw::Scene::ColorChart},
+                                                                 {"zoneplate", ArriRaw::Scene::ZonePlate},
+                                                                 {"flat", ArriRaw::Scene::Flat}};
+    const auto it = scenes.find(name);
+    if (it == scenes.end()) throw UsageError("--scene is one of gradient, chart, zoneplate, flat; got '" + name + "'");
+    return it->second;
+}
+
+// Writes beside the target, then renames, so that a reader never sees half a file.
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            throw std::runtime_error("cannot write " + path);
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::remove(temporary.c_str());
+        throw std::runtime_error("cannot write " + path + ": " + error.message());
+    }
+}
+
+} // namespace
+
+int runMake(const std::vector<std::string>& arguments)
+{
+    const CommandLine line = parseCommandLine(arguments, {"--wb-applied"}, valueOptions);
+    if (line.positional.size() != 1) throw UsageError("make needs exactly one OUT.ari");
+    if (!line.settings.empty()) throw UsageError("make takes no --set");
+
+    ArriRaw::ArriFileSpec spec;
+    ArriRaw::Scene chosen = ArriRaw::Scene::ColorChart;
+    spec.whiteBalanceApplied = line.hasFlag("--wb-applied");
+    for (const auto& [option, value] : line.valued) {
+        if (option == "--width") spec.width = number<int>(option, value);
+        else if (option == "--height") spec.height = number<int>(option, value);
+        else if (option == "--data-type") spec.dataType = number<int>(option, value);
+        else if (option == "--data-space") spec.dataSpace = number<int>(option, value);
+        else if (option == "--data-offset") spec.dataOffset = number<std::uint32_t>(option, value);
+        else if (option == "--camera") spec.cameraType = value;
+        else if (option == "--wb") {
+            const auto f = numbers<float>(option, value, 3);
+            spec.whiteBalanceFactors = {f[0], f[1], f[2]};
+        } else if (option == "--kelvin") spec.whiteBalanceKelvin = number<std::uint32_t>(option, value);
+        else if (option == "--ei") spec.exposureIndex = number<int>(option, value);
+        else if (option == "--black") spec.blackLevel = number<int>(option, value);
+        else if (option == "--matrix") {
+            const auto m = numbers<float>(option, value, 12);
+            std::array<float, 12> matrix{};
+            std::copy(m.begin(), m.end(), matrix.begin());
+            spec.colorMatrix = matrix;
+        } else if (option == "--target-colorspace") spec.targetColorSpace = number<std::uint32_t>(option, value);
+        else if (option == "--sharpness") spec.sharpness = number<int>(option, value);
+        else if (option == "--squeeze") spec.lensSqueeze = number<float>(option, value);
+        else if (option == "--flip") spec.flip = number<std::uint32_t>(option, value);
+        else if (option == "--active") spec.activeArea = area(option, value);
+        else if (option == "--full") spec.fullArea = area(option, value);
+        else if (option == "--header-version") spec.headerVersion = number<std::uint32_t>(option, value);
+        else if (option == "--content-version") spec.contentVersion = number<std::uint32_t>(option, value);
+        else if (option == "--scene") chosen = scene(value);
+    }
+
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ArriRaw::makeArriFile(spec, chosen);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(std::string("cannot make that file: ") + error.what());
+    }
+    writeFile(line.positional.front(), bytes);
+    std::cout << line.positional.front() << ": " << spec.width << "x" << spec.height << ", data type " << spec.dataType
+              << ", " << bytes.size() << " bytes" << std::endl;
+    return 0;
+}
+
+} // namespace ari
