@@ -22,10 +22,14 @@ public:
         if (raster_.dataType == 1) {
             // One continuous bit stream of 12-bit fields, read from the top bit of each
             // little-endian 32-bit word down; neighbouring columns are swapped in pairs.
+            // Words wholly inside the data are read directly; only the last one may be partial.
+            const std::size_t wholeWords = raster_.bytes / 4;
             for (std::size_t n = 0; n < width; ++n) {
                 const std::size_t bit = (first + n) * 12;
                 const std::size_t word = bit / 32;
-                const std::uint64_t pair = (std::uint64_t(wordAt(word)) << 32) | wordAt(word + 1);
+                const std::uint64_t pair = word + 1 < wholeWords
+                                               ? (std::uint64_t(loadWord(word)) << 32) | loadWord(word + 1)
+                                               : (std::uint64_t(wordAt(word)) << 32) | wordAt(word + 1);
                 out[n ^ 1] = static_cast<std::uint16_t>((pair >> (52 - bit % 32)) & 0xFFF);
             }
         } else {
@@ -37,6 +41,13 @@ public:
     }
 
 private:
+    std::uint32_t loadWord(std::size_t index) const
+    {
+        std::uint32_t word;
+        std::memcpy(&word, raster_.data + index * 4, 4);  // little-endian host
+        return word;
+    }
+
     // A little-endian word of the stream; bytes beyond the data read as zero (the last word of
     // a stream may be partial).
     std::uint32_t wordAt(std::size_t index) const
@@ -70,42 +81,50 @@ void IOari::decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const
         return static_cast<std::uint16_t>(twelveBit ? (v << 4) | (v >> 8) : v);
     };
 
-    // Three unpacked raster rows around the output row: above, at, below.
-    std::vector<std::uint16_t> rows(3 * static_cast<std::size_t>(rasterWidth));
+    // A ring of three unpacked raster rows around the output row: each row is unpacked once.
+    const auto rowLength = static_cast<std::size_t>(rasterWidth);
+    std::vector<std::uint16_t> ring(3 * rowLength);
+    int ringRow[3] = {-1, -1, -1};
     const RowUnpacker unpacker(raster);
-    const auto rowOf = [&](int k) { return rows.data() + static_cast<std::size_t>(k) * rasterWidth; };
+    const auto row = [&](int y) -> const std::uint16_t* {
+        y = reflect(y, rasterHeight);
+        const int slot = y % 3;
+        std::uint16_t* data = ring.data() + static_cast<std::size_t>(slot) * rowLength;
+        if (ringRow[slot] != y) {
+            unpacker.unpack(y, data);
+            ringRow[slot] = y;
+        }
+        return data;
+    };
 
     FrameBuffer* planes[3] = {r, g, b};
     for (int j = 0; j < height; ++j) {
         const int y = raster.areaY + j;
-        for (int k = 0; k < 3; ++k) unpacker.unpack(reflect(y - 1 + k, rasterHeight), rowOf(k));
-        const std::uint16_t* above = rowOf(0);
-        const std::uint16_t* here = rowOf(1);
-        const std::uint16_t* below = rowOf(2);
+        const std::uint16_t* below = row(y + 1);
+        const std::uint16_t* here = row(y);
+        const std::uint16_t* above = row(y - 1);
         std::uint16_t* out[3] = {planes[0]->scanline<std::uint16_t>(j), planes[1]->scanline<std::uint16_t>(j),
                                  planes[2]->scanline<std::uint16_t>(j)};
         // The non-green colour of this row: rows alternate between the raster's first-row colour
         // and the other one.
-        const bool firstRowParity = y % 2 == 0;
-        const Channel rowColor = (firstRowParity != raster.blueFirstRow) ? Red : Blue;
+        const Channel rowColor = ((y % 2 == 0) != raster.blueFirstRow) ? Red : Blue;
         const Channel otherColor = rowColor == Red ? Blue : Red;
+        std::uint16_t* outRow = out[rowColor];
+        std::uint16_t* outGreen = out[Green];
+        std::uint16_t* outOther = out[otherColor];
         for (int i = 0; i < width; ++i) {
             const int x = raster.areaX + i;
-            const int left = reflect(x - 1, rasterWidth);
-            const int right = reflect(x + 1, rasterWidth);
-            const unsigned centre = here[x];
-            const unsigned horizontal = (here[left] + here[right] + 1u) / 2u;
-            const unsigned vertical = (above[x] + below[x] + 1u) / 2u;
+            const bool interior = x > 0 && x + 1 < rasterWidth;
+            const int left = interior ? x - 1 : reflect(x - 1, rasterWidth);
+            const int right = interior ? x + 1 : reflect(x + 1, rasterWidth);
             if ((x + y) % 2 == 0) {  // green: the row's colour left and right, the other above and below
-                out[Green][i] = to16(centre);
-                out[rowColor][i] = to16(horizontal);
-                out[otherColor][i] = to16(vertical);
+                outGreen[i] = to16(here[x]);
+                outRow[i] = to16((here[left] + here[right] + 1u) / 2u);
+                outOther[i] = to16((above[x] + below[x] + 1u) / 2u);
             } else {
-                const unsigned cross = (here[left] + here[right] + above[x] + below[x] + 2u) / 4u;
-                const unsigned diagonal = (above[left] + above[right] + below[left] + below[right] + 2u) / 4u;
-                out[rowColor][i] = to16(centre);
-                out[Green][i] = to16(cross);
-                out[otherColor][i] = to16(diagonal);
+                outRow[i] = to16(here[x]);
+                outGreen[i] = to16((here[left] + here[right] + above[x] + below[x] + 2u) / 4u);
+                outOther[i] = to16((above[left] + above[right] + below[left] + below[right] + 2u) / 4u);
             }
         }
     }
