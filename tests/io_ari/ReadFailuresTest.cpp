@@ -1,6 +1,7 @@
 // Content-version reconcile lines, and what a refused file prints and throws, through the real
 // plug-in.
 #include <cstring>
+#include <thread>
 
 #include "ArriFixture.h"
 #include "ArriRaw/Version.h"
@@ -71,6 +72,25 @@ TEST(ContentVersion, theWarningIsPerReader)
         ASSERT_EQ(out.lines().size(), 3u);
         EXPECT_EQ(out.lines()[0], "WARNING: ARI: This file has ImageContentInformation.Version = 4294967280");
     }
+}
+
+TEST(ContentVersion, concurrentDecodesStillWarnOnce)
+{
+    TempFiles files;
+    auto spec = smallSpec();
+    spec.contentVersion = static_cast<std::uint32_t>(decoderVersion) + 2;
+    const std::string path = files.write("newer.ari", spec);
+    const auto reader = Plugin::instance().create();
+    reader->setStringAttribute("debayer", "fast");
+    CapturedFd out(1);
+    std::vector<std::thread> decoders;
+    for (int i = 0; i < 4; ++i)
+        decoders.emplace_back([&] {
+            FrameBuffer fb;
+            reader->readImage(fb, path, {});
+        });
+    for (auto& decoder : decoders) decoder.join();
+    EXPECT_EQ(out.lines().size(), 3u);
 }
 
 TEST(ContentVersion, equalVersionsOrHeaderVersionFourChangeNothing)
@@ -151,6 +171,17 @@ TEST(ReadFailures, filesTheDecoderRefusesPrintOneLineAndThrow)
     auto offsetPastEnd = smallSpec();
     offsetPastEnd.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) { h.ImageDataOffset = 0xFFFFFFF0u; };
 
+    const auto edited = [](std::function<void(ArriRawMeta::ArriFileHeaderV3&)> edit) {
+        auto spec = smallSpec();
+        spec.editHeader = std::move(edit);
+        return ArriRaw::makeArriFile(spec, ArriRaw::Scene::Flat);
+    };
+    expectRefused(files.write("odd.ari", edited([](auto& h) { h.Image.Width = 63; })), "reading metadata: ", "odd width");
+    expectRefused(files.write("flat.ari", edited([](auto& h) { h.Image.Height = 0; })), "reading metadata: ", "no rows");
+    expectRefused(files.write("vast.ari", edited([](auto& h) { h.Image.Width = h.Image.Height = 32768; })),
+                  "reading metadata: ", "more than 2^28 pixels");
+    expectRefused(files.write("order.ari", edited([](auto& h) { h.ByteOrder = 0x11223344; })), "reading metadata: ",
+                  "byte-order marker");
     expectRefused(files.write("empty.ari", std::vector<std::uint8_t>{}), "reading metadata: ", "empty file");
     expectRefused(files.write("tiny.ari", std::vector<std::uint8_t>(good.begin(), good.begin() + 50)), "reading metadata: ",
                   "shorter than the version words");
