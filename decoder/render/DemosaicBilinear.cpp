@@ -1,6 +1,7 @@
 // Tier 0: bilinear interpolation of each colour from its nearest samples.
 #include "render/Demosaic.h"
 #include "render/DemosaicPixelLoop.h"
+#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -16,7 +17,7 @@ struct BilinearRule {
 
 } // namespace
 
-void demosaicBilinear(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_VECTOR_CLONES void demosaicBilinear(const MosaicView& in, int halo, const RgbView& out) {
     runPixelRuleFast<BilinearRule>(in, halo, out);
 }
 

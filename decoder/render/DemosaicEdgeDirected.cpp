@@ -6,6 +6,7 @@
 
 #include "render/Demosaic.h"
 #include "render/DemosaicScratch.h"
+#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -42,7 +43,7 @@ inline float colourAtGreen(const float* c, const float* g, std::ptrdiff_t i, std
 }
 
 template <bool Reference>
-void run(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_VECTOR_CLONES void run(const MosaicView& in, int halo, const RgbView& out) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;

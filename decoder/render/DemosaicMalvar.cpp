@@ -2,6 +2,7 @@
 // 2004): bilinear estimates corrected by the Laplacian of the sample's own colour.
 #include "render/Demosaic.h"
 #include "render/DemosaicPixelLoop.h"
+#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -26,7 +27,7 @@ struct MalvarRule {
 
 } // namespace
 
-void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_VECTOR_CLONES void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out) {
     runPixelRuleFast<MalvarRule>(in, halo, out);
 }
 

@@ -8,6 +8,7 @@
 
 #include "render/Demosaic.h"
 #include "render/DemosaicScratch.h"
+#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -19,6 +20,10 @@ inline float sq(float v) { return v * v; }
 // Squared 1-D high pass [1 -3 -1 6 -1 -3 1] along offset d.
 inline float highPass(const float* m, std::ptrdiff_t i, std::ptrdiff_t d) {
     return sq((m[i - 3 * d] - m[i - d] - m[i + d] + m[i + 3 * d]) - 3.0f * (m[i - 2 * d] + m[i + 2 * d]) + 6.0f * m[i]);
+}
+
+void highPassRow(const float* __restrict m, float* __restrict out, int x0, int x1, std::ptrdiff_t d) {
+    for (int x = x0; x < x1; ++x) out[x] = highPass(m, x, d);
 }
 
 inline float lowPass(const float* m, std::ptrdiff_t i, std::ptrdiff_t s) {
@@ -88,50 +93,39 @@ inline float colourAtGreen(const float* c, const float* g, const float* vh, std:
     return g0 + (1.0f - disc) * vEst + disc * hEst;
 }
 
-// Runs f(x) over the sites of row y in [x0, x1) whose greenness is `green`.
-template <bool Reference, class F>
-inline void forSites(const CfaPhase& cfa, int y, int x0, int x1, bool green, F f) {
-    if constexpr (Reference) {
-        for (int x = x0; x < x1; ++x)
-            if (cfa.isGreen(x, y) == green) f(x);
-    } else {
-        for (int x = cfa.isGreen(x0, y) == green ? x0 : x0 + 1; x < x1; x += 2) f(x);
-    }
-}
-
 } // namespace
 
 template <bool Reference>
-void rcdPlanes(const MosaicView& in, float* const rgb[3]) {
+ARRIRAW_VECTOR_CLONES void rcdPlanes(const MosaicView& in, float* const rgb[3]) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
     // Scratch of the kernels that call this sits in planes after the three the caller owns.
-    float* base = DemosaicScratch::planes(8, n) + 3 * n;
+    float* base = DemosaicScratch::planes(rcdPlaneCount, n) + 3 * n;
     float* hpfV = base;
     float* hpfH = base + n;
     float* vh = base + 2 * n;
     float* lpf = base + 3 * n;
     float* pq = base + 4 * n;
+    float* tmp = base + 5 * n;  // one row
     // hpfV/hpfH are reused for the diagonal high passes once vh is known.
     const float* m = in.data;
     const CfaPhase& cfa = in.cfa;
 
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            const int c = cfa.colorAt(x, y);
-            rgb[0][i] = c == Red ? m[i] : 0.0f;
-            rgb[1][i] = c == Green ? m[i] : 0.0f;
-            rgb[2][i] = c == Blue ? m[i] : 0.0f;
+    // Raw samples into their own planes, zero elsewhere.
+    for (int y = 0; y < H; ++y) {
+        for (int c = 0; c < 3; ++c) std::fill_n(rgb[c] + y * s, W, 0.0f);
+        for (int x0 = 0; x0 < 2; ++x0) {
+            float* d = rgb[cfa.colorAt(x0, y)] + y * s;
+            const float* r = m + y * s;
+            for (int x = x0; x < W; x += 2) d[x] = r[x];
         }
+    }
     // Step 1: vertical / horizontal discrimination (margin 4).
-    for (int y = 3; y < H - 3; ++y)
-        for (int x = 3; x < W - 3; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            hpfV[i] = highPass(m, i, s);
-            hpfH[i] = highPass(m, i, 1);
-        }
+    for (int y = 3; y < H - 3; ++y) {
+        highPassRow(m + y * s, hpfV + y * s, 3, W - 3, s);
+        highPassRow(m + y * s, hpfH + y * s, 3, W - 3, 1);
+    }
     for (int y = 4; y < H - 4; ++y)
         for (int x = 4; x < W - 4; ++x) {
             const std::ptrdiff_t i = y * s + x;
@@ -144,16 +138,15 @@ void rcdPlanes(const MosaicView& in, float* const rgb[3]) {
         for (int x = 1; x < W - 1; ++x) lpf[y * s + x] = lowPass(m, y * s + x, s);
     // Step 3: green at red and blue sites (margin 5).
     for (int y = 5; y < H - 5; ++y)
-        forSites<Reference>(cfa, y, 5, W - 5, false, [&](int x) { rgb[Green][y * s + x] = greenAtColour(m, lpf, vh, y * s + x, s); });
+        fillSites<Reference>(cfa, y, 5, W - 5, false, rgb[Green] + y * s, tmp,
+                             [&](int x) { return greenAtColour(m, lpf, vh, y * s + x, s); });
     // Step 4.0-4.1: diagonal discrimination (margin 4).
     float* hpfP = hpfV;
     float* hpfQ = hpfH;
-    for (int y = 3; y < H - 3; ++y)
-        for (int x = 3; x < W - 3; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            hpfP[i] = highPass(m, i, s + 1);
-            hpfQ[i] = highPass(m, i, s - 1);
-        }
+    for (int y = 3; y < H - 3; ++y) {
+        highPassRow(m + y * s, hpfP + y * s, 3, W - 3, s + 1);
+        highPassRow(m + y * s, hpfQ + y * s, 3, W - 3, s - 1);
+    }
     for (int y = 4; y < H - 4; ++y)
         for (int x = 4; x < W - 4; ++x) {
             const std::ptrdiff_t i = y * s + x;
@@ -164,15 +157,14 @@ void rcdPlanes(const MosaicView& in, float* const rgb[3]) {
     // Step 4.2: red at blue and blue at red (margin 7).
     for (int y = 7; y < H - 7; ++y) {
         const int c = 2 - cfa.rowColor[y & 1];
-        forSites<Reference>(cfa, y, 7, W - 7, false,
-                            [&](int x) { rgb[c][y * s + x] = oppositeAtColour(rgb[c], rgb[Green], pq, y * s + x, s); });
+        fillSites<Reference>(cfa, y, 7, W - 7, false, rgb[c] + y * s, tmp,
+                             [&](int x) { return oppositeAtColour(rgb[c], rgb[Green], pq, y * s + x, s); });
     }
     // Step 4.3: red and blue at green sites (margin 10).
     for (int y = rcdMargin; y < H - rcdMargin; ++y)
-        forSites<Reference>(cfa, y, rcdMargin, W - rcdMargin, true, [&](int x) {
-            rgb[Red][y * s + x] = colourAtGreen(rgb[Red], rgb[Green], vh, y * s + x, s);
-            rgb[Blue][y * s + x] = colourAtGreen(rgb[Blue], rgb[Green], vh, y * s + x, s);
-        });
+        for (int c : {Red, Blue})
+            fillSites<Reference>(cfa, y, rcdMargin, W - rcdMargin, true, rgb[c] + y * s, tmp,
+                                 [&](int x) { return colourAtGreen(rgb[c], rgb[Green], vh, y * s + x, s); });
 }
 
 template void rcdPlanes<false>(const MosaicView&, float* const[3]);
@@ -183,7 +175,7 @@ namespace {
 template <bool Reference>
 void runRcd(const MosaicView& in, int halo, const RgbView& out) {
     const std::size_t n = std::size_t(in.stride) * in.height;
-    float* base = DemosaicScratch::planes(8, n);
+    float* base = DemosaicScratch::planes(rcdPlaneCount, n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     rcdPlanes<Reference>(in, rgb);
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};

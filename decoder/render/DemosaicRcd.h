@@ -8,6 +8,9 @@ namespace ArriRaw::render {
 // Mosaic samples RCD needs around a valid output pixel.
 inline constexpr int rcdMargin = 10;
 
+// Scratch planes (DemosaicScratch) the RCD kernels use: rgb in the first three.
+inline constexpr int rcdPlaneCount = 9;
+
 // Fills rgb[0..2] (each in.stride * in.height floats) with full RGB wherever the pixel lies at
 // least rcdMargin samples inside the buffer.
 template <bool Reference>

@@ -9,6 +9,7 @@
 #include "render/Demosaic.h"
 #include "render/DemosaicRcd.h"
 #include "render/DemosaicScratch.h"
+#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -23,11 +24,11 @@ inline float refinedDifference(const float* d, std::ptrdiff_t i, std::ptrdiff_t 
 }
 
 template <bool Reference>
-void runRefined(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_VECTOR_CLONES void runRefined(const MosaicView& in, int halo, const RgbView& out) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
-    float* base = DemosaicScratch::planes(8, n);
+    float* base = DemosaicScratch::planes(rcdPlaneCount, n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     rcdPlanes<Reference>(in, rgb);
     float* dgr = base + 3 * n;  // G - R
@@ -42,14 +43,14 @@ void runRefined(const MosaicView& in, int halo, const RgbView& out) {
             dgb[i] = rgb[Green][i] - rgb[Blue][i];
         }
     ++m;
+    float* tmp = base + 5 * n;  // one row
     // Green at red/blue sites from the neighbours' colour differences.
-    for (int y = m; y < H - m; ++y)
-        for (int x = m; x < W - m; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            const int c = cfa.colorAt(x, y);
-            if (c == Red) rgb[Green][i] = rgb[Red][i] + refinedDifference(dgr, i, s);
-            if (c == Blue) rgb[Green][i] = rgb[Blue][i] + refinedDifference(dgb, i, s);
-        }
+    for (int y = m; y < H - m; ++y) {
+        const int c = cfa.rowColor[y & 1];
+        const float* d = c == Red ? dgr : dgb;
+        fillSites<Reference>(cfa, y, m, W - m, false, rgb[Green] + y * s, tmp,
+                             [&](int x) { return rgb[c][y * s + x] + refinedDifference(d, y * s + x, s); });
+    }
     for (int y = m - 1; y < H - m + 1; ++y)
         for (int x = m - 1; x < W - m + 1; ++x) {
             const std::ptrdiff_t i = y * s + x;
@@ -57,13 +58,12 @@ void runRefined(const MosaicView& in, int halo, const RgbView& out) {
             dgb[i] = rgb[Green][i] - rgb[Blue][i];
         }
     // Red and blue wherever they are not raw, from the refined green.
-    for (int y = m; y < H - m; ++y)
-        for (int x = m; x < W - m; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            const int c = cfa.colorAt(x, y);
-            if (c != Red) rgb[Red][i] = rgb[Green][i] - refinedDifference(dgr, i, s);
-            if (c != Blue) rgb[Blue][i] = rgb[Green][i] - refinedDifference(dgb, i, s);
-        }
+    for (int y = m; y < H - m; ++y) {
+        fillAllBut<Reference>(cfa, y, m, W - m, Red, rgb[Red] + y * s, tmp,
+                              [&](int x) { return rgb[Green][y * s + x] - refinedDifference(dgr, y * s + x, s); });
+        fillAllBut<Reference>(cfa, y, m, W - m, Blue, rgb[Blue] + y * s, tmp,
+                              [&](int x) { return rgb[Green][y * s + x] - refinedDifference(dgb, y * s + x, s); });
+    }
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, s, halo, out);
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Per-thread float planes for the multi-pass kernels, reused from tile to tile.
+// Helpers of the multi-pass kernels: per-thread float planes reused from tile to tile, the copy
+// of the valid centre, and site loops with a scalar reference form and a vectorisable fast form.
 #include <cstddef>
 #include <vector>
+
+#include "render/MosaicTile.h"
 
 namespace ArriRaw::render {
 
@@ -25,6 +28,37 @@ void copyCentre(const float* const planes[3], std::ptrdiff_t stride, int halo, c
             float* d = out.row(c, y);
             for (int x = 0; x < out.width; ++x) d[x] = s[x];
         }
+}
+
+// Writes value(x) to dst[x] for the sites of row y in [x0, x1) whose greenness is `green`. The
+// reference visits those sites one by one; the fast form evaluates every position of the row
+// into `tmp` (one branch-free loop the compiler vectorises) and keeps the sites. Each kept value
+// is the same expression on the same inputs, so the two agree to the bit.
+template <bool Reference, class F>
+inline void fillSites(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst, float* tmp, F value) {
+    if constexpr (Reference) {
+        for (int x = x0; x < x1; ++x)
+            if (cfa.isGreen(x, y) == green) dst[x] = value(x);
+    } else {
+#pragma GCC ivdep
+        for (int x = x0; x < x1; ++x) tmp[x] = value(x);
+        for (int x = cfa.isGreen(x0, y) == green ? x0 : x0 + 1; x < x1; x += 2) dst[x] = tmp[x];
+    }
+}
+
+// Same for every site of row y except those of colour `keep` (their raw samples stay).
+template <bool Reference, class F>
+inline void fillAllBut(const CfaPhase& cfa, int y, int x0, int x1, int keep, float* dst, float* tmp, F value) {
+    if constexpr (Reference) {
+        for (int x = x0; x < x1; ++x)
+            if (cfa.colorAt(x, y) != keep) dst[x] = value(x);
+    } else if (keep == Green || cfa.rowColor[y & 1] == keep) {
+        fillSites<false>(cfa, y, x0, x1, keep != Green, dst, tmp, value);
+    } else {
+#pragma GCC ivdep
+        for (int x = x0; x < x1; ++x) tmp[x] = value(x);
+        for (int x = x0; x < x1; ++x) dst[x] = tmp[x];
+    }
 }
 
 } // namespace ArriRaw::render

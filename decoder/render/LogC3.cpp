@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/FastMath.h"
+#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 
@@ -81,7 +82,7 @@ LogC3Encoder::LogC3Encoder(const LogC3Curve& curve)
     splineTable_[splineSize + 1] = 1.0f;
 }
 
-void LogC3Encoder::encodeRow(const float* x, float* t, int count) const noexcept {
+ARRIRAW_VECTOR_CLONES void LogC3Encoder::encodeRow(const float* x, float* t, int count) const noexcept {
     for (int i = 0; i < count; ++i) {
         float v = x[i];
         float logPart = c2_ * fastLog2(a_ * v + b_) + d_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/FastMath.h"
+#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -71,7 +72,7 @@ float videoShoulder(float x) noexcept {
 
 namespace {
 
-void rec709Row(float* v, int n, float alpha, float beta) noexcept {
+ARRIRAW_VECTOR_CLONES void rec709Row(float* v, int n, float alpha, float beta) noexcept {
     for (int i = 0; i < n; ++i) {
         const float l = videoShoulder(v[i]);
         const float curved = alpha * fastPow(l, 0.45f) - (alpha - 1.0f);
@@ -79,7 +80,7 @@ void rec709Row(float* v, int n, float alpha, float beta) noexcept {
     }
 }
 
-void gammaRow(float* v, int n) noexcept {
+ARRIRAW_VECTOR_CLONES void gammaRow(float* v, int n) noexcept {
     for (int i = 0; i < n; ++i) v[i] = fastPow(videoShoulder(v[i]), 1.0f / 2.6f);
 }
 
@@ -116,7 +117,7 @@ void OutputEncoding::encodeRows(float* r, float* g, float* b, int n) const noexc
     }
 }
 
-void storeRow(const float* v, std::uint16_t* out, int count) noexcept {
+ARRIRAW_VECTOR_CLONES void storeRow(const float* v, std::uint16_t* out, int count) noexcept {
     for (int i = 0; i < count; ++i) {
         float x = v[i] > 0.0f ? v[i] : 0.0f;  // NaN -> 0
         x = x < 1.0f ? x : 1.0f;

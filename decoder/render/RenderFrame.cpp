@@ -22,6 +22,7 @@
 #include "render/Sharpen.h"
 #include "render/TileGrid.h"
 #include "render/Unpack.h"
+#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -129,7 +130,7 @@ void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, flo
     (void)n;
 }
 
-void applyMatrix(const float* m, float* r, float* g, float* b, std::size_t n) noexcept {
+ARRIRAW_VECTOR_CLONES void applyMatrix(const float* m, float* r, float* g, float* b, std::size_t n) noexcept {
     for (std::size_t i = 0; i < n; ++i) {
         const float R = r[i], G = g[i], B = b[i];
         r[i] = m[0] * R + m[1] * G + m[2] * B + m[3];

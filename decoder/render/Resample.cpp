@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/VectorClones.h"
+
 namespace ArriRaw::render {
 namespace {
 
@@ -50,7 +52,7 @@ AxisFilter::AxisFilter(int sourceSize, int destinationSize)
     for (int d = 1; d < destinationSize; ++d) last_[d] = std::max(last_[d], last_[d - 1]);
 }
 
-void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst,
+ARRIRAW_VECTOR_CLONES void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst,
                   std::ptrdiff_t dstStride, const AxisFilter& filter, int d0, int d1) noexcept {
     for (int y = 0; y < rows; ++y) {
         const float* s = src + y * srcStride;
@@ -66,7 +68,7 @@ void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int row
     }
 }
 
-void resampleColumns(const float* src, std::ptrdiff_t srcStride, int srcY0, int width, float* dst,
+ARRIRAW_VECTOR_CLONES void resampleColumns(const float* src, std::ptrdiff_t srcStride, int srcY0, int width, float* dst,
                      std::ptrdiff_t dstStride, const AxisFilter& filter, int d0, int d1) noexcept {
     for (int d = d0; d < d1; ++d) {
         float* o = dst + (d - d0) * dstStride;
