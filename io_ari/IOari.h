@@ -57,7 +57,9 @@ public:
     };
     static void decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const PackedRaster& raster);
 
-    // One consistent reading of the settings record, taken at the start of a probe or decode.
+    // Every setting, read once at the start of a probe or decode, so that one call never sees two
+    // values of the same setting. (A host changing settings meanwhile may still be half seen: the
+    // fields are independent.)
     struct Settings {
         int debayerMode;
         int sdkDebayerMode;
