@@ -129,6 +129,8 @@ TEST_F(InfoAndMake, makeSetsTheDataLayout)
         {{"--data-space", "1"}, "\"ARRI-Image/DataSpace\":\"LogC\""},
         {{"--data-offset", "8192"}, "\"width\":64"},
         {{"--full", "0,0,64,36", "--wb", "2,1,1.5", "--kelvin", "3200"}, "\"ARRI-Content/WhiteBalance\":3200"},
+        {{"--scene", "sample"}, "\"ARRI-Lens/LensModel\":\"Sample Prime 35\\u0000"},
+        {{"--scene", "sample"}, "\"ARRI-Camera/Master\":\"01:00:00:00\""},
     };
     int n = 0;
     for (const auto& c : cases) {

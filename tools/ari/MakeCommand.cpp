@@ -11,6 +11,7 @@
 
 #include "ArriRaw/ArriFileWriter.h"
 #include "CommandLine.h"
+#include "SampleScene.h"
 #include "UsageError.h"
 
 namespace ari {
@@ -62,7 +63,7 @@ ArriRaw::Scene scene(const std::string& name)
                                                                  {"zoneplate", ArriRaw::Scene::ZonePlate},
                                                                  {"flat", ArriRaw::Scene::Flat}};
     const auto it = scenes.find(name);
-    if (it == scenes.end()) throw UsageError("--scene is one of gradient, chart, zoneplate, flat; got '" + name + "'");
+    if (it == scenes.end()) throw UsageError("--scene is one of gradient, chart, zoneplate, flat, sample; got '" + name + "'");
     return it->second;
 }
 
@@ -97,6 +98,7 @@ int runMake(const std::vector<std::string>& arguments)
 
     ArriRaw::ArriFileSpec spec;
     ArriRaw::Scene chosen = ArriRaw::Scene::ColorChart;
+    bool useSample = false;
     spec.whiteBalanceApplied = line.hasFlag("--wb-applied");
     for (const auto& [option, value] : line.valued) {
         if (option == "--width") spec.width = number<int>(option, value);
@@ -124,12 +126,22 @@ int runMake(const std::vector<std::string>& arguments)
         else if (option == "--full") spec.fullArea = area(option, value);
         else if (option == "--header-version") spec.headerVersion = number<std::uint32_t>(option, value);
         else if (option == "--content-version") spec.contentVersion = number<std::uint32_t>(option, value);
-        else if (option == "--scene") chosen = scene(value);
+        else if (option == "--scene") {
+            // "sample" is the bundled sample: its own scene and metadata.
+            useSample = value == "sample";
+            if (!useSample) chosen = scene(value);
+        }
     }
 
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = ArriRaw::makeArriFile(spec, chosen);
+        if (useSample) {
+            spec.editHeader = addSampleMetadata;
+            bytes = ArriRaw::makeArriFile(spec,
+                                          ArriRaw::mosaicFromLinearRgb(spec, makeSampleScene(spec.width, spec.height)));
+        } else {
+            bytes = ArriRaw::makeArriFile(spec, chosen);
+        }
     } catch (const std::invalid_argument& error) {
         throw UsageError(std::string("cannot make that file: ") + error.what());
     }

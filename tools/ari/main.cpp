@@ -21,7 +21,7 @@ const char* const usage =
     "           [--camera TEXT] [--wb R,G,B] [--wb-applied] [--kelvin K] [--ei N] [--black N]\n"
     "           [--matrix 12 numbers] [--target-colorspace 0..3] [--sharpness N] [--squeeze F] [--flip N]\n"
     "           [--active X,Y,W,H] [--full X,Y,W,H] [--header-version N] [--content-version N]\n"
-    "           [--scene gradient|chart|zoneplate|flat] OUT.ari\n"
+    "           [--scene gradient|chart|zoneplate|flat|sample] OUT.ari\n"
     "      writes a synthetic ARRIRAW file\n"
     "The plug-in is --plugin PATH, else $IOARI_PLUGIN, else io_ari.so beside ari.\n";
 
