@@ -1,7 +1,6 @@
 // Tier 0: bilinear interpolation of each colour from its nearest samples.
 #include "render/Demosaic.h"
 #include "render/DemosaicPixelLoop.h"
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -17,7 +16,11 @@ struct BilinearRule {
 
 } // namespace
 
-ARRIRAW_VECTOR_CLONES void demosaicBilinear(const MosaicView& in, int halo, const RgbView& out) {
+void demosaicBilinear(const MosaicView& in, int halo, const RgbView& out) {
+    runPixelRuleFast<BilinearRule>(in, halo, out);
+}
+
+ARRIRAW_TARGET_AVX2 void demosaicBilinearAvx2(const MosaicView& in, int halo, const RgbView& out) {
     runPixelRuleFast<BilinearRule>(in, halo, out);
 }
 

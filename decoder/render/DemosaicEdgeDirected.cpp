@@ -4,19 +4,19 @@
 // the flatter diagonal at red/blue sites and from the two raw neighbours at green sites.
 #include <cmath>
 
+#include "render/CpuDispatch.h"
 #include "render/Demosaic.h"
 #include "render/DemosaicScratch.h"
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
 
-inline float pickDirection(float gradA, float estA, float gradB, float estB) {
+ARRIRAW_FORCE_INLINE float pickDirection(float gradA, float estA, float gradB, float estB) {
     const float mean = 0.5f * (estA + estB);
     return gradA < gradB ? estA : (gradB < gradA ? estB : mean);
 }
 
-inline float greenAtColour(const float* m, std::ptrdiff_t i, std::ptrdiff_t s) {
+ARRIRAW_FORCE_INLINE float greenAtColour(const float* m, std::ptrdiff_t i, std::ptrdiff_t s) {
     const float c2 = 2.0f * m[i];
     const float lapH = c2 - m[i - 2] - m[i + 2], lapV = c2 - m[i - 2 * s] - m[i + 2 * s];
     const float gradH = std::fabs(m[i - 1] - m[i + 1]) + std::fabs(lapH);
@@ -27,7 +27,7 @@ inline float greenAtColour(const float* m, std::ptrdiff_t i, std::ptrdiff_t s) {
 }
 
 // Missing colour c at a red/blue site: c sits raw on the four diagonals.
-inline float oppositeAtColour(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t s) {
+ARRIRAW_FORCE_INLINE float oppositeAtColour(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t s) {
     const std::ptrdiff_t p = s + 1, q = s - 1;
     const float g2 = 2.0f * g[i];
     const float gradP = std::fabs(c[i - p] - c[i + p]) + std::fabs(g2 - g[i - p] - g[i + p]);
@@ -38,12 +38,12 @@ inline float oppositeAtColour(const float* c, const float* g, std::ptrdiff_t i, 
 }
 
 // Colour c at a green site from its two raw neighbours at offset d (1 or the stride).
-inline float colourAtGreen(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t d) {
+ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t d) {
     return g[i] + 0.5f * ((c[i - d] - g[i - d]) + (c[i + d] - g[i + d]));
 }
 
 template <bool Reference>
-ARRIRAW_VECTOR_CLONES void run(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
@@ -101,6 +101,9 @@ ARRIRAW_VECTOR_CLONES void run(const MosaicView& in, int halo, const RgbView& ou
 } // namespace
 
 void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out) { run<false>(in, halo, out); }
+ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out) {
+    run<false>(in, halo, out);
+}
 void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out) { run<true>(in, halo, out); }
 
 } // namespace ArriRaw::render

@@ -1,22 +1,36 @@
-// Debayer mode number -> kernel, chosen once per frame.
+// Debayer mode number -> kernel, chosen once per frame: the AVX2 variant where the CPU has it.
+#include "render/CpuDispatch.h"
 #include "render/Demosaic.h"
 #include "render/DemosaicRcd.h"
 
 namespace ArriRaw::render {
 namespace {
 
-constexpr DemosaicMethod methods[] = {
-    {"bilinear", 1, demosaicBilinear, demosaicBilinearReference},
-    {"Malvar-He-Cutler", 2, demosaicMalvar, demosaicMalvarReference},
-    {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedReference},
-    {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedReference},
-    {"RCD", rcdMargin, demosaicRcd, demosaicRcdReference},
-    {"RCD with colour-difference refinement", rcdMargin + 2, demosaicRefined, demosaicRefinedReference},
+struct Tier {
+    const char* name;
+    int halo;
+    DemosaicKernel baseline, avx2, reference;
 };
+
+constexpr Tier tiers[] = {
+    {"bilinear", 1, demosaicBilinear, demosaicBilinearAvx2, demosaicBilinearReference},
+    {"Malvar-He-Cutler", 2, demosaicMalvar, demosaicMalvarAvx2, demosaicMalvarReference},
+    {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedAvx2, demosaicEdgeDirectedReference},
+    {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedAvx2, demosaicEdgeDirectedReference},
+    {"RCD", rcdMargin, demosaicRcd, demosaicRcdAvx2, demosaicRcdReference},
+    {"RCD with colour-difference refinement", rcdMargin + 2, demosaicRefined, demosaicRefinedAvx2,
+     demosaicRefinedReference},
+};
+
+DemosaicMethod methodOf(const Tier& t) {
+    return {t.name, t.halo, cpuHasAvx2() ? t.avx2 : t.baseline, t.baseline, t.reference};
+}
 
 } // namespace
 
 const DemosaicMethod& demosaicMethodFor(int debayerMode) noexcept {
+    static const DemosaicMethod methods[] = {methodOf(tiers[0]), methodOf(tiers[1]), methodOf(tiers[2]),
+                                             methodOf(tiers[3]), methodOf(tiers[4]), methodOf(tiers[5])};
     if (debayerMode < 0 || debayerMode > 5) debayerMode = 5;
     return methods[debayerMode];
 }

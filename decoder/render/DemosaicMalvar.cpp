@@ -2,7 +2,6 @@
 // 2004): bilinear estimates corrected by the Laplacian of the sample's own colour.
 #include "render/Demosaic.h"
 #include "render/DemosaicPixelLoop.h"
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -27,7 +26,11 @@ struct MalvarRule {
 
 } // namespace
 
-ARRIRAW_VECTOR_CLONES void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out) {
+void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out) {
+    runPixelRuleFast<MalvarRule>(in, halo, out);
+}
+
+ARRIRAW_TARGET_AVX2 void demosaicMalvarAvx2(const MosaicView& in, int halo, const RgbView& out) {
     runPixelRuleFast<MalvarRule>(in, halo, out);
 }
 

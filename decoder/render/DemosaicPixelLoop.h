@@ -3,6 +3,7 @@
 // two missing values at a green site and at a red/blue site. The fast driver walks each row in
 // two stride-2 runs of one site kind (no per-pixel branch, so the compiler can vectorise); the
 // reference driver asks the CFA for every pixel's colour.
+#include "render/CpuDispatch.h"
 #include "render/MosaicTile.h"
 
 namespace ArriRaw::render {
@@ -10,7 +11,7 @@ namespace ArriRaw::render {
 // Rule: struct with static float rowNeighbourAtGreen(p, s), columnNeighbourAtGreen(p, s),
 // greenAtColour(p, s), oppositeAtColour(p, s), where p points at the sample and s is the stride.
 template <class Rule>
-void runPixelRuleFast(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_FORCE_INLINE void runPixelRuleFast(const MosaicView& in, int halo, const RgbView& out) {
     const std::ptrdiff_t s = in.stride;
     for (int y = 0; y < out.height; ++y) {
         const int Y = y + halo;

@@ -1,179 +1,13 @@
-// Tier 4: Ratio Corrected Demosaicing. Directional discrimination from squared high-pass
-// responses, green from ratio-corrected cardinal estimates blended by that discrimination, red
-// and blue from gradient-weighted colour differences along diagonals and then cardinals.
+// Tier 4: RCD (see DemosaicRcd.h).
 #include "render/DemosaicRcd.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "render/Demosaic.h"
-#include "render/DemosaicScratch.h"
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
 
-constexpr float eps = 1e-5f, epsSq = 1e-10f;
-
-inline float sq(float v) { return v * v; }
-
-// Squared 1-D high pass [1 -3 -1 6 -1 -3 1] along offset d.
-inline float highPass(const float* m, std::ptrdiff_t i, std::ptrdiff_t d) {
-    return sq((m[i - 3 * d] - m[i - d] - m[i + d] + m[i + 3 * d]) - 3.0f * (m[i - 2 * d] + m[i + 2 * d]) + 6.0f * m[i]);
-}
-
-void highPassRow(const float* __restrict m, float* __restrict out, int x0, int x1, std::ptrdiff_t d) {
-    for (int x = x0; x < x1; ++x) out[x] = highPass(m, x, d);
-}
-
-inline float lowPass(const float* m, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float v = m[i] + 0.5f * (m[i - s] + m[i + s] + m[i - 1] + m[i + 1]) +
-                    0.25f * (m[i - s - 1] + m[i - s + 1] + m[i + s - 1] + m[i + s + 1]);
-    return v > 0.0f ? v : 0.0f;  // the ratios below need non-negative signals
-}
-
-inline float discrimination(const float* dir, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float central = dir[i];
-    const float neighbourhood = 0.25f * (dir[i - s - 1] + dir[i - s + 1] + dir[i + s - 1] + dir[i + s + 1]);
-    return std::fabs(0.5f - central) < std::fabs(0.5f - neighbourhood) ? neighbourhood : central;
-}
-
-inline float greenAtColour(const float* m, const float* lpf, const float* vh, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float disc = discrimination(vh, i, s);
-    const std::ptrdiff_t s2 = 2 * s, s3 = 3 * s, s4 = 4 * s;
-    const float nGrad = eps + std::fabs(m[i - s] - m[i + s]) + std::fabs(m[i] - m[i - s2]) + std::fabs(m[i - s] - m[i - s3]) +
-                        std::fabs(m[i - s2] - m[i - s4]);
-    const float sGrad = eps + std::fabs(m[i - s] - m[i + s]) + std::fabs(m[i] - m[i + s2]) + std::fabs(m[i + s] - m[i + s3]) +
-                        std::fabs(m[i + s2] - m[i + s4]);
-    const float wGrad = eps + std::fabs(m[i - 1] - m[i + 1]) + std::fabs(m[i] - m[i - 2]) + std::fabs(m[i - 1] - m[i - 3]) +
-                        std::fabs(m[i - 2] - m[i - 4]);
-    const float eGrad = eps + std::fabs(m[i - 1] - m[i + 1]) + std::fabs(m[i] - m[i + 2]) + std::fabs(m[i + 1] - m[i + 3]) +
-                        std::fabs(m[i + 2] - m[i + 4]);
-    const float l = lpf[i];
-    const float nEst = m[i - s] * (1.0f + (l - lpf[i - s2]) / (eps + l + lpf[i - s2]));
-    const float sEst = m[i + s] * (1.0f + (l - lpf[i + s2]) / (eps + l + lpf[i + s2]));
-    const float wEst = m[i - 1] * (1.0f + (l - lpf[i - 2]) / (eps + l + lpf[i - 2]));
-    const float eEst = m[i + 1] * (1.0f + (l - lpf[i + 2]) / (eps + l + lpf[i + 2]));
-    const float vEst = (sGrad * nEst + nGrad * sEst) / (nGrad + sGrad);
-    const float hEst = (wGrad * eEst + eGrad * wEst) / (eGrad + wGrad);
-    return disc * hEst + (1.0f - disc) * vEst;
-}
-
-// Missing colour c at a red/blue site from the diagonals, where c is raw.
-inline float oppositeAtColour(const float* c, const float* g, const float* pq, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float disc = discrimination(pq, i, s);
-    const std::ptrdiff_t p = s + 1, q = s - 1;
-    const float nwGrad = eps + std::fabs(c[i - p] - c[i + p]) + std::fabs(c[i - p] - c[i - 3 * p]) + std::fabs(g[i] - g[i - 2 * p]);
-    const float neGrad = eps + std::fabs(c[i - q] - c[i + q]) + std::fabs(c[i - q] - c[i - 3 * q]) + std::fabs(g[i] - g[i - 2 * q]);
-    const float swGrad = eps + std::fabs(c[i - q] - c[i + q]) + std::fabs(c[i + q] - c[i + 3 * q]) + std::fabs(g[i] - g[i + 2 * q]);
-    const float seGrad = eps + std::fabs(c[i - p] - c[i + p]) + std::fabs(c[i + p] - c[i + 3 * p]) + std::fabs(g[i] - g[i + 2 * p]);
-    const float nwEst = c[i - p] - g[i - p], seEst = c[i + p] - g[i + p];
-    const float neEst = c[i - q] - g[i - q], swEst = c[i + q] - g[i + q];
-    const float pEst = (nwGrad * seEst + seGrad * nwEst) / (nwGrad + seGrad);
-    const float qEst = (neGrad * swEst + swGrad * neEst) / (neGrad + swGrad);
-    return g[i] + (1.0f - disc) * pEst + disc * qEst;
-}
-
-// Colour c at a green site from cardinal colour differences.
-inline float colourAtGreen(const float* c, const float* g, const float* vh, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float disc = discrimination(vh, i, s);
-    const std::ptrdiff_t s2 = 2 * s, s3 = 3 * s;
-    const float g0 = g[i];
-    const float n1 = eps + std::fabs(g0 - g[i - s2]), s1 = eps + std::fabs(g0 - g[i + s2]);
-    const float w1 = eps + std::fabs(g0 - g[i - 2]), e1 = eps + std::fabs(g0 - g[i + 2]);
-    const float snAbs = eps + std::fabs(c[i - s] - c[i + s]), ewAbs = eps + std::fabs(c[i - 1] - c[i + 1]);
-    const float nGrad = n1 + snAbs + std::fabs(c[i - s] - c[i - s3]);
-    const float sGrad = s1 + snAbs + std::fabs(c[i + s] - c[i + s3]);
-    const float wGrad = w1 + ewAbs + std::fabs(c[i - 1] - c[i - 3]);
-    const float eGrad = e1 + ewAbs + std::fabs(c[i + 1] - c[i + 3]);
-    const float nEst = c[i - s] - g[i - s], sEst = c[i + s] - g[i + s];
-    const float wEst = c[i - 1] - g[i - 1], eEst = c[i + 1] - g[i + 1];
-    const float vEst = (nGrad * sEst + sGrad * nEst) / (nGrad + sGrad);
-    const float hEst = (eGrad * wEst + wGrad * eEst) / (eGrad + wGrad);
-    return g0 + (1.0f - disc) * vEst + disc * hEst;
-}
-
-} // namespace
-
 template <bool Reference>
-ARRIRAW_VECTOR_CLONES void rcdPlanes(const MosaicView& in, float* const rgb[3]) {
-    const int W = in.width, H = in.height;
-    const std::ptrdiff_t s = in.stride;
-    const std::size_t n = std::size_t(s) * H;
-    // Scratch of the kernels that call this sits in planes after the three the caller owns.
-    float* base = DemosaicScratch::planes(rcdPlaneCount, n) + 3 * n;
-    float* hpfV = base;
-    float* hpfH = base + n;
-    float* vh = base + 2 * n;
-    float* lpf = base + 3 * n;
-    float* pq = base + 4 * n;
-    float* tmp = base + 5 * n;  // one row
-    // hpfV/hpfH are reused for the diagonal high passes once vh is known.
-    const float* m = in.data;
-    const CfaPhase& cfa = in.cfa;
-
-    // Raw samples into their own planes, zero elsewhere.
-    for (int y = 0; y < H; ++y) {
-        for (int c = 0; c < 3; ++c) std::fill_n(rgb[c] + y * s, W, 0.0f);
-        for (int x0 = 0; x0 < 2; ++x0) {
-            float* d = rgb[cfa.colorAt(x0, y)] + y * s;
-            const float* r = m + y * s;
-            for (int x = x0; x < W; x += 2) d[x] = r[x];
-        }
-    }
-    // Step 1: vertical / horizontal discrimination (margin 4).
-    for (int y = 3; y < H - 3; ++y) {
-        highPassRow(m + y * s, hpfV + y * s, 3, W - 3, s);
-        highPassRow(m + y * s, hpfH + y * s, 3, W - 3, 1);
-    }
-    for (int y = 4; y < H - 4; ++y)
-        for (int x = 4; x < W - 4; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            const float v = std::max(epsSq, hpfV[i - s] + hpfV[i] + hpfV[i + s]);
-            const float h = std::max(epsSq, hpfH[i - 1] + hpfH[i] + hpfH[i + 1]);
-            vh[i] = v / (v + h);
-        }
-    // Step 2: low pass of the mosaic (margin 1).
-    for (int y = 1; y < H - 1; ++y)
-        for (int x = 1; x < W - 1; ++x) lpf[y * s + x] = lowPass(m, y * s + x, s);
-    // Step 3: green at red and blue sites (margin 5).
-    for (int y = 5; y < H - 5; ++y)
-        fillSites<Reference>(cfa, y, 5, W - 5, false, rgb[Green] + y * s, tmp,
-                             [&](int x) { return greenAtColour(m, lpf, vh, y * s + x, s); });
-    // Step 4.0-4.1: diagonal discrimination (margin 4).
-    float* hpfP = hpfV;
-    float* hpfQ = hpfH;
-    for (int y = 3; y < H - 3; ++y) {
-        highPassRow(m + y * s, hpfP + y * s, 3, W - 3, s + 1);
-        highPassRow(m + y * s, hpfQ + y * s, 3, W - 3, s - 1);
-    }
-    for (int y = 4; y < H - 4; ++y)
-        for (int x = 4; x < W - 4; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            const float p = std::max(epsSq, hpfP[i - s - 1] + hpfP[i] + hpfP[i + s + 1]);
-            const float q = std::max(epsSq, hpfQ[i - s + 1] + hpfQ[i] + hpfQ[i + s - 1]);
-            pq[i] = p / (p + q);
-        }
-    // Step 4.2: red at blue and blue at red (margin 7).
-    for (int y = 7; y < H - 7; ++y) {
-        const int c = 2 - cfa.rowColor[y & 1];
-        fillSites<Reference>(cfa, y, 7, W - 7, false, rgb[c] + y * s, tmp,
-                             [&](int x) { return oppositeAtColour(rgb[c], rgb[Green], pq, y * s + x, s); });
-    }
-    // Step 4.3: red and blue at green sites (margin 10).
-    for (int y = rcdMargin; y < H - rcdMargin; ++y)
-        for (int c : {Red, Blue})
-            fillSites<Reference>(cfa, y, rcdMargin, W - rcdMargin, true, rgb[c] + y * s, tmp,
-                                 [&](int x) { return colourAtGreen(rgb[c], rgb[Green], vh, y * s + x, s); });
-}
-
-template void rcdPlanes<false>(const MosaicView&, float* const[3]);
-template void rcdPlanes<true>(const MosaicView&, float* const[3]);
-
-namespace {
-
-template <bool Reference>
-void runRcd(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_FORCE_INLINE void runRcd(const MosaicView& in, int halo, const RgbView& out) {
     const std::size_t n = std::size_t(in.stride) * in.height;
     float* base = DemosaicScratch::planes(rcdPlaneCount, n);
     float* rgb[3] = {base, base + n, base + 2 * n};
@@ -185,6 +19,7 @@ void runRcd(const MosaicView& in, int halo, const RgbView& out) {
 } // namespace
 
 void demosaicRcd(const MosaicView& in, int halo, const RgbView& out) { runRcd<false>(in, halo, out); }
+ARRIRAW_TARGET_AVX2 void demosaicRcdAvx2(const MosaicView& in, int halo, const RgbView& out) { runRcd<false>(in, halo, out); }
 void demosaicRcdReference(const MosaicView& in, int halo, const RgbView& out) { runRcd<true>(in, halo, out); }
 
 } // namespace ArriRaw::render

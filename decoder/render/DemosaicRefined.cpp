@@ -9,14 +9,13 @@
 #include "render/Demosaic.h"
 #include "render/DemosaicRcd.h"
 #include "render/DemosaicScratch.h"
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
 
 // Weighted mean of the four cardinal neighbours' differences, each weighted by how close it is to
 // the centre's own difference (so that differences across an edge count little).
-inline float refinedDifference(const float* d, std::ptrdiff_t i, std::ptrdiff_t s) {
+ARRIRAW_FORCE_INLINE float refinedDifference(const float* d, std::ptrdiff_t i, std::ptrdiff_t s) {
     const float d0 = d[i], dn = d[i - s], ds = d[i + s], dw = d[i - 1], de = d[i + 1];
     const float wn = 1.0f / (1e-6f + std::fabs(dn - d0)), ws = 1.0f / (1e-6f + std::fabs(ds - d0));
     const float ww = 1.0f / (1e-6f + std::fabs(dw - d0)), we = 1.0f / (1e-6f + std::fabs(de - d0));
@@ -24,7 +23,7 @@ inline float refinedDifference(const float* d, std::ptrdiff_t i, std::ptrdiff_t 
 }
 
 template <bool Reference>
-ARRIRAW_VECTOR_CLONES void runRefined(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& in, int halo, const RgbView& out) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
@@ -71,6 +70,9 @@ ARRIRAW_VECTOR_CLONES void runRefined(const MosaicView& in, int halo, const RgbV
 } // namespace
 
 void demosaicRefined(const MosaicView& in, int halo, const RgbView& out) { runRefined<false>(in, halo, out); }
+ARRIRAW_TARGET_AVX2 void demosaicRefinedAvx2(const MosaicView& in, int halo, const RgbView& out) {
+    runRefined<false>(in, halo, out);
+}
 void demosaicRefinedReference(const MosaicView& in, int halo, const RgbView& out) { runRefined<true>(in, halo, out); }
 
 } // namespace ArriRaw::render

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "render/CpuDispatch.h"
 #include "render/MosaicTile.h"
 
 namespace ArriRaw::render {
@@ -21,7 +22,7 @@ public:
 // Copies the central out.width x out.height part of buffer-sized planes (stride `stride`,
 // `halo` samples in from the edge) to `out`.
 template <class View>
-void copyCentre(const float* const planes[3], std::ptrdiff_t stride, int halo, const View& out) {
+ARRIRAW_FORCE_INLINE void copyCentre(const float* const planes[3], std::ptrdiff_t stride, int halo, const View& out) {
     for (int c = 0; c < 3; ++c)
         for (int y = 0; y < out.height; ++y) {
             const float* s = planes[c] + (y + halo) * stride + halo;
@@ -35,7 +36,7 @@ void copyCentre(const float* const planes[3], std::ptrdiff_t stride, int halo, c
 // into `tmp` (one branch-free loop the compiler vectorises) and keeps the sites. Each kept value
 // is the same expression on the same inputs, so the two agree to the bit.
 template <bool Reference, class F>
-inline void fillSites(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst, float* tmp, F value) {
+ARRIRAW_FORCE_INLINE void fillSites(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst, float* tmp, F value) {
     if constexpr (Reference) {
         for (int x = x0; x < x1; ++x)
             if (cfa.isGreen(x, y) == green) dst[x] = value(x);
@@ -48,7 +49,7 @@ inline void fillSites(const CfaPhase& cfa, int y, int x0, int x1, bool green, fl
 
 // Same for every site of row y except those of colour `keep` (their raw samples stay).
 template <bool Reference, class F>
-inline void fillAllBut(const CfaPhase& cfa, int y, int x0, int x1, int keep, float* dst, float* tmp, F value) {
+ARRIRAW_FORCE_INLINE void fillAllBut(const CfaPhase& cfa, int y, int x0, int x1, int keep, float* dst, float* tmp, F value) {
     if constexpr (Reference) {
         for (int x = x0; x < x1; ++x)
             if (cfa.colorAt(x, y) != keep) dst[x] = value(x);

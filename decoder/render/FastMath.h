@@ -4,10 +4,12 @@
 #include <bit>
 #include <cstdint>
 
+#include "render/CpuDispatch.h"
+
 namespace ArriRaw::render {
 
 // For x > 0 and finite; smaller inputs are clamped to the smallest normal float.
-inline float fastLog2(float x) noexcept {
+ARRIRAW_FORCE_INLINE float fastLog2(float x) noexcept {
     x = x > 1.17549435e-38f ? x : 1.17549435e-38f;
     std::int32_t bits = std::bit_cast<std::int32_t>(x);
     // Split into m * 2^e with m in [sqrt(1/2), sqrt(2)) so the series below converges fast.
@@ -20,7 +22,7 @@ inline float fastLog2(float x) noexcept {
     return static_cast<float>(e) + s * p * 1.44269504f;
 }
 
-inline float fastExp2(float x) noexcept {
+ARRIRAW_FORCE_INLINE float fastExp2(float x) noexcept {
     x = x < 127.0f ? x : 127.0f;
     x = x > -126.0f ? x : -126.0f;
     float n = static_cast<float>(static_cast<std::int32_t>(x + 126.5f) - 126);  // round to nearest
@@ -33,7 +35,7 @@ inline float fastExp2(float x) noexcept {
 }
 
 // x^y for x >= 0 (0 for x <= 0).
-inline float fastPow(float x, float y) noexcept {
+ARRIRAW_FORCE_INLINE float fastPow(float x, float y) noexcept {
     float r = fastExp2(y * fastLog2(x));
     return x > 0.0f ? r : 0.0f;
 }

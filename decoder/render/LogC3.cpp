@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/FastMath.h"
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 
@@ -80,25 +78,6 @@ LogC3Encoder::LogC3Encoder(const LogC3Curve& curve)
     splineStep_ = static_cast<float>(step);
     for (int i = 0; i <= splineSize; ++i) splineTable_[i] = static_cast<float>(curve.splineInverse(0.8 + step * i));
     splineTable_[splineSize + 1] = 1.0f;
-}
-
-ARRIRAW_VECTOR_CLONES void LogC3Encoder::encodeRow(const float* x, float* t, int count) const noexcept {
-    for (int i = 0; i < count; ++i) {
-        float v = x[i];
-        float logPart = c2_ * fastLog2(a_ * v + b_) + d_;
-        float linPart = e_ * v + f_;
-        t[i] = v > cut_ ? logPart : linPart;
-    }
-    if (!spline_) return;
-    for (int i = 0; i < count; ++i) {
-        float v = t[i];
-        if (!(v > splineLo_)) continue;
-        float pos = (v - splineLo_) / splineStep_;
-        pos = pos < static_cast<float>(splineSize) ? pos : static_cast<float>(splineSize);
-        int j = static_cast<int>(pos);
-        float w = pos - static_cast<float>(j);
-        t[i] = splineTable_[j] + w * (splineTable_[j + 1] - splineTable_[j]);
-    }
 }
 
 } // namespace ArriRaw::render

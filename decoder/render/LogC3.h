@@ -4,6 +4,9 @@
 // linearise log-encoded raw data.
 #include <array>
 
+#include "render/CpuDispatch.h"
+#include "render/FastMath.h"
+
 namespace ArriRaw::render {
 
 struct LogC3Curve {
@@ -40,7 +43,24 @@ struct LogC3Curve {
 class LogC3Encoder {
 public:
     explicit LogC3Encoder(const LogC3Curve& curve);
-    void encodeRow(const float* x, float* t, int count) const noexcept;
+    ARRIRAW_FORCE_INLINE void encodeRow(const float* x, float* t, int count) const noexcept {
+        for (int i = 0; i < count; ++i) {
+            const float v = x[i];
+            const float logPart = c2_ * fastLog2(a_ * v + b_) + d_;
+            const float linPart = e_ * v + f_;
+            t[i] = v > cut_ ? logPart : linPart;
+        }
+        if (!spline_) return;
+        for (int i = 0; i < count; ++i) {
+            const float v = t[i];
+            if (!(v > splineLo_)) continue;
+            float pos = (v - splineLo_) / splineStep_;
+            pos = pos < static_cast<float>(splineSize) ? pos : static_cast<float>(splineSize);
+            const int j = static_cast<int>(pos);
+            const float w = pos - static_cast<float>(j);
+            t[i] = splineTable_[j] + w * (splineTable_[j + 1] - splineTable_[j]);
+        }
+    }
     float encode(float x) const noexcept { float t; encodeRow(&x, &t, 1); return t; }
 
 private:

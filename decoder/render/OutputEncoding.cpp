@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/CpuDispatch.h"
 #include "render/FastMath.h"
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -31,38 +31,8 @@ Matrix3 rowsOf(const std::array<double, 3>& w) { return {w[0], w[1], w[2], w[0],
 
 constexpr float knee = 0.7f;
 
-} // namespace
 
-OutputEncoding::OutputEncoding(const SourceFormat& source, const RenderSettings& settings) {
-    const double full = source.whiteLevel;
-    const double exposure = 0.18 * settings.exposureIndex / 4.0;  // normalised signal -> scene exposure
-    const Matrix34 awg = nativeToAwgNormalised(source);
-    const Matrix34 sceneAwg = scaled(awg, exposure);
-    const LogC3Curve curve(settings.exposureIndex);
-    switch (settings.colorSpace) {
-    case LogCNative: working_ = scaled(toMatrix34(identity3), exposure); transfer_ = Transfer::LogC; break;
-    case Aces: working_ = multiply(awgToAp0, sceneAwg); transfer_ = Transfer::Linear; break;
-    case LogCFilm: working_ = sceneAwg; transfer_ = Transfer::LogCFilm; break;
-    case LogCMono: working_ = multiply(rowsOf(awgLuminance), sceneAwg); transfer_ = Transfer::LogC; break;
-    case LinearAwg: working_ = scaled(awg, full / (full - source.blackLevel)); transfer_ = Transfer::Linear; break;
-    case LinearNative:
-        working_ = scaled(toMatrix34(identity3), full / (full - source.blackLevel));
-        transfer_ = Transfer::Linear;
-        break;
-    case Video709: working_ = multiply(awgToRec709, sceneAwg); transfer_ = Transfer::Rec709; break;
-    case VideoP3: working_ = multiply(awgToP3Dci, sceneAwg); transfer_ = Transfer::Rec709; break;
-    case VideoMono: working_ = multiply(rowsOf(awgLuminance), sceneAwg); transfer_ = Transfer::Rec709; break;
-    case Video2020: working_ = multiply(awgToRec2020, sceneAwg); transfer_ = Transfer::Rec2020; break;
-    case VideoDciD60: working_ = multiply(awgToP3D60, sceneAwg); transfer_ = Transfer::Gamma26; break;
-    case VideoDciD65: working_ = multiply(awgToP3D65, sceneAwg); transfer_ = Transfer::Gamma26; break;
-    case LogCAwg:
-    default: working_ = sceneAwg; transfer_ = Transfer::LogC; break;
-    }
-    if (transfer_ == Transfer::LogC || transfer_ == Transfer::LogCFilm) logC_.emplace(curve);
-    for (int i = 0; i < 9; ++i) film_[i] = static_cast<float>(logCFilm[i]);
-}
-
-float videoShoulder(float x) noexcept {
+ARRIRAW_FORCE_INLINE float shoulder(float x) noexcept {
     // Linear below the knee, then 1 - (1 - knee) e^(-(x - knee) / (1 - knee)): same value and
     // slope at the knee, approaching 1 without reaching it.
     const float over = (x - knee) * (1.0f / (1.0f - knee));
@@ -70,23 +40,38 @@ float videoShoulder(float x) noexcept {
     return x > knee ? rolled : x;
 }
 
-namespace {
-
-ARRIRAW_VECTOR_CLONES void rec709Row(float* v, int n, float alpha, float beta) noexcept {
+ARRIRAW_FORCE_INLINE void rec709Row(float* v, int n, float alpha, float beta) noexcept {
     for (int i = 0; i < n; ++i) {
-        const float l = videoShoulder(v[i]);
+        const float l = shoulder(v[i]);
         const float curved = alpha * fastPow(l, 0.45f) - (alpha - 1.0f);
         v[i] = l < beta ? 4.5f * l : curved;
     }
 }
 
-ARRIRAW_VECTOR_CLONES void gammaRow(float* v, int n) noexcept {
-    for (int i = 0; i < n; ++i) v[i] = fastPow(videoShoulder(v[i]), 1.0f / 2.6f);
+ARRIRAW_FORCE_INLINE void gammaRow(float* v, int n) noexcept {
+    for (int i = 0; i < n; ++i) v[i] = fastPow(shoulder(v[i]), 1.0f / 2.6f);
+}
+
+ARRIRAW_FORCE_INLINE void storeRow(const float* v, std::uint16_t* out, int count) noexcept {
+    for (int i = 0; i < count; ++i) {
+        float x = v[i] > 0.0f ? v[i] : 0.0f;  // NaN -> 0
+        x = x < 1.0f ? x : 1.0f;
+        out[i] = static_cast<std::uint16_t>(x * 65535.0f + 0.5f);
+    }
+}
+
+ARRIRAW_FORCE_INLINE void storeRow(const float* v, half* out, int count) noexcept {
+    for (int i = 0; i < count; ++i) {
+        float x = v[i];
+        x = x == x ? x : 0.0f;
+        x = std::clamp(x, -65504.0f, 65504.0f);
+        out[i] = half(x);
+    }
 }
 
 } // namespace
 
-void OutputEncoding::encodeRows(float* r, float* g, float* b, int n) const noexcept {
+ARRIRAW_FORCE_INLINE void OutputEncoding::encodeRows(float* r, float* g, float* b, int n) const noexcept {
     switch (transfer_) {
     case Transfer::Linear: return;
     case Transfer::LogC:
@@ -117,21 +102,60 @@ void OutputEncoding::encodeRows(float* r, float* g, float* b, int n) const noexc
     }
 }
 
-ARRIRAW_VECTOR_CLONES void storeRow(const float* v, std::uint16_t* out, int count) noexcept {
-    for (int i = 0; i < count; ++i) {
-        float x = v[i] > 0.0f ? v[i] : 0.0f;  // NaN -> 0
-        x = x < 1.0f ? x : 1.0f;
-        out[i] = static_cast<std::uint16_t>(x * 65535.0f + 0.5f);
-    }
+namespace {
+
+// The encoding and the store, compiled for the baseline and for AVX2.
+template <class T>
+void encodeStoreBaseline(const OutputEncoding& e, float* r, float* g, float* b, int n, T* const out[3]) noexcept {
+    e.encodeRows(r, g, b, n);
+    storeRow(r, out[0], n);
+    storeRow(g, out[1], n);
+    storeRow(b, out[2], n);
 }
 
-void storeRow(const float* v, half* out, int count) noexcept {
-    for (int i = 0; i < count; ++i) {
-        float x = v[i];
-        x = x == x ? x : 0.0f;
-        x = std::clamp(x, -65504.0f, 65504.0f);
-        out[i] = half(x);
+template <class T>
+ARRIRAW_TARGET_AVX2 void encodeStoreAvx2(const OutputEncoding& e, float* r, float* g, float* b, int n,
+                                         T* const out[3]) noexcept {
+    e.encodeRows(r, g, b, n);
+    storeRow(r, out[0], n);
+    storeRow(g, out[1], n);
+    storeRow(b, out[2], n);
+}
+
+} // namespace
+
+float videoShoulder(float x) noexcept { return shoulder(x); }
+
+OutputEncoding::OutputEncoding(const SourceFormat& source, const RenderSettings& settings) {
+    const double full = source.whiteLevel;
+    const double exposure = 0.18 * settings.exposureIndex / 4.0;  // normalised signal -> scene exposure
+    const Matrix34 awg = nativeToAwgNormalised(source);
+    const Matrix34 sceneAwg = scaled(awg, exposure);
+    const LogC3Curve curve(settings.exposureIndex);
+    switch (settings.colorSpace) {
+    case LogCNative: working_ = scaled(toMatrix34(identity3), exposure); transfer_ = Transfer::LogC; break;
+    case Aces: working_ = multiply(awgToAp0, sceneAwg); transfer_ = Transfer::Linear; break;
+    case LogCFilm: working_ = sceneAwg; transfer_ = Transfer::LogCFilm; break;
+    case LogCMono: working_ = multiply(rowsOf(awgLuminance), sceneAwg); transfer_ = Transfer::LogC; break;
+    case LinearAwg: working_ = scaled(awg, full / (full - source.blackLevel)); transfer_ = Transfer::Linear; break;
+    case LinearNative:
+        working_ = scaled(toMatrix34(identity3), full / (full - source.blackLevel));
+        transfer_ = Transfer::Linear;
+        break;
+    case Video709: working_ = multiply(awgToRec709, sceneAwg); transfer_ = Transfer::Rec709; break;
+    case VideoP3: working_ = multiply(awgToP3Dci, sceneAwg); transfer_ = Transfer::Rec709; break;
+    case VideoMono: working_ = multiply(rowsOf(awgLuminance), sceneAwg); transfer_ = Transfer::Rec709; break;
+    case Video2020: working_ = multiply(awgToRec2020, sceneAwg); transfer_ = Transfer::Rec2020; break;
+    case VideoDciD60: working_ = multiply(awgToP3D60, sceneAwg); transfer_ = Transfer::Gamma26; break;
+    case VideoDciD65: working_ = multiply(awgToP3D65, sceneAwg); transfer_ = Transfer::Gamma26; break;
+    case LogCAwg:
+    default: working_ = sceneAwg; transfer_ = Transfer::LogC; break;
     }
+    if (transfer_ == Transfer::LogC || transfer_ == Transfer::LogCFilm) logC_.emplace(curve);
+    for (int i = 0; i < 9; ++i) film_[i] = static_cast<float>(logCFilm[i]);
+    const bool avx2 = cpuHasAvx2();
+    store16_ = avx2 ? encodeStoreAvx2<std::uint16_t> : encodeStoreBaseline<std::uint16_t>;
+    storeHalf_ = avx2 ? encodeStoreAvx2<half> : encodeStoreBaseline<half>;
 }
 
 } // namespace ArriRaw::render

@@ -24,20 +24,31 @@ public:
     const Matrix34& workingMatrix() const noexcept { return working_; }
     Transfer transfer() const noexcept { return transfer_; }
 
-    // Encodes `count` pixels of three linear rows in place.
-    void encodeRows(float* r, float* g, float* b, int count) const noexcept;
+    // Encodes `count` pixels of three linear rows (in place) and stores them to out[0..2]:
+    // 16-bit as round(clamp(v, 0, 1) * 65535), half as is (NaN as 0, clamped to +-65504).
+    void encodeAndStore(float* r, float* g, float* b, int count, std::uint16_t* const out[3]) const noexcept {
+        store16_(*this, r, g, b, count, out);
+    }
+    void encodeAndStore(float* r, float* g, float* b, int count, half* const out[3]) const noexcept {
+        storeHalf_(*this, r, g, b, count, out);
+    }
+
+    // The encoding alone (the body every variant inlines).
+    ARRIRAW_FORCE_INLINE void encodeRows(float* r, float* g, float* b, int count) const noexcept;
 
 private:
+    template <class T>
+    using EncodeStore = void (*)(const OutputEncoding&, float*, float*, float*, int, T* const[3]) noexcept;
+
     Matrix34 working_{};
     Transfer transfer_ = Transfer::Linear;
     std::optional<LogC3Encoder> logC_;
     float film_[9] = {};
+    EncodeStore<std::uint16_t> store16_ = nullptr;
+    EncodeStore<half> storeHalf_ = nullptr;
 };
 
 // Shoulder that rolls highlights off smoothly towards 1 instead of clipping (linear below 0.7).
 float videoShoulder(float linear) noexcept;
-
-void storeRow(const float* v, std::uint16_t* out, int count) noexcept;
-void storeRow(const float* v, half* out, int count) noexcept;
 
 } // namespace ArriRaw::render

@@ -22,7 +22,6 @@
 #include "render/Sharpen.h"
 #include "render/TileGrid.h"
 #include "render/Unpack.h"
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -130,7 +129,7 @@ void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, flo
     (void)n;
 }
 
-ARRIRAW_VECTOR_CLONES void applyMatrix(const float* m, float* r, float* g, float* b, std::size_t n) noexcept {
+void applyMatrix(const float* m, float* r, float* g, float* b, std::size_t n) noexcept {
     for (std::size_t i = 0; i < n; ++i) {
         const float R = r[i], G = g[i], B = b[i];
         r[i] = m[0] * R + m[1] * G + m[2] * B + m[3];
@@ -199,10 +198,9 @@ void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, cons
         float* r = fin[0] + y * finStride;
         float* g = fin[1] + y * finStride;
         float* b = fin[2] + y * finStride;
-        plan.encoding.encodeRows(r, g, b, o.width);
-        storeRow(r, outputRow(out, 0, o.y + y) + o.x, o.width);
-        storeRow(g, outputRow(out, 1, o.y + y) + o.x, o.width);
-        storeRow(b, outputRow(out, 2, o.y + y) + o.x, o.width);
+        T* const rows[3] = {outputRow(out, 0, o.y + y) + o.x, outputRow(out, 1, o.y + y) + o.x,
+                            outputRow(out, 2, o.y + y) + o.x};
+        plan.encoding.encodeAndStore(r, g, b, o.width, rows);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -52,7 +51,7 @@ AxisFilter::AxisFilter(int sourceSize, int destinationSize)
     for (int d = 1; d < destinationSize; ++d) last_[d] = std::max(last_[d], last_[d - 1]);
 }
 
-ARRIRAW_VECTOR_CLONES void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst,
+void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst,
                   std::ptrdiff_t dstStride, const AxisFilter& filter, int d0, int d1) noexcept {
     for (int y = 0; y < rows; ++y) {
         const float* s = src + y * srcStride;
@@ -68,7 +67,7 @@ ARRIRAW_VECTOR_CLONES void resampleRows(const float* src, std::ptrdiff_t srcStri
     }
 }
 
-ARRIRAW_VECTOR_CLONES void resampleColumns(const float* src, std::ptrdiff_t srcStride, int srcY0, int width, float* dst,
+void resampleColumns(const float* src, std::ptrdiff_t srcStride, int srcY0, int width, float* dst,
                      std::ptrdiff_t dstStride, const AxisFilter& filter, int d0, int d1) noexcept {
     for (int d = d0; d < d1; ++d) {
         float* o = dst + (d - d0) * dstStride;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "render/VectorClones.h"
 
 namespace ArriRaw::render {
 
@@ -12,7 +11,7 @@ float sharpenAmount(int sharpness) noexcept {
     return 0.6f * float(s) / 100.0f;
 }
 
-ARRIRAW_VECTOR_CLONES void unsharpMask(const float* src, std::ptrdiff_t srcStride, int sx0, int sy0, int sw, int sh, float* dst,
+void unsharpMask(const float* src, std::ptrdiff_t srcStride, int sx0, int sy0, int sw, int sh, float* dst,
                  std::ptrdiff_t dstStride, int dx0, int dy0, int dw, int dh, float amount, float* scratch) noexcept {
     constexpr float k[5] = {1.0f / 16, 4.0f / 16, 6.0f / 16, 4.0f / 16, 1.0f / 16};
     // Vertical pass over the whole source width for the destination rows.

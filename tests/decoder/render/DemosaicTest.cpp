@@ -52,14 +52,16 @@ TEST(Demosaic, FastKernelsMatchTheirTwinsOnOddTiles) {
             std::vector<float> want(3 * std::size_t(W) * H), got(want.size(), -1.0f);
             RgbView wantView{{want.data(), want.data() + W * H, want.data() + 2 * W * H}, W, W, H};
             method.reference(all, h, wantView);
-            // Tiles of odd sizes at odd offsets, each given its own halo from the same buffer.
+            // Tiles of odd sizes at odd offsets, each given its own halo from the same buffer, for
+            // the variant this CPU runs and the baseline one.
+            for (DemosaicKernel kernel : {method.fast, method.baseline})
             for (int ty = 0; ty < H; ty += 13)
                 for (int tx = 0; tx < W; tx += 11) {
                     const int tw = std::min(11, W - tx), th = std::min(13, H - ty);
                     MosaicView tile{mosaic.data() + ty * bw + tx, bw, tw + 2 * h, th + 2 * h, phase.shifted(tx, ty)};
                     RgbView o{{got.data() + ty * W + tx, got.data() + W * H + ty * W + tx, got.data() + 2 * W * H + ty * W + tx},
                               W, tw, th};
-                    method.fast(tile, h, o);
+                    kernel(tile, h, o);
                 }
             ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0)
                 << "mode " << mode << " (" << method.name << "), layout " << layout;

@@ -1,0 +1,17 @@
+#pragma once
+// Hot kernels exist twice: for the baseline x86-64 instruction set and for AVX2. Both are the
+// same always-inlined body compiled for each target, so their results are identical (no FMA
+// contraction, the same IEEE operations in wider registers); the frame plan picks one once.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ARRIRAW_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define ARRIRAW_TARGET_AVX2
+#endif
+#define ARRIRAW_FORCE_INLINE inline __attribute__((always_inline))
+
+namespace ArriRaw::render {
+
+// True when the AVX2 variants may run on this CPU.
+bool cpuHasAvx2() noexcept;
+
+} // namespace ArriRaw::render
