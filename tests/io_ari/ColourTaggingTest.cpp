@@ -46,6 +46,12 @@ std::vector<TagCase> tagCases()
         {"Video_DCI_D60", false, ColorSpace::None(), "Unknown", std::nullopt, false},
         {"Video_DCI_D65", false, ColorSpace::None(), "Unknown", std::nullopt, false},
     };
+    // Colorimetric mode changes nothing for these.
+    const std::size_t plain = cases.size();
+    for (std::size_t i = 0; i < plain; ++i) {
+        cases.push_back(cases[i]);
+        cases.back().colorimetric = true;
+    }
     // The wide-gamut spaces: a matrix, or the scene-referred primaries in colorimetric mode.
     for (const auto& [space, transfer] : {std::pair{"LogC_Film", ColorSpace::ArriLogCFilm()},
                                           std::pair{"LogC_WideGamut", ColorSpace::ArriLogC()},
@@ -53,8 +59,6 @@ std::vector<TagCase> tagCases()
         cases.push_back({space, false, transfer, ColorSpace::ArriWideGamut(), std::nullopt, true});
         cases.push_back({space, true, transfer, ColorSpace::ArriSceneReferred(), wideGamut, false});
     }
-    // Colorimetric mode changes nothing for the others.
-    cases.push_back({"Video_ITU709", true, ColorSpace::Rec709(), ColorSpace::Rec709(), rec709, false});
     return cases;
 }
 
