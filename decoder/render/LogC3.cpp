@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace ArriRaw::render {
 
 double LogC3Curve::Form::encode(double x) const {

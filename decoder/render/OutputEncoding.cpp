@@ -31,7 +31,6 @@ Matrix3 rowsOf(const std::array<double, 3>& w) { return {w[0], w[1], w[2], w[0],
 
 constexpr float knee = 0.7f;
 
-
 ARRIRAW_FORCE_INLINE float shoulder(float x) noexcept {
     // Linear below the knee, then 1 - (1 - knee) e^(-(x - knee) / (1 - knee)): same value and
     // slope at the knee, approaching 1 without reaching it.

@@ -97,7 +97,6 @@ struct FramePlan {
 
 // Linear camera-native RGB of work region s into three planes of s.width x s.height.
 void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, float* planes[3]) {
-    const std::size_t n = std::size_t(s.width) * s.height;
     RgbView out;
     for (int c = 0; c < 3; ++c) out.plane[c] = planes[c];
     out.stride = s.width;
@@ -126,7 +125,6 @@ void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, flo
     in.width = mw;
     in.height = mh;
     plan.kernel(in, h, out);
-    (void)n;
 }
 
 void applyMatrix(const float* m, float* r, float* g, float* b, std::size_t n) noexcept {
@@ -191,8 +189,6 @@ void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, cons
             fin[c] = sh + c * n;
         }
         finStride = o.width;
-    } else if (plan.resample) {
-        // no sharpening: o2 == o
     }
     for (int y = 0; y < o.height; ++y) {
         float* r = fin[0] + y * finStride;

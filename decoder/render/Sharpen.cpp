@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-
 namespace ArriRaw::render {
 
 float sharpenAmount(int sharpness) noexcept {

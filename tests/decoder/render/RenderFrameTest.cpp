@@ -28,14 +28,12 @@ TEST(RenderFrame, WritesEverySampleOnceAndLeavesRowPaddingAlone) {
         RenderSettings r = settingsFor(f.source, 9, mode);
         r.numThreads = 3;
         Planes<half> p(46, 30, half(std::nanf("")), 5);
-        const half pad = p.storage[46];  // a padding sample
         ASSERT_FALSE(renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), p.view));
         for (int c = 0; c < 3; ++c)
             for (int y = 0; y < 30; ++y) {
                 for (int x = 0; x < 46; ++x) ASSERT_NEAR(float(p.at(c, x, y)), patch[c], 1e-3) << c << " " << x << " " << y;
                 for (int x = 46; x < 51; ++x) ASSERT_TRUE(std::isnan(float(p.at(c, x, y))));
             }
-        (void)pad;
         Planes<std::uint16_t> q(46, 30, 0xBEEF, 3);
         ASSERT_FALSE(renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), q.view));
         for (int c = 0; c < 3; ++c)

@@ -34,7 +34,6 @@ TEST(DISABLED_Throughput, Decode2880x1620PerTier) {
                 r.outHeight = job.outH;
                 double best = 1e9;
                 for (int rep = 0; rep < (threads == 1 ? 2 : 5); ++rep) {
-                    const auto t0 = std::chrono::steady_clock::now();
                     ArriRaw::ErrorValue e;
                     if (job.colorSpace == 3) {
                         Planes<half> hp(job.outW, job.outH, half(0));
@@ -47,7 +46,6 @@ TEST(DISABLED_Throughput, Decode2880x1620PerTier) {
                         e = renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), q.view);
                         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
                     }
-                    (void)t0;
                     ASSERT_FALSE(e);
                 }
                 std::printf("%-14s mode %d %-46s %s: %7.1f MP/s (%.1f ms)\n", job.name, mode,
