@@ -73,6 +73,8 @@ TEST(SettingsCommand, thePluginPathComesFromTheOptionThenTheEnvironment)
     EXPECT_NE(missing.err.find("/nonexistent/io_ari.so"), std::string::npos) << missing.err;
     const auto explicitPath = runAri({"settings", "--plugin", IOARI_PLUGIN_PATH}, environment);
     EXPECT_EQ(explicitPath.exitCode, 0) << explicitPath.err;
+    const auto beforeTheCommand = runAri({"--plugin=" IOARI_PLUGIN_PATH, "settings"}, environment);
+    EXPECT_EQ(beforeTheCommand.exitCode, 0) << beforeTheCommand.err;
 }
 
 TEST(SettingsCommand, usageErrorsExitWithTwo)
@@ -89,6 +91,7 @@ TEST(SettingsCommand, usageErrorsExitWithTwo)
         {"settings", "--set", "anamorphFactor=wide"},
         {"settings", "--verbose"},
         {"settings", "file.ari"},
+        {"--plugin", IOARI_PLUGIN_PATH},
     };
     for (const auto& arguments : bad) {
         const auto result = runAri(arguments, cleanEnvironment);

@@ -31,9 +31,18 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> words(argv + 1, argv + argc);
     try {
-        if (words.empty()) throw ari::UsageError("no command given");
-        const std::string& command = words.front();
-        const std::vector<std::string> arguments(words.begin() + 1, words.end());
+        // --plugin may also come before the command; it is then handed to the command.
+        std::vector<std::string> leading;
+        std::size_t first = 0;
+        while (first < words.size() && words[first].rfind("--plugin", 0) == 0) {
+            leading.push_back(words[first]);
+            if (words[first] == "--plugin" && first + 1 < words.size()) leading.push_back(words[++first]);
+            ++first;
+        }
+        if (first >= words.size()) throw ari::UsageError("no command given");
+        const std::string& command = words[first];
+        std::vector<std::string> arguments(words.begin() + static_cast<long>(first) + 1, words.end());
+        arguments.insert(arguments.begin(), leading.begin(), leading.end());
         if (command == "settings") return ari::runSettings(arguments);
         if (command == "info") return ari::runInfo(arguments);
         if (command == "make") return ari::runMake(arguments);
