@@ -1,0 +1,181 @@
+#include "AriInput.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "KelFB/FBInfo.h"
+#include "KelFB/FrameBuffer.h"
+#include "KelFB/FrameBufferIO.h"
+#include "ReaderHints.h"
+#include "ScanlineCopy.h"
+#include "SpecMetadata.h"
+
+namespace arioiio {
+namespace {
+
+constexpr char magic[4] = {'A', 'R', 'R', 'I'};
+
+// OpenImageIO's own cap on the memory one image may take (0: no cap).
+void checkImageSize(const OIIO::ImageSpec& spec)
+{
+    int limitMB = 0;
+    OIIO::getattribute("limits:imagesize_MB", limitMB);
+    const std::uint64_t bytes = std::uint64_t(spec.width) * std::uint64_t(spec.height) * std::uint64_t(spec.nchannels) *
+                                spec.format.size();
+    if (limitMB > 0 && bytes > std::uint64_t(limitMB) << 20)
+        throw std::length_error("the decoded frame (" + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+                                ") needs " + std::to_string(bytes >> 20) + " MB, more than limits:imagesize_MB (" +
+                                std::to_string(limitMB) + " MB)");
+}
+
+void checkProbe(const KelFB::FBInfo& info)
+{
+    const bool sixteenBit = info.dataType == KelFB::FrameBuffer::USHORT || info.dataType == KelFB::FrameBuffer::HALF;
+    if (info.width <= 0 || info.height <= 0 || info.numChannels != 3 || !sixteenBit)
+        throw std::runtime_error("the reader's probe reports a " + std::to_string(info.width) + "x" +
+                                 std::to_string(info.height) + " frame of " + std::to_string(info.numChannels) +
+                                 " channels of type " + std::to_string(int(info.dataType)) +
+                                 ", not three 16-bit channels");
+}
+
+bool isDebayerFast(const KelFB::FrameBufferIO& reader) { return reader.getStringAttribute("debayer") == "fast"; }
+
+} // namespace
+
+AriInput::~AriInput() { close(); }
+
+int AriInput::supports(OIIO::string_view) const { return 0; }
+
+bool AriInput::valid_file(const std::string& filename) const
+{
+    try {
+        std::ifstream file(filename, std::ios::binary);
+        char start[sizeof magic] = {};
+        return file.read(start, sizeof start) && std::memcmp(start, magic, sizeof magic) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool AriInput::open(const std::string& name, OIIO::ImageSpec& newspec)
+{
+    return open(name, newspec, OIIO::ImageSpec());
+}
+
+bool AriInput::open(const std::string& name, OIIO::ImageSpec& newspec, const OIIO::ImageSpec& config)
+{
+    try {
+        close();
+        openOrThrow(name, config);
+        newspec = m_spec;
+        return true;
+    } catch (const std::exception& error) {
+        errorfmt("{}", error.what());
+    } catch (...) {
+        errorfmt("{}: unknown failure in the ARRIRAW reader", name);
+    }
+    close();
+    return false;
+}
+
+void AriInput::openOrThrow(const std::string& name, const OIIO::ImageSpec& config)
+{
+    Reader reader = createReader();
+    const HintsToConfirm hints = applyHints(*reader, config);
+    KelFB::FBInfo info;
+    reader->getImageInfo(name, info);
+    confirmHints(hints, info.metadata);
+    checkProbe(info);
+    m_spec = probedSpec(info);
+    checkImageSize(m_spec);
+    reader_ = std::move(reader);
+    filename_ = name;
+
+    // The fast debayer delivers the whole sensor area, not the size the probe reports, so its frame
+    // is made now and gives the spec its size.
+    if (isDebayerFast(*reader_)) {
+        frame_ = decodeFrame(false);
+        m_spec.width = m_spec.full_width = frame_->width();
+        m_spec.height = m_spec.full_height = frame_->height();
+        m_spec.set_format(frame_->dataType() == KelFB::FrameBuffer::HALF ? OIIO::TypeHalf : OIIO::TypeUInt16);
+        checkImageSize(m_spec);
+    }
+}
+
+bool AriInput::close()
+{
+    std::lock_guard lock(decodeMutex_);
+    frame_.reset();
+    decodeError_.clear();
+    reader_.reset();
+    filename_.clear();
+    return true;
+}
+
+std::unique_ptr<KelFB::FrameBuffer> AriInput::decodeFrame(bool matchSpec) const
+{
+    auto frame = std::make_unique<KelFB::FrameBuffer>();
+    reader_->readImage(*frame, filename_, KelFB::FrameBufferIO::ReadRequest{});
+    const bool sixteenBit = frame->dataType() == KelFB::FrameBuffer::USHORT || frame->dataType() == KelFB::FrameBuffer::HALF;
+    const bool sameType = frame->dataType() == (m_spec.format == OIIO::TypeHalf ? KelFB::FrameBuffer::HALF
+                                                                                  : KelFB::FrameBuffer::USHORT);
+    const bool sameSize = frame->width() == m_spec.width && frame->height() == m_spec.height;
+    if (frame->numPlanes() != 3 || !sixteenBit || (matchSpec && !(sameType && sameSize)))
+        throw std::runtime_error(filename_ + ": the decoded frame (" + std::to_string(frame->width()) + "x" +
+                                 std::to_string(frame->height()) + ", " + std::to_string(frame->numPlanes()) +
+                                 " planes) is not what the probe reported");
+    return frame;
+}
+
+const KelFB::FrameBuffer* AriInput::decodedFrame()
+{
+    std::lock_guard lock(decodeMutex_);
+    if (!frame_ && decodeError_.empty()) {
+        try {
+            if (!reader_) throw std::runtime_error("no file is open");
+            frame_ = decodeFrame(true);
+        } catch (const std::exception& error) {
+            decodeError_ = error.what();
+        } catch (...) {
+            decodeError_ = filename_ + ": unknown failure in the ARRIRAW reader";
+        }
+    }
+    if (!frame_) errorfmt("{}", decodeError_);
+    return frame_.get();
+}
+
+bool AriInput::read_native_scanline(int subimage, int miplevel, int y, int z, void* data)
+{
+    return read_native_scanlines(subimage, miplevel, y, y + 1, z, 0, m_spec.nchannels, data);
+}
+
+bool AriInput::read_native_scanlines(int subimage, int miplevel, int ybegin, int yend, int z, void* data)
+{
+    return read_native_scanlines(subimage, miplevel, ybegin, yend, z, 0, m_spec.nchannels, data);
+}
+
+bool AriInput::read_native_scanlines(int subimage, int miplevel, int ybegin, int yend, int z, int chbegin, int chend,
+                                     void* data)
+{
+    try {
+        if (subimage != 0 || miplevel != 0 || z != 0 || ybegin < 0 || ybegin > yend || yend > m_spec.height ||
+            chbegin < 0 || chbegin >= chend || chend > m_spec.nchannels) {
+            errorfmt("ari: no scanlines {}..{} of channels {}..{} in subimage {} level {} z {} of a {}x{} frame",
+                     ybegin, yend, chbegin, chend, subimage, miplevel, z, m_spec.width, m_spec.height);
+            return false;
+        }
+        const KelFB::FrameBuffer* frame = decodedFrame();
+        if (!frame) return false;
+        copyScanlines(*frame, ybegin, yend, chbegin, chend, data);
+        return true;
+    } catch (const std::exception& error) {
+        errorfmt("{}", error.what());
+    } catch (...) {
+        errorfmt("ari: unknown failure while reading scanlines");
+    }
+    return false;
+}
+
+} // namespace arioiio

@@ -1,0 +1,52 @@
+#pragma once
+// The OpenImageIO input for ARRIRAW files. `open` makes a reader through io_ari.so, applies the
+// "ari:" hints and probes the file; the first pixel read decodes the whole frame once into the
+// reader's planar buffer, and every read after that copies rows out of it.
+//
+// Invariants: no exception leaves any member (OpenImageIO aborts on one), failures go through
+// errorfmt; the decode runs at most once per open, under a mutex, and the frame it makes is only
+// read afterwards, so reads from several threads are safe.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <OpenImageIO/imageio.h>
+
+#include "KelFB/FrameBuffer.h"
+#include "ReaderLibrary.h"
+
+
+namespace arioiio {
+
+class AriInput final : public OIIO::ImageInput {
+public:
+    AriInput() = default;
+    ~AriInput() override;
+
+    const char* format_name() const override { return "ari"; }
+    int supports(OIIO::string_view feature) const override;
+    bool valid_file(const std::string& filename) const override;
+    bool open(const std::string& name, OIIO::ImageSpec& newspec) override;
+    bool open(const std::string& name, OIIO::ImageSpec& newspec, const OIIO::ImageSpec& config) override;
+    bool close() override;
+    bool read_native_scanline(int subimage, int miplevel, int y, int z, void* data) override;
+    bool read_native_scanlines(int subimage, int miplevel, int ybegin, int yend, int z, void* data) override;
+    bool read_native_scanlines(int subimage, int miplevel, int ybegin, int yend, int z, int chbegin, int chend,
+                               void* data) override;
+
+private:
+    void openOrThrow(const std::string& name, const OIIO::ImageSpec& config);
+    // The decoded frame; throws on a failed decode, or (with matchSpec) a frame of another size or
+    // sample type than the spec.
+    std::unique_ptr<KelFB::FrameBuffer> decodeFrame(bool matchSpec) const;
+    // Decodes on the first call; later calls return the same frame, or fail with the same message.
+    const KelFB::FrameBuffer* decodedFrame();
+
+    Reader reader_;
+    std::string filename_;
+    std::mutex decodeMutex_;
+    std::unique_ptr<KelFB::FrameBuffer> frame_;
+    std::string decodeError_;
+};
+
+} // namespace arioiio

@@ -1,0 +1,173 @@
+#include "ReaderHints.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "HintNames.h"
+#include "KelFB/FrameBuffer.h"
+#include "KelFB/FrameBufferIO.h"
+
+namespace arioiio {
+namespace {
+
+constexpr std::string_view hintPrefix = "ari:";
+
+const std::vector<std::string>& hintNames()
+{
+    static const std::vector<std::string> names = {"debayer", "colorspace", "downScaleMode",  "anamorphFactor",
+                                                   "sharpness", "proxyFactor", "iso", "enableColorimetricMode"};
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names, const char* before = "")
+{
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + std::string(before) + name;
+    return text;
+}
+
+std::string hintText(const OIIO::ParamValue& hint) { return std::string(hint.get_string()); }
+
+[[noreturn]] void refuse(const std::string& setting, const std::string& why)
+{
+    throw HintError("ari:" + setting + " " + why);
+}
+
+bool parseWhole(std::string_view text, auto& value)
+{
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// oiiotool types a hint by how its value looks ("2" int, "2.0" float, else string), so each kind
+// is read from any type that holds it exactly.
+int intHint(const std::string& setting, const OIIO::ParamValue& hint)
+{
+    const OIIO::TypeDesc type = hint.type();
+    if (type == OIIO::TypeInt) return hint.get_int();
+    if (type == OIIO::TypeFloat || type == OIIO::TypeDesc::DOUBLE) {
+        const double value = type == OIIO::TypeFloat ? double(hint.get_float()) : *static_cast<const double*>(hint.data());
+        if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) <= std::numeric_limits<int>::max())
+            return static_cast<int>(value);
+    }
+    if (type == OIIO::TypeString) {
+        int value = 0;
+        if (parseWhole(hint.get_string(), value)) return value;
+    }
+    refuse(setting, "needs a whole number, got \"" + hintText(hint) + "\"");
+}
+
+double doubleHint(const std::string& setting, const OIIO::ParamValue& hint)
+{
+    const OIIO::TypeDesc type = hint.type();
+    if (type == OIIO::TypeInt) return hint.get_int();
+    if (type == OIIO::TypeFloat) return hint.get_float();
+    if (type == OIIO::TypeDesc::DOUBLE) return *static_cast<const double*>(hint.data());
+    if (type == OIIO::TypeString) {
+        double value = 0;
+        if (parseWhole(hint.get_string(), value)) return value;
+    }
+    refuse(setting, "needs a number, got \"" + hintText(hint) + "\"");
+}
+
+int intInRange(const std::string& setting, const OIIO::ParamValue& hint, int low, int high)
+{
+    const int value = intHint(setting, hint);
+    if (value < low || value > high)
+        refuse(setting, "is " + std::to_string(value) + ", it must be from " + std::to_string(low) + " to " +
+                            std::to_string(high));
+    return value;
+}
+
+// The reader ignores a value name it does not know, so whether it took the name is read back:
+// a name took when the setting now reads as that name, or reads differently than before. A name
+// that changes nothing may be another spelling of the value already in force; to tell, the setting
+// is first moved to another known name and the name is tried again.
+bool readerTakes(KelFB::FrameBufferIO& reader, const std::string& setting, const std::string& value,
+                 const std::vector<std::string>& knownNames)
+{
+    const std::string before = reader.getStringAttribute(setting);
+    reader.setStringAttribute(setting, value);
+    const std::string after = reader.getStringAttribute(setting);
+    if (after == value || after != before) return true;
+    for (const auto& other : knownNames) {
+        if (other == value) continue;
+        reader.setStringAttribute(setting, other);
+        const std::string moved = reader.getStringAttribute(setting);
+        if (moved == before) continue;
+        reader.setStringAttribute(setting, value);
+        return reader.getStringAttribute(setting) != moved;
+    }
+    return false;
+}
+
+std::string nameHint(KelFB::FrameBufferIO& reader, const std::string& setting, const OIIO::ParamValue& hint,
+                     const std::vector<std::string>& knownNames, const char* what)
+{
+    const std::string value = hintText(hint);
+    if (!readerTakes(reader, setting, value, knownNames))
+        refuse(setting, "\"" + value + "\" is not a " + what + "; the names are: " + joined(knownNames));
+    return reader.getStringAttribute(setting);
+}
+
+} // namespace
+
+HintsToConfirm applyHints(KelFB::FrameBufferIO& reader, const OIIO::ImageSpec& config)
+{
+    HintsToConfirm confirm;
+    for (const OIIO::ParamValue& hint : config.extra_attribs) {
+        const std::string_view fullName = hint.name().string();
+        if (fullName.substr(0, hintPrefix.size()) != hintPrefix) continue;
+        const std::string setting(fullName.substr(hintPrefix.size()));
+        if (setting == "debayer") {
+            nameHint(reader, setting, hint, debayerNames(), "debayer mode");
+        } else if (setting == "colorspace") {
+            nameHint(reader, setting, hint, colorSpaceNames(), "colour space");
+        } else if (setting == "downScaleMode") {
+            confirm.downScaleMode = nameHint(reader, setting, hint, downScaleModeNames(), "down-scale mode");
+        } else if (setting == "anamorphFactor") {
+            // 0 stands for the file's own lens squeeze.
+            const double factor = doubleHint(setting, hint);
+            if (!(factor == 0.0 || (factor >= 0.5 && factor <= 4.0)))
+                refuse(setting, "is " + hintText(hint) + ", it must be from 0.5 to 4 (or 0 for the file's squeeze)");
+            reader.setDoubleAttribute(setting, factor);
+        } else if (setting == "sharpness") {
+            confirm.sharpness = intInRange(setting, hint, 1, 100);
+            reader.setIntAttribute(setting, *confirm.sharpness);
+        } else if (setting == "proxyFactor") {
+            reader.setIntAttribute(setting, intInRange(setting, hint, 0, 3));
+        } else if (setting == "iso") {
+            confirm.iso = intInRange(setting, hint, 50, 12800);
+            reader.setIntAttribute(setting, *confirm.iso);
+        } else if (setting == "enableColorimetricMode") {
+            reader.setIntAttribute(setting, intInRange(setting, hint, 0, 1));
+        } else {
+            throw HintError("ari:" + setting + " is not a hint of this reader; the hints are: " +
+                            joined(hintNames(), "ari:"));
+        }
+    }
+    return confirm;
+}
+
+void confirmHints(const HintsToConfirm& hints, const KelFB::FrameBuffer& probe)
+{
+    if (hints.downScaleMode) {
+        const auto* inForce = probe.attribute<std::string>("ARRI-Decoder/DownscaleMode");
+        if (!inForce || inForce->value() != *hints.downScaleMode)
+            refuse("downScaleMode", "\"" + *hints.downScaleMode + "\" does not fit this file's sensor area" +
+                                        (inForce ? "; its own mode is " + inForce->value() : std::string()));
+    }
+    const auto confirmInt = [&](const char* setting, const char* attribute, const std::optional<int>& wanted) {
+        if (!wanted) return;
+        const auto* inForce = probe.attribute<int>(attribute);
+        if (!inForce || inForce->value() != *wanted)
+            refuse(setting, std::to_string(*wanted) + " was not taken by the decoder" +
+                                (inForce ? "; it uses " + std::to_string(inForce->value()) : std::string()));
+    };
+    confirmInt("sharpness", "ARRI-Decoder/Sharpness", hints.sharpness);
+    confirmInt("iso", "ARRI-Decoder/ISO", hints.iso);
+}
+
+} // namespace arioiio

@@ -1,0 +1,17 @@
+#pragma once
+// Interleaves rows of the reader's planar frame (one plane per channel, linked R -> G -> B) into
+// the contiguous scanlines OpenImageIO asks for. Reads the frame only, so any number of threads
+// may copy from one frame at once.
+#include <cstddef>
+
+namespace KelFB {
+class FrameBuffer;
+}
+
+namespace arioiio {
+
+// Rows [yBegin, yEnd) and channels [chBegin, chEnd) into `out`, which holds
+// (yEnd - yBegin) * width * (chEnd - chBegin) samples. The caller checks the ranges.
+void copyScanlines(const KelFB::FrameBuffer& frame, int yBegin, int yEnd, int chBegin, int chEnd, void* out);
+
+} // namespace arioiio

@@ -1,0 +1,83 @@
+#include "SpecMetadata.h"
+
+#include <cstdint>
+
+#include "KelMath/Mat44.h"
+#include "OcioColorSpace.h"
+#include "StandardMetadata.h"
+
+namespace arioiio {
+namespace {
+
+void addReaderAttribute(OIIO::ImageSpec& spec, const KelFB::FBAttribute& attribute)
+{
+    const std::string name = prefixedName(attribute.name());
+    if (const auto* text = dynamic_cast<const KelFB::StringAttribute*>(&attribute)) {
+        // Fixed-size text fields end at their first NUL; the bytes after it are padding. An empty
+        // field is one the camera did not fill (and file writers drop empty texts anyway).
+        const std::string& bytes = text->value();
+        const std::string value = bytes.substr(0, bytes.find('\0'));
+        if (!value.empty()) spec.attribute(name, value);
+    } else if (const auto* integer = dynamic_cast<const KelFB::IntAttribute*>(&attribute)) {
+        spec.attribute(name, integer->value());
+    } else if (const auto* real = dynamic_cast<const KelFB::FloatAttribute*>(&attribute)) {
+        spec.attribute(name, real->value());
+    } else if (const auto* wide = dynamic_cast<const KelFB::UInt64Attribute*>(&attribute)) {
+        // As text: EXR and most other formats have no 64-bit integer attribute.
+        spec.attribute(name, std::to_string(wide->value()));
+    } else if (const auto* matrix = dynamic_cast<const KelFB::MatrixAttribute*>(&attribute)) {
+        spec.attribute(name, OIIO::TypeMatrix44, matrix->value().m.data());
+    }
+}
+
+void addColourTagging(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& frame)
+{
+    if (!frame.transferFunction().empty()) spec.attribute("ARRI:TransferFunction", frame.transferFunction());
+    if (!frame.primaryColorSpace().empty()) spec.attribute("ARRI:PrimaryColorSpace", frame.primaryColorSpace());
+    if (const auto& primaries = frame.primaries()) {
+        const float xy[8] = {primaries->red.x,  primaries->red.y,  primaries->green.x, primaries->green.y,
+                             primaries->blue.x, primaries->blue.y, primaries->white.x, primaries->white.y};
+        spec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), xy);
+    }
+    if (const auto& matrix = frame.rgbToXYZMatrix()) spec.attribute("ARRI:RGBToXYZ", OIIO::TypeMatrix44, matrix->data());
+
+    const std::string decoderColorSpace = attributeText(frame, "ARRI-Decoder/ColorSpace");
+    const auto* ei = frame.attribute<int>("ARRI-Decoder/ISO");
+    if (const auto name = ocioColorSpaceName(decoderColorSpace, ei ? ei->value() : 800))
+        spec.attribute("oiio:ColorSpace", *name);
+}
+
+} // namespace
+
+std::string prefixedName(const std::string& readerName)
+{
+    constexpr std::string_view arri = "ARRI";
+    if (readerName.starts_with("ARRI-")) return "ARRI:" + readerName.substr(arri.size() + 1);
+    if (readerName.starts_with("ARRI/")) return "ARRI:" + readerName.substr(arri.size() + 1);
+    return "ARRI:" + readerName;
+}
+
+int exifOrientation(KelFB::FrameBuffer::Orientation orientation)
+{
+    switch (orientation) {
+    case KelFB::FrameBuffer::TOPRIGHT: return 2;     // mirrored left to right
+    case KelFB::FrameBuffer::BOTTOMRIGHT: return 3;  // turned half round
+    case KelFB::FrameBuffer::NATURAL: return 4;      // row 0 at the bottom: mirrored top to bottom
+    default: return 1;
+    }
+}
+
+OIIO::ImageSpec probedSpec(const KelFB::FBInfo& info)
+{
+    const OIIO::TypeDesc format = info.dataType == KelFB::FrameBuffer::HALF ? OIIO::TypeHalf : OIIO::TypeUInt16;
+    OIIO::ImageSpec spec(info.width, info.height, info.numChannels, format);
+    spec.attribute("PixelAspectRatio", info.pixelAspect);
+    spec.attribute("Orientation", exifOrientation(info.orientation));
+    addStandardMetadata(spec, info.metadata);
+    addColourTagging(spec, info.metadata);
+    for (const auto& attribute : info.metadata.attributes())
+        if (attribute->name() != "PixelAspectRatio") addReaderAttribute(spec, *attribute);
+    return spec;
+}
+
+} // namespace arioiio
