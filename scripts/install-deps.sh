@@ -9,6 +9,8 @@ packages=(
   libimath-dev libtbb-dev
   locales
   dcraw libraw-bin
+  libopenimageio-dev openimageio-tools libopenexr-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
