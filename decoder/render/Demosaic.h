@@ -1,12 +1,14 @@
 #pragma once
 // The debayer tiers. A kernel reads a mosaic of (w + 2 halo) x (h + 2 halo) samples and writes
 // w x h RGB pixels: output (x, y) is input (x + halo, y + halo). Every kernel has a scalar
-// reference twin with the same contract; the tests hold the two to the same bits.
+// reference twin with the same contract; the tests hold the two to the same bits. `scratch`
+// is the calling thread's working memory, reused from tile to tile.
+#include "render/DemosaicScratch.h"
 #include "render/MosaicTile.h"
 
 namespace ArriRaw::render {
 
-using DemosaicKernel = void (*)(const MosaicView& in, int halo, const RgbView& out);
+using DemosaicKernel = void (*)(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
 
 struct DemosaicMethod {
     const char* name;
@@ -20,20 +22,20 @@ struct DemosaicMethod {
 const DemosaicMethod& demosaicMethodFor(int debayerMode) noexcept;
 
 // The tiers, for the factory and the tests.
-void demosaicBilinear(const MosaicView& in, int halo, const RgbView& out);
-void demosaicBilinearAvx2(const MosaicView& in, int halo, const RgbView& out);
-void demosaicBilinearReference(const MosaicView& in, int halo, const RgbView& out);
-void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out);
-void demosaicMalvarAvx2(const MosaicView& in, int halo, const RgbView& out);
-void demosaicMalvarReference(const MosaicView& in, int halo, const RgbView& out);
-void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out);
-void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out);
-void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out);
-void demosaicRcd(const MosaicView& in, int halo, const RgbView& out);
-void demosaicRcdAvx2(const MosaicView& in, int halo, const RgbView& out);
-void demosaicRcdReference(const MosaicView& in, int halo, const RgbView& out);
-void demosaicRefined(const MosaicView& in, int halo, const RgbView& out);
-void demosaicRefinedAvx2(const MosaicView& in, int halo, const RgbView& out);
-void demosaicRefinedReference(const MosaicView& in, int halo, const RgbView& out);
+void demosaicBilinear(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicBilinearAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicBilinearReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicMalvarAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicMalvarReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicRcd(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicRcdAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicRcdReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicRefinedAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicRefinedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
 
 } // namespace ArriRaw::render

@@ -16,15 +16,15 @@ struct BilinearRule {
 
 } // namespace
 
-void demosaicBilinear(const MosaicView& in, int halo, const RgbView& out) {
+void demosaicBilinear(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch&) {
     runPixelRuleFast<BilinearRule>(in, halo, out);
 }
 
-ARRIRAW_TARGET_AVX2 void demosaicBilinearAvx2(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_TARGET_AVX2 void demosaicBilinearAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch&) {
     runPixelRuleFast<BilinearRule>(in, halo, out);
 }
 
-void demosaicBilinearReference(const MosaicView& in, int halo, const RgbView& out) {
+void demosaicBilinearReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch&) {
     runPixelRuleReference<BilinearRule>(in, halo, out);
 }
 

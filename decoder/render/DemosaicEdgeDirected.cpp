@@ -43,11 +43,11 @@ ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, std::pt
 }
 
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
-    float* base = DemosaicScratch::planes(3, n);
+    float* base = scratch.planes(3, n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     const float* m = in.data;
     const CfaPhase& cfa = in.cfa;
@@ -100,10 +100,10 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
 
 } // namespace
 
-void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out) { run<false>(in, halo, out); }
-ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out) {
-    run<false>(in, halo, out);
+void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { run<false>(in, halo, out, scratch); }
+ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    run<false>(in, halo, out, scratch);
 }
-void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out) { run<true>(in, halo, out); }
+void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { run<true>(in, halo, out, scratch); }
 
 } // namespace ArriRaw::render

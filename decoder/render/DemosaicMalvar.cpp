@@ -26,15 +26,15 @@ struct MalvarRule {
 
 } // namespace
 
-void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out) {
+void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch&) {
     runPixelRuleFast<MalvarRule>(in, halo, out);
 }
 
-ARRIRAW_TARGET_AVX2 void demosaicMalvarAvx2(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_TARGET_AVX2 void demosaicMalvarAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch&) {
     runPixelRuleFast<MalvarRule>(in, halo, out);
 }
 
-void demosaicMalvarReference(const MosaicView& in, int halo, const RgbView& out) {
+void demosaicMalvarReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch&) {
     runPixelRuleReference<MalvarRule>(in, halo, out);
 }
 

@@ -107,13 +107,13 @@ ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, const f
 // Fills rgb[0..2] (each in.stride * in.height floats) with full RGB wherever the pixel lies at
 // least rcdMargin samples inside the buffer.
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3]) {
+ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], DemosaicScratch& scratch) {
     using namespace rcdDetail;
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
     // Scratch of the kernels that call this sits in planes after the three the caller owns.
-    float* base = DemosaicScratch::planes(rcdPlaneCount, n) + 3 * n;
+    float* base = scratch.planes(rcdPlaneCount, n) + 3 * n;
     float* hpfV = base;
     float* hpfH = base + n;
     float* vh = base + 2 * n;

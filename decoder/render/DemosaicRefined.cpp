@@ -23,13 +23,13 @@ ARRIRAW_FORCE_INLINE float refinedDifference(const float* d, std::ptrdiff_t i, s
 }
 
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& in, int halo, const RgbView& out) {
+ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
-    float* base = DemosaicScratch::planes(rcdPlaneCount, n);
+    float* base = scratch.planes(rcdPlaneCount, n);
     float* rgb[3] = {base, base + n, base + 2 * n};
-    rcdPlanes<Reference>(in, rgb);
+    rcdPlanes<Reference>(in, rgb, scratch);
     float* dgr = base + 3 * n;  // G - R
     float* dgb = base + 4 * n;  // G - B
     const CfaPhase& cfa = in.cfa;
@@ -69,10 +69,10 @@ ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& in, int halo, const RgbVi
 
 } // namespace
 
-void demosaicRefined(const MosaicView& in, int halo, const RgbView& out) { runRefined<false>(in, halo, out); }
-ARRIRAW_TARGET_AVX2 void demosaicRefinedAvx2(const MosaicView& in, int halo, const RgbView& out) {
-    runRefined<false>(in, halo, out);
+void demosaicRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { runRefined<false>(in, halo, out, scratch); }
+ARRIRAW_TARGET_AVX2 void demosaicRefinedAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    runRefined<false>(in, halo, out, scratch);
 }
-void demosaicRefinedReference(const MosaicView& in, int halo, const RgbView& out) { runRefined<true>(in, halo, out); }
+void demosaicRefinedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { runRefined<true>(in, halo, out, scratch); }
 
 } // namespace ArriRaw::render

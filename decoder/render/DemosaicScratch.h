@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the multi-pass kernels: per-thread float planes reused from tile to tile, the copy
+// Helpers of the multi-pass kernels: float planes reused from tile to tile, the copy
 // of the valid centre, and site loops with a scalar reference form and a vectorisable fast form.
 #include <cstddef>
 #include <vector>
@@ -11,12 +11,14 @@ namespace ArriRaw::render {
 
 class DemosaicScratch {
 public:
-    // `count` planes of `size` floats each, valid until the next call on this thread.
-    static float* planes(int count, std::size_t size) {
-        thread_local std::vector<float> storage;
-        if (storage.size() < std::size_t(count) * size) storage.resize(std::size_t(count) * size);
-        return storage.data();
+    // `count` planes of `size` floats each, valid until the next call.
+    float* planes(int count, std::size_t size) {
+        if (storage_.size() < std::size_t(count) * size) storage_.resize(std::size_t(count) * size);
+        return storage_.data();
     }
+
+private:
+    std::vector<float> storage_;
 };
 
 // Copies the central out.width x out.height part of buffer-sized planes (stride `stride`,

@@ -32,6 +32,7 @@ constexpr int maxThreads = 1024;
 struct TileScratch {
     std::vector<float> mosaic, work, resampledRows, resampled, sharpened, sharpenTemp;
     std::vector<std::uint16_t> codes;
+    DemosaicScratch demosaic;
 };
 
 float* grow(std::vector<float>& v, std::size_t n) {
@@ -102,7 +103,7 @@ void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, flo
     in.stride = mw;
     in.width = mw;
     in.height = mh;
-    plan.kernel(in, h, out);
+    plan.kernel(in, h, out, scratch.demosaic);
 }
 
 void applyMatrix(const float* m, float* r, float* g, float* b, std::size_t n) noexcept {

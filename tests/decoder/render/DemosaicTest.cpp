@@ -51,7 +51,8 @@ TEST(Demosaic, FastKernelsMatchTheirTwinsOnOddTiles) {
             MosaicView all{mosaic.data(), bw, bw, bh, phase};
             std::vector<float> want(3 * std::size_t(W) * H), got(want.size(), -1.0f);
             RgbView wantView{{want.data(), want.data() + W * H, want.data() + 2 * W * H}, W, W, H};
-            method.reference(all, h, wantView);
+            DemosaicScratch scratch;
+            method.reference(all, h, wantView, scratch);
             // Tiles of odd sizes at odd offsets, each given its own halo from the same buffer, for
             // the variant this CPU runs and the baseline one.
             for (DemosaicKernel kernel : {method.fast, method.baseline})
@@ -61,7 +62,7 @@ TEST(Demosaic, FastKernelsMatchTheirTwinsOnOddTiles) {
                     MosaicView tile{mosaic.data() + ty * bw + tx, bw, tw + 2 * h, th + 2 * h, phase.shifted(tx, ty)};
                     RgbView o{{got.data() + ty * W + tx, got.data() + W * H + ty * W + tx, got.data() + 2 * W * H + ty * W + tx},
                               W, tw, th};
-                    kernel(tile, h, o);
+                    kernel(tile, h, o, scratch);
                 }
             ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0)
                 << "mode " << mode << " (" << method.name << "), layout " << layout;
