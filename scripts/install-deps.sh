@@ -10,6 +10,7 @@ packages=(
   locales
   dcraw libraw-bin
   libopenimageio-dev openimageio-tools libopenexr-dev
+  libopencolorio-dev
   clang libclang-rt-14-dev
 )
 
