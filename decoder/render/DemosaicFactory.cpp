@@ -18,7 +18,7 @@ constexpr Tier tiers[] = {
     {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedAvx2, demosaicEdgeDirectedReference},
     {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedAvx2, demosaicEdgeDirectedReference},
     {"RCD", rcdMargin, demosaicRcd, demosaicRcdAvx2, demosaicRcdReference},
-    {"RCD with colour-difference refinement", rcdMargin + 2, demosaicRefined, demosaicRefinedAvx2,
+    {"RCD with colour-difference and ratio refinement", refinedHalo, demosaicRefined, demosaicRefinedAvx2,
      demosaicRefinedReference},
 };
 

@@ -17,6 +17,9 @@ namespace ArriRaw::render {
 // Mosaic samples RCD needs around a valid output pixel.
 inline constexpr int rcdMargin = 10;
 
+// Halo of the refined tier built on RCD (DemosaicRefined.cpp).
+inline constexpr int refinedHalo = rcdMargin + 3;
+
 // Scratch planes (DemosaicScratch) the RCD kernels use: rgb in the first three.
 inline constexpr int rcdPlaneCount = 9;
 
