@@ -1,0 +1,230 @@
+#pragma once
+// What the OpenImageIO plug-in tests share: .ari files written by the decoder's writer into a
+// temporary folder, the real io_ari.so loaded directly (the reference every OpenImageIO read is
+// compared with), OpenImageIO pointed at the built plug-in, and child processes for iinfo and
+// oiiotool.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <OpenImageIO/imageio.h>
+
+#include "ArriRaw/ArriFileWriter.h"
+#include "KelFB/FBInfo.h"
+#include "KelFB/FrameBuffer.h"
+#include "KelFB/FrameBufferIO.h"
+
+namespace arioiio::test {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ari-oiio-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+    {
+        const std::string path = file(name);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    // A chart scene: flat patches in distinct colours, so that wrong channels or rows show.
+    std::string writeAri(const std::string& name, const ArriRaw::ArriFileSpec& spec) const
+    {
+        return write(name, ArriRaw::makeArriFile(spec, ArriRaw::Scene::ColorChart));
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline ArriRaw::ArriFileSpec smallSpec(int width = 320, int height = 180)
+{
+    ArriRaw::ArriFileSpec spec;
+    spec.width = width;
+    spec.height = height;
+    return spec;
+}
+
+// Once per process, before any other OpenImageIO call: find ari.imageio.so in the build.
+inline void useBuiltPlugin()
+{
+    static const bool done = [] {
+        OIIO::attribute("plugin_searchpath", ARI_IMAGEIO_DIR);
+        return true;
+    }();
+    (void)done;
+}
+
+// A reader setting as the reader's named setters take it.
+using SettingValue = std::variant<std::string, int, double>;
+using Settings = std::map<std::string, SettingValue>;
+
+// The same settings as OpenImageIO open-config hints "ari:NAME".
+inline OIIO::ImageSpec hintsFor(const Settings& settings)
+{
+    OIIO::ImageSpec config;
+    for (const auto& [name, value] : settings) {
+        const std::string hint = "ari:" + name;
+        if (const auto* text = std::get_if<std::string>(&value)) config.attribute(hint, *text);
+        if (const auto* whole = std::get_if<int>(&value)) config.attribute(hint, *whole);
+        if (const auto* real = std::get_if<double>(&value)) config.attribute(hint, float(*real));
+    }
+    return config;
+}
+
+// io_ari.so loaded the way every host loads it.
+class DirectReader {
+public:
+    static const DirectReader& instance()
+    {
+        static const DirectReader reader;
+        return reader;
+    }
+
+    std::unique_ptr<KelFB::FrameBuffer> decode(const std::string& file, const Settings& settings = {}) const
+    {
+        const auto reader = create(settings);
+        auto frame = std::make_unique<KelFB::FrameBuffer>();
+        reader->readImage(*frame, file, KelFB::FrameBufferIO::ReadRequest{});
+        return frame;
+    }
+
+    std::unique_ptr<KelFB::FBInfo> probe(const std::string& file, const Settings& settings = {}) const
+    {
+        const auto reader = create(settings);
+        auto info = std::make_unique<KelFB::FBInfo>();
+        reader->getImageInfo(file, *info);
+        return info;
+    }
+
+    struct Destroyer {
+        void (*destroy)(KelFB::FrameBufferIO*);
+        void operator()(KelFB::FrameBufferIO* reader) const { destroy(reader); }
+    };
+    using Reader = std::unique_ptr<KelFB::FrameBufferIO, Destroyer>;
+
+    Reader create(const Settings& settings = {}) const
+    {
+        Reader reader(create_(), Destroyer{destroy_});
+        for (const auto& [name, value] : settings) {
+            if (const auto* text = std::get_if<std::string>(&value)) reader->setStringAttribute(name, *text);
+            if (const auto* whole = std::get_if<int>(&value)) reader->setIntAttribute(name, *whole);
+            if (const auto* real = std::get_if<double>(&value)) reader->setDoubleAttribute(name, *real);
+        }
+        return reader;
+    }
+
+private:
+    DirectReader()
+    {
+        void* handle = dlopen(IOARI_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        create_ = reinterpret_cast<KelFB::FrameBufferIO* (*)()>(dlsym(handle, "create"));
+        destroy_ = reinterpret_cast<void (*)(KelFB::FrameBufferIO*)>(dlsym(handle, "destroy"));
+        if (!create_ || !destroy_) throw std::runtime_error("io_ari.so lacks create/destroy");
+    }
+    KelFB::FrameBufferIO* (*create_)() = nullptr;
+    void (*destroy_)(KelFB::FrameBufferIO*) = nullptr;
+};
+
+// The planar frame interleaved as OpenImageIO delivers it: R G B per pixel, 16-bit words.
+inline std::vector<std::uint16_t> interleaved(const KelFB::FrameBuffer& frame)
+{
+    const int width = frame.width(), height = frame.height();
+    std::vector<std::uint16_t> pixels(std::size_t(width) * height * 3);
+    int c = 0;
+    for (const KelFB::FrameBuffer* plane = &frame; plane && c < 3; plane = plane->nextPlane(), ++c)
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint16_t*>(plane->pixels() + plane->scanlineSize() * y);
+            for (int x = 0; x < width; ++x) pixels[(std::size_t(y) * width + x) * 3 + c] = row[x];
+        }
+    return pixels;
+}
+
+struct ProgramResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    std::string all() const { return out + err; }
+};
+
+inline std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs `program` with OpenImageIO looking for plug-ins in the build's bin folder, plus `environment`.
+inline ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::map<std::string, std::string>& environment = {})
+{
+    char outName[] = "/tmp/ari-oiio-out-XXXXXX";
+    char errName[] = "/tmp/ari-oiio-err-XXXXXX";
+    const int outFd = mkstemp(outName);
+    const int errFd = mkstemp(errName);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        setenv("OIIO_LIBRARY_PATH", ARI_IMAGEIO_DIR, 1);
+#ifdef CHILD_SANITIZER_PRELOAD
+        // The plug-in is built with the sanitizers; the tools are not, so their runtime goes first.
+        setenv("LD_PRELOAD", CHILD_SANITIZER_PRELOAD, 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ProgramResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = slurp(outName);
+    result.err = slurp(errName);
+    close(outFd);
+    close(errFd);
+    std::remove(outName);
+    std::remove(errName);
+    return result;
+}
+
+} // namespace arioiio::test
