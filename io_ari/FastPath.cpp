@@ -6,6 +6,7 @@
 #include <string>
 
 #include "IOari.h"
+#include "OutputLimit.h"
 #include "ReadFailure.h"
 
 namespace ioari {
@@ -28,7 +29,7 @@ bool blueFirstRow(const char (&cameraType)[8])
 } // namespace
 
 void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& header, const unsigned char* bytes,
-                std::size_t size)
+                std::size_t size, int maxImageMB)
 {
     const std::uint64_t rasterWidth = header.Image.Width;
     const std::uint64_t rasterHeight = header.Image.Height;
@@ -47,6 +48,7 @@ void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& hea
         failRead("", "fast decode: full image area " + std::to_string(area.Width) + " x " + std::to_string(area.Height) +
                          " at " + std::to_string(area.X) + "," + std::to_string(area.Y) + " is not inside the " +
                          std::to_string(rasterWidth) + " x " + std::to_string(rasterHeight) + " raster");
+    checkOutputSize(static_cast<int>(area.Width), static_cast<int>(area.Height), KelFB::FrameBuffer::USHORT, maxImageMB);
 
     fb.restructurePlanar(static_cast<int>(area.Width), static_cast<int>(area.Height), {"R", "G", "B"},
                          KelFB::FrameBuffer::USHORT, KelFB::FrameBuffer::TOPLEFT);

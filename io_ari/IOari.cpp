@@ -6,6 +6,7 @@
 
 #include <boost/thread/thread.hpp>
 
+#include "OutputLimit.h"
 #include "SettingNames.h"
 
 namespace KelFB {
@@ -38,6 +39,7 @@ IOari::IOari(IOType ioMethod, unsigned long ioSize, int ioMaxAsync)
       iso_(0),
       threads_(0),
       colorimetricMode_(false),
+      maxImageMB_(ioari::defaultMaxImageMB),
       versionWarningShown_(false)
 {
     init();
@@ -63,7 +65,7 @@ IOari::Settings IOari::settings() const noexcept
     return {debayerMode_.load(relaxed),    sdkDebayerMode_.load(relaxed), colorSpace_.load(relaxed),
             downScaleMode_.load(relaxed),  anamorphFactor_.load(relaxed), sharpness_.load(relaxed),
             proxyFactor_.load(relaxed),    iso_.load(relaxed),            threads_.load(relaxed),
-            colorimetricMode_.load(relaxed)};
+            colorimetricMode_.load(relaxed), maxImageMB_.load(relaxed)};
 }
 
 std::string IOari::about() const { return "ARRI RAW (Kelmar)"; }
@@ -80,6 +82,7 @@ int IOari::getIntAttribute(const std::string& name) const
     if (name == "proxyFactor") return proxyFactor_.load(relaxed);
     if (name == "iso") return iso_.load(relaxed);
     if (name == "enableColorimetricMode") return colorimetricMode_.load(relaxed) ? 1 : 0;
+    if (name == "maxImageMB") return maxImageMB_.load(relaxed);
     return StreamingFrameBufferIO::getIntAttribute(name);
 }
 
@@ -96,6 +99,8 @@ void IOari::setIntAttribute(const std::string& name, int value)
         iso_.store(value, relaxed);
     } else if (name == "enableColorimetricMode") {
         colorimetricMode_.store(value != 0, relaxed);
+    } else if (name == "maxImageMB") {
+        maxImageMB_.store(value < 1 ? 1 : value, relaxed);
     } else {
         StreamingFrameBufferIO::setIntAttribute(name, value);
     }

@@ -71,6 +71,7 @@ public:
         int iso;
         int threads;
         bool colorimetricMode;
+        int maxImageMB;  // cap on the output planes of one decode, in MiB
     };
     Settings settings() const noexcept;
 
@@ -87,6 +88,7 @@ private:
     std::atomic<int> iso_;
     std::atomic<int> threads_;
     std::atomic<bool> colorimetricMode_;
+    std::atomic<int> maxImageMB_;
     mutable std::atomic<bool> versionWarningShown_;  // set by exchange: the warning appears once
 
 };

@@ -17,6 +17,7 @@
 #include "IOari.h"
 #include "KelFB/FBInfo.h"
 #include "KelUtil/FileStream.h"
+#include "OutputLimit.h"
 #include "ReadFailure.h"
 #include "SettingNames.h"
 
@@ -95,6 +96,7 @@ void IOari::getImageInfo(const std::string& filename, FBInfo& info) const
     const auto& header = metadata.arriFileHeader();
     fillFromHeader(decoderSettings, metadata);
     const ioari::FinalImage image = ioari::setUpDecoder(decoder, decoderSettings, header, s, nullptr);
+    ioari::checkOutputSize(image.width, image.height, sampleType(s.colorSpace), s.maxImageMB);
 
     info.pixelAspect = image.pixelAspectRatio;
     info.width = image.width;
@@ -126,12 +128,13 @@ void IOari::readImage(FrameBuffer& fb, const std::string& filename, const ReadRe
     const auto& header = metadata.arriFileHeader();
 
     if (s.debayerMode >= ioari::fastDebayerMode) {
-        ioari::decodeFast(fb, header, static_cast<const unsigned char*>(stream.data()), stream.size());
+        ioari::decodeFast(fb, header, static_cast<const unsigned char*>(stream.data()), stream.size(), s.maxImageMB);
     } else {
         ArriRaw::ArriRawDecoderSettings decoderSettings;
         fillFromHeader(decoderSettings, metadata);
         const ioari::FinalImage image = ioari::setUpDecoder(decoder, decoderSettings, header, s, &fb);
         const FrameBuffer::DataType type = sampleType(s.colorSpace);
+        ioari::checkOutputSize(image.width, image.height, type, s.maxImageMB);
         fb.restructurePlanar(image.width, image.height, {"R", "G", "B"}, type, FrameBuffer::TOPLEFT);
         if (type == FrameBuffer::HALF)
             renderInto<half>(fb, decoder, stream);

@@ -1,0 +1,115 @@
+// The reader exactly as a host drives it: the fuzzer's bytes written to a file, probed, then
+// decoded, with the settings the header's reserved last byte asks for (FuzzSettings.h) and a
+// small output cap so that runs stay fast. The only error a host may see is the IOException;
+// anything else escaping is a fault, and so is a decoded frame that does not match its probe.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "FuzzSettings.h"
+#include "IOari.h"
+#include "KelFB/FBInfo.h"
+#include "KelFB/FrameBuffer.h"
+#include "KelFB/IOException.h"
+#include "SettingNames.h"
+
+namespace {
+
+constexpr int outputCapMB = 16;
+
+[[noreturn]] void fault(const std::string& what)
+{
+    std::fprintf(stderr, "plugin fuzzer: %s\n", what.c_str());
+    std::abort();
+}
+
+// One reader per I/O method (plain reads, buffered, memory map, asynchronous reads); the input's
+// length picks one, so every method sees every kind of file.
+KelFB::IOari& readerFor(std::size_t size)
+{
+    static KelFB::IOari* readers[4] = {
+        new KelFB::IOari(KelFB::StreamingFrameBufferIO::StandardIO, 1 << 16, 1),
+        new KelFB::IOari(KelFB::StreamingFrameBufferIO::BufferedIO, 4096, 1),
+        new KelFB::IOari(KelFB::StreamingFrameBufferIO::MemoryMappedIO, 0, 1),
+        new KelFB::IOari(KelFB::StreamingFrameBufferIO::AsyncIO, 4096, 3),
+    };
+    return *readers[size % 4];
+}
+
+const std::string& inputPath()
+{
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        return std::string(dir && *dir ? dir : "/tmp") + "/ioari-fuzz-" + std::to_string(getpid()) + ".ari";
+    }();
+    return path;
+}
+
+void writeInput(const std::uint8_t* data, std::size_t size)
+{
+    const int fd = open(inputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) fault("cannot write " + inputPath());
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) fault("cannot write " + inputPath());
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+}
+
+void apply(KelFB::IOari& reader, const fuzz::FuzzSettings& s)
+{
+    reader.setThreads(1);
+    reader.setIntAttribute("maxImageMB", outputCapMB);
+    reader.setStringAttribute("debayer", *ioari::debayerName(s.debayerMode));
+    reader.setStringAttribute("colorspace", *ioari::colorSpaceName(s.colorSpace));
+    reader.setIntAttribute("proxyFactor", s.proxy ? 2 : -1);
+    reader.setDoubleAttribute("anamorphFactor", s.anamorphFactor);
+}
+
+void checkDecodedFrame(const KelFB::FrameBuffer& fb, const KelFB::FBInfo& info, bool fast)
+{
+    if (fb.numPlanes() != 3) fault("decoded frame has " + std::to_string(fb.numPlanes()) + " planes");
+    for (const KelFB::FrameBuffer* plane = &fb; plane; plane = plane->nextPlane())
+        if (plane->width() != fb.width() || plane->height() != fb.height() || !plane->pixels())
+            fault("decoded planes differ in size or have no pixels");
+    if (fast) return;  // the fast path delivers the full image area, not the probed size
+    if (fb.width() != info.width || fb.height() != info.height || fb.dataType() != info.dataType)
+        fault("decoded " + std::to_string(fb.width()) + " x " + std::to_string(fb.height()) + ", probed " +
+              std::to_string(info.width) + " x " + std::to_string(info.height));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::cout.setstate(std::ios::badbit);  // the refusals' ERROR lines would drown the fuzzer's own output
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    writeInput(data, size);
+    KelFB::IOari& reader = readerFor(size);
+    const fuzz::FuzzSettings settings = fuzz::fuzzSettings(data, size);
+    apply(reader, settings);
+    KelFB::FBInfo info;
+    try {
+        reader.getImageInfo(inputPath(), info);
+    } catch (const KelFB::IOException&) {
+        info.width = info.height = -1;  // the decode must refuse too, or decode what the probe could not size
+    }
+    try {
+        KelFB::FrameBuffer fb;
+        reader.readImage(fb, inputPath(), {});
+        if (info.width < 0 && settings.debayerMode <= 5) fault("the probe refused a file that the decode read");
+        checkDecodedFrame(fb, info, settings.debayerMode > 5);
+    } catch (const KelFB::IOException&) {
+    }
+    return 0;
+}

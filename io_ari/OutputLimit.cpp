@@ -1,0 +1,31 @@
+#include "OutputLimit.h"
+
+#include <cstdint>
+#include <string>
+
+#include "ReadFailure.h"
+
+namespace ioari {
+namespace {
+
+constexpr std::uint64_t rowAlignment = 64;  // as the frame buffer pads its rows
+constexpr std::uint64_t planes = 3;
+constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+
+} // namespace
+
+void checkOutputSize(int width, int height, KelFB::FrameBuffer::DataType type, int maxImageMB)
+{
+    // Widths and heights are ints, so every product below stays far inside 64 bits.
+    const std::uint64_t rowBytes = static_cast<std::uint64_t>(width < 0 ? 0 : width) *
+                                   KelFB::FrameBuffer::bytesPerSample(type);
+    const std::uint64_t stride = (rowBytes + rowAlignment - 1) / rowAlignment * rowAlignment;
+    const std::uint64_t bytes = stride * static_cast<std::uint64_t>(height < 0 ? 0 : height) * planes;
+    const std::uint64_t limit = static_cast<std::uint64_t>(maxImageMB < 1 ? 1 : maxImageMB) * mebibyte;
+    if (bytes > limit)
+        failRead("", "output image " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
+                         std::to_string((bytes + mebibyte - 1) / mebibyte) + " MB for its three planes, above the limit of " +
+                         std::to_string(limit / mebibyte) + " MB (setting maxImageMB)");
+}
+
+} // namespace ioari
