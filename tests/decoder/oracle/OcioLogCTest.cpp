@@ -1,6 +1,6 @@
-// Our LogC3 curve and AWG -> AP0 matrix against OpenColorIO's built-in ALEXA transform, an
-// independent implementation: first the curve itself, then whole decodes of a colour chart in
-// LogC_WideGamut and in SceneLinear_Aces, which must describe the same scene.
+// Whole decodes of a colour chart in LogC_WideGamut and in SceneLinear_Aces must describe the same
+// scene: OpenColorIO's built-in ALEXA transform, an independent implementation, takes the first to
+// the second. (The curve and matrix alone are checked against it in the renderer's tests.)
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,8 +11,6 @@
 
 #include "ArriRaw/ArriFileWriter.h"
 #include "ArriRaw/ArriRaw.h"
-#include "render/ColorTransforms.h"
-#include "render/LogC3.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 
@@ -30,24 +28,6 @@ void expectClose(const float* ours, const float* theirs, float relative, float a
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(ours[c], theirs[c], std::max(absolute, relative * std::fabs(theirs[c])))
             << what << " channel " << c;
-}
-
-TEST(OcioOracle, LogC3CurveAndWideGamutToAcesMatrix)
-{
-    const auto ocio = logCToAces();
-    const ArriRaw::render::LogC3Curve curve(800);
-    const auto& m = ArriRaw::render::awgToAp0;
-    for (float r = 0.05f; r < 1.0f; r += 0.1f)
-        for (float g : {0.1f, 0.391f, 0.7f})
-            for (float b : {0.2f, 0.5f, 0.9f}) {
-                float theirs[3] = {r, g, b};
-                ocio->applyRGB(theirs);
-                const double x[3] = {curve.scene.decode(r), curve.scene.decode(g), curve.scene.decode(b)};
-                float ours[3];
-                for (int i = 0; i < 3; ++i)
-                    ours[i] = static_cast<float>(m[i * 3] * x[0] + m[i * 3 + 1] * x[1] + m[i * 3 + 2] * x[2]);
-                expectClose(ours, theirs, 2e-4f, 1e-6f, "curve");
-            }
 }
 
 template <class T>
@@ -72,7 +52,7 @@ std::vector<std::vector<T>> decodeChart(const std::vector<std::uint8_t>& file, A
     return planes;
 }
 
-TEST(OcioOracle, LogCWideGamutDecodeDescribesTheSameSceneAsTheAcesDecode)
+TEST(OcioEndToEnd, LogCWideGamutDecodeDescribesTheSameSceneAsTheAcesDecode)
 {
     ArriRaw::ArriFileSpec fileSpec;
     fileSpec.width = 384;
