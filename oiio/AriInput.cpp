@@ -93,13 +93,13 @@ void AriInput::openOrThrow(const std::string& name, const OIIO::ImageSpec& confi
     reader_ = std::move(reader);
     filename_ = name;
 
-    // The fast debayer delivers the whole sensor area, not the size the probe reports, so its frame
-    // is made now and gives the spec its size.
+    // The fast debayer delivers the whole sensor area in 16-bit integers whatever the probe says,
+    // so its frame is made now and describes itself.
     if (isDebayerFast(*reader_)) {
         frame_ = decodeFrame(false);
-        m_spec.width = m_spec.full_width = frame_->width();
-        m_spec.height = m_spec.full_height = frame_->height();
-        m_spec.set_format(frame_->dataType() == KelFB::FrameBuffer::HALF ? OIIO::TypeHalf : OIIO::TypeUInt16);
+        const KelFB::FrameBuffer& frame = *frame_;
+        m_spec = frameSpec(frame.width(), frame.height(), frame.dataType(), frame.pixelAspectRatio(),
+                           frame.orientation(), frame);
         checkImageSize(m_spec);
     }
 }

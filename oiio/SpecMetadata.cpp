@@ -67,15 +67,16 @@ int exifOrientation(KelFB::FrameBuffer::Orientation orientation)
     }
 }
 
-OIIO::ImageSpec probedSpec(const KelFB::FBInfo& info)
+OIIO::ImageSpec frameSpec(int width, int height, KelFB::FrameBuffer::DataType type, float pixelAspect,
+                          KelFB::FrameBuffer::Orientation orientation, const KelFB::FrameBuffer& attributes)
 {
-    const OIIO::TypeDesc format = info.dataType == KelFB::FrameBuffer::HALF ? OIIO::TypeHalf : OIIO::TypeUInt16;
-    OIIO::ImageSpec spec(info.width, info.height, info.numChannels, format);
-    spec.attribute("PixelAspectRatio", info.pixelAspect);
-    spec.attribute("Orientation", exifOrientation(info.orientation));
-    addStandardMetadata(spec, info.metadata);
-    addColourTagging(spec, info.metadata);
-    for (const auto& attribute : info.metadata.attributes())
+    const OIIO::TypeDesc format = type == KelFB::FrameBuffer::HALF ? OIIO::TypeHalf : OIIO::TypeUInt16;
+    OIIO::ImageSpec spec(width, height, 3, format);
+    spec.attribute("PixelAspectRatio", pixelAspect);
+    spec.attribute("Orientation", exifOrientation(orientation));
+    addStandardMetadata(spec, attributes);
+    addColourTagging(spec, attributes);
+    for (const auto& attribute : attributes.attributes())
         if (attribute->name() != "PixelAspectRatio") addReaderAttribute(spec, *attribute);
     return spec;
 }

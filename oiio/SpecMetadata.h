@@ -20,6 +20,14 @@ std::string prefixedName(const std::string& readerName);
 // The EXIF orientation (1..8) of the reader's orientation code.
 int exifOrientation(KelFB::FrameBuffer::Orientation orientation);
 
-OIIO::ImageSpec probedSpec(const KelFB::FBInfo& info);
+// The spec of a frame of this size and sample type whose attributes and colour tagging are on
+// `attributes` (the probe's attribute frame buffer, or the decoded frame itself).
+OIIO::ImageSpec frameSpec(int width, int height, KelFB::FrameBuffer::DataType type, float pixelAspect,
+                          KelFB::FrameBuffer::Orientation orientation, const KelFB::FrameBuffer& attributes);
+
+inline OIIO::ImageSpec probedSpec(const KelFB::FBInfo& info)
+{
+    return frameSpec(info.width, info.height, info.dataType, info.pixelAspect, info.orientation, info.metadata);
+}
 
 } // namespace arioiio

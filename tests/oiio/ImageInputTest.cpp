@@ -166,6 +166,8 @@ TEST_F(ImageInputTest, HintsReachTheReaderAndPixelsEqualADirectDecode)
         {{{"anamorphFactor", 2.0}}, 640, 180, OIIO::TypeUInt16, 1.0f},
         {{{"proxyFactor", 2}}, 160, 90, OIIO::TypeUInt16, 1.0f},
         {{{"iso", 3200}, {"enableColorimetricMode", 1}}, 320, 180, OIIO::TypeUInt16, 1.0f},
+        // The fast path: the whole sensor area in 16-bit integers, whatever the colour space.
+        {{{"debayer", std::string("fast")}, {"colorspace", std::string("ACES")}}, 320, 180, OIIO::TypeUInt16, 1.0f},
     };
     const std::string file = folder.writeAri("chart.ari", smallSpec());
     std::vector<std::uint16_t> defaultPixels;
