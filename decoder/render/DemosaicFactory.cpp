@@ -18,7 +18,7 @@ constexpr Tier tiers[] = {
     {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedAvx2, demosaicEdgeDirectedReference},
     {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedAvx2, demosaicEdgeDirectedReference},
     {"RCD", rcdMargin, demosaicRcd, demosaicRcdAvx2, demosaicRcdReference},
-    {"RCD with colour-difference and ratio refinement", refinedHalo, demosaicRefined, demosaicRefinedAvx2,
+    {"RCD refined by colour differences and ratios", refinedHalo, demosaicRefined, demosaicRefinedAvx2,
      demosaicRefinedReference},
 };
 

@@ -200,6 +200,6 @@ TEST(Demosaic, NoTierFallsBelowBilinearOnDetail) {
         if (geometric) {
             EXPECT_GT(psnr[4], psnr[1]);  // on smooth texture the linear filter is as good
         }
-        EXPECT_GT(psnr[5], psnr[4] + 0.3);
+        EXPECT_GT(psnr[5], psnr[4] + 1.0);
     }
 }
