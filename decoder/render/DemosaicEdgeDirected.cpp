@@ -1,11 +1,13 @@
 // Tiers 2 and 3: Hamilton-Adams edge-directed interpolation. Green at red/blue sites follows the
 // direction (horizontal or vertical) with the smaller gradient, corrected by the second
 // derivative of the site's own colour; red and blue follow as colour differences to green, along
-// the flatter diagonal at red/blue sites and from the two raw neighbours at green sites.
+// the flatter diagonal at red/blue sites and from the two raw neighbours at green sites (tier 2),
+// or from colour ratios at the nearest raw samples (tier 3, DemosaicRatioChroma.h).
 #include <cmath>
 
 #include "render/CpuDispatch.h"
 #include "render/Demosaic.h"
+#include "render/DemosaicRatioChroma.h"
 #include "render/DemosaicScratch.h"
 
 namespace ArriRaw::render {
@@ -42,12 +44,12 @@ ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, std::pt
     return g[i] + 0.5f * ((c[i - d] - g[i - d]) + (c[i + d] - g[i + d]));
 }
 
-template <bool Reference>
+template <bool Reference, bool RatioChroma>
 ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
-    float* base = scratch.planes(3, n);
+    float* base = scratch.planes(6, n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     const float* m = in.data;
     const CfaPhase& cfa = in.cfa;
@@ -66,6 +68,12 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
         } else {
             for (int x = cfa.isGreen(2, y) ? 3 : 2; x < W - 2; x += 2) rgb[Green][y * s + x] = greenAtColour(m, y * s + x, s);
         }
+    }
+    if constexpr (RatioChroma) {
+        rebuildRedBlueFromRatios<Reference>(cfa, W, H, s, rgb, base + 3 * n, base + 4 * n, base + 5 * n, 3);
+        const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
+        copyCentre(planes, s, halo, out);
+        return;
     }
     // Red at blue and blue at red (margin 3).
     for (int y = 3; y < H - 3; ++y) {
@@ -100,10 +108,21 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
 
 } // namespace
 
-void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { run<false>(in, halo, out, scratch); }
+void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { run<false, false>(in, halo, out, scratch); }
 ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    run<false>(in, halo, out, scratch);
+    run<false, false>(in, halo, out, scratch);
 }
-void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { run<true>(in, halo, out, scratch); }
+void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { run<true, false>(in, halo, out, scratch); }
+
+void demosaicEdgeDirectedRatio(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    run<false, true>(in, halo, out, scratch);
+}
+ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedRatioAvx2(const MosaicView& in, int halo, const RgbView& out,
+                                                       DemosaicScratch& scratch) {
+    run<false, true>(in, halo, out, scratch);
+}
+void demosaicEdgeDirectedRatioReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    run<true, true>(in, halo, out, scratch);
+}
 
 } // namespace ArriRaw::render

@@ -11,12 +11,12 @@
 
 #include "render/Demosaic.h"
 #include "render/DemosaicRcd.h"
+#include "render/DemosaicRatioChroma.h"
 #include "render/DemosaicScratch.h"
 
 namespace ArriRaw::render {
 namespace {
 
-constexpr float ratioOffset = 0.01f;  // of full scale: keeps ratios tame near black
 
 // Weighted mean of the four cardinal neighbours' values of d, each weighted by how close it is
 // to the centre's own value.
@@ -25,15 +25,6 @@ ARRIRAW_FORCE_INLINE float refinedMean(const float* d, std::ptrdiff_t i, std::pt
     const float wn = 1.0f / (1e-6f + std::fabs(dn - d0)), ws = 1.0f / (1e-6f + std::fabs(ds - d0));
     const float ww = 1.0f / (1e-6f + std::fabs(dw - d0)), we = 1.0f / (1e-6f + std::fabs(de - d0));
     return (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
-}
-
-ARRIRAW_FORCE_INLINE float pairMean(const float* q, std::ptrdiff_t i, std::ptrdiff_t d) { return 0.5f * (q[i - d] + q[i + d]); }
-
-// The two diagonal pairs, each weighted by how well its two values agree.
-ARRIRAW_FORCE_INLINE float diagonalMean(const float* q, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float a0 = q[i - s - 1], a1 = q[i + s + 1], b0 = q[i - s + 1], b1 = q[i + s - 1];
-    const float wa = 1.0f / (1e-4f + std::fabs(a0 - a1)), wb = 1.0f / (1e-4f + std::fabs(b0 - b1));
-    return (wa * 0.5f * (a0 + a1) + wb * 0.5f * (b0 + b1)) / (wa + wb);
 }
 
 template <bool Reference>
@@ -66,27 +57,7 @@ ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& in, int halo, const RgbVi
         fillSites<Reference>(cfa, y, m, W - m, false, rgb[Green] + y * s, tmp,
                              [&](int x) { return rgb[c][y * s + x] + refinedMean(d, y * s + x, s); });
     }
-    // Red and blue wherever they are not raw, from the colour ratios at the raw samples around.
-    for (int y = m - 1; y < H - m + 1; ++y)
-        for (int x = m - 1; x < W - m + 1; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            const float g = rgb[Green][i] + ratioOffset;
-            qr[i] = (rgb[Red][i] + ratioOffset) / g;
-            qb[i] = (rgb[Blue][i] + ratioOffset) / g;
-        }
-    for (int y = m; y < H - m; ++y) {
-        const int rowC = cfa.rowColor[y & 1], colC = cfa.rowColor[(y + 1) & 1], opposite = 2 - rowC;
-        const float* qRow = rowC == Red ? qr : qb;
-        const float* qCol = colC == Red ? qr : qb;
-        const float* g = rgb[Green] + y * s;
-        const std::ptrdiff_t i0 = y * s;
-        fillSites<Reference>(cfa, y, m, W - m, true, rgb[rowC] + i0, tmp,
-                             [&](int x) { return pairMean(qRow, i0 + x, 1) * (g[x] + ratioOffset) - ratioOffset; });
-        fillSites<Reference>(cfa, y, m, W - m, true, rgb[colC] + i0, tmp,
-                             [&](int x) { return pairMean(qCol, i0 + x, s) * (g[x] + ratioOffset) - ratioOffset; });
-        fillSites<Reference>(cfa, y, m, W - m, false, rgb[opposite] + i0, tmp,
-                             [&](int x) { return diagonalMean(qCol, i0 + x, s) * (g[x] + ratioOffset) - ratioOffset; });
-    }
+    rebuildRedBlueFromRatios<Reference>(cfa, W, H, s, rgb, qr, qb, tmp, m);
     ++m;
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, s, halo, out);
