@@ -4,6 +4,7 @@
 // sites, the two diagonal pairs at blue/red sites (each pair weighted by how well it agrees).
 // Ratios stay constant across luminance edges where colour differences do not. Shared by the
 // refined RCD tier and the second edge-directed tier.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -38,9 +39,10 @@ ARRIRAW_FORCE_INLINE void rebuildRedBlueFromRatios(const CfaPhase& cfa, int W, i
     for (int y = m - 1; y < H - m + 1; ++y)
         for (int x = m - 1; x < W - m + 1; ++x) {
             const std::ptrdiff_t i = y * s + x;
-            const float g = rgb[Green][i] + ratioOffset;
-            qr[i] = (rgb[Red][i] + ratioOffset) / g;
-            qb[i] = (rgb[Blue][i] + ratioOffset) / g;
+            // Negative samples (noise below black) count as zero so that no ratio blows up.
+            const float g = std::max(rgb[Green][i], 0.0f) + ratioOffset;
+            qr[i] = (std::max(rgb[Red][i], 0.0f) + ratioOffset) / g;
+            qb[i] = (std::max(rgb[Blue][i], 0.0f) + ratioOffset) / g;
         }
     for (int y = m; y < H - m; ++y) {
         const int rowC = cfa.rowColor[y & 1], colC = cfa.rowColor[(y + 1) & 1], opposite = 2 - rowC;
@@ -49,11 +51,11 @@ ARRIRAW_FORCE_INLINE void rebuildRedBlueFromRatios(const CfaPhase& cfa, int W, i
         const float* g = rgb[Green] + y * s;
         const std::ptrdiff_t i0 = y * s;
         fillSites<Reference>(cfa, y, m, W - m, true, rgb[rowC] + i0, tmp,
-                             [&](int x) { return pairMean(qRow, i0 + x, 1) * (g[x] + ratioOffset) - ratioOffset; });
+                             [&](int x) { return pairMean(qRow, i0 + x, 1) * (std::max(g[x], 0.0f) + ratioOffset) - ratioOffset; });
         fillSites<Reference>(cfa, y, m, W - m, true, rgb[colC] + i0, tmp,
-                             [&](int x) { return pairMean(qCol, i0 + x, s) * (g[x] + ratioOffset) - ratioOffset; });
+                             [&](int x) { return pairMean(qCol, i0 + x, s) * (std::max(g[x], 0.0f) + ratioOffset) - ratioOffset; });
         fillSites<Reference>(cfa, y, m, W - m, false, rgb[opposite] + i0, tmp,
-                             [&](int x) { return diagonalMean(qCol, i0 + x, s) * (g[x] + ratioOffset) - ratioOffset; });
+                             [&](int x) { return diagonalMean(qCol, i0 + x, s) * (std::max(g[x], 0.0f) + ratioOffset) - ratioOffset; });
     }
 }
 

@@ -119,3 +119,29 @@ TEST(RenderFrame, RefusesJobsThatBreakTheContract) {
     }
     for (auto v : p.storage) ASSERT_EQ(v, 0);  // nothing was written
 }
+
+TEST(RenderFrame, NoiseBelowBlackStaysFiniteAndSmallInEveryTier) {
+    // Codes scattered around the black level (many below it), a clipped patch beside them.
+    const int w = 40, h = 30;
+    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen,
+                          [](int c, int x, int y) {
+                              if (x > 30) return 4095.0;
+                              return double((unsigned(x * 7919 + y * 104729 + c * 31) >> 3) % 30);
+                          },
+                          4095);
+    SyntheticFile f = makeFile(w, h, 1, codes);
+    for (int mode = 0; mode <= 5; ++mode)
+        for (int cs : {3, 9}) {
+            Planes<half> p(w, h, half(0));
+            ASSERT_FALSE(renderFrame(f.source, settingsFor(f.source, cs, mode), f.bytes.data(), f.bytes.size(), p.view));
+            for (int c = 0; c < 3; ++c)
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const float v = float(p.at(c, x, y));
+                        ASSERT_TRUE(std::isfinite(v)) << mode;
+                        if (x >= 16) continue;  // within a tier's reach of the clipped patch
+                        // |code - black| <= 16 of 4079 before the exposure factor 36 of ACES
+                        ASSERT_LT(std::fabs(v), cs == 3 ? 0.3f : 0.01f) << "mode " << mode << " colour space " << cs << " at " << x << "," << y;
+                    }
+        }
+}
