@@ -99,6 +99,11 @@ TEST_F(ToolsTest, OiiotoolHintsChangeTheOutput)
     EXPECT_EQ(exr->spec().width, 160);
     EXPECT_EQ(exr->spec().height, 90);
     EXPECT_EQ(exr->spec().format, OIIO::TypeHalf);
+    // The ACES primaries reach EXR's own chromaticities field.
+    const OIIO::ParamValue* primaries = exr->spec().find_attribute("chromaticities");
+    ASSERT_TRUE(primaries);
+    EXPECT_FLOAT_EQ(primaries->get_float_indexed(0), 0.7347f);
+    EXPECT_FLOAT_EQ(primaries->get_float_indexed(7), 0.33767f);
     // Half in, half out: the samples are the reader's, bit for bit.
     std::vector<std::uint16_t> halves(160 * 90 * 3);
     ASSERT_TRUE(exr->read_image(0, 0, 0, 3, OIIO::TypeHalf, halves.data()));
@@ -123,6 +128,12 @@ TEST_F(ToolsTest, RefusalsReachTheUserAsTheToolsExitStatusAndMessage)
     const ProgramResult refused = runProgram(IINFO_PATH, {"-v", hostile}, {{"OPENIMAGEIO_OPTIONS", "try_all_readers=0"}});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.all().find("image data needs"), std::string::npos) << refused.all();
+
+    const ProgramResult noReader = runProgram(
+        IINFO_PATH, {good}, {{"OPENIMAGEIO_OPTIONS", "try_all_readers=0"}, {"IOARI_PLUGIN", folder.file("none.so")}});
+    EXPECT_EQ(noReader.exitCode, 1);
+    EXPECT_NE(noReader.all().find("cannot load the ARRIRAW reader " + folder.file("none.so")), std::string::npos)
+        << noReader.all();
 }
 
 } // namespace
