@@ -8,16 +8,14 @@ namespace ArriRaw::render {
 Matrix3 multiply(const Matrix3& a, const Matrix3& b) {
     Matrix3 r{};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+        for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
     return r;
 }
 
 Matrix34 multiply(const Matrix3& a, const Matrix34& b) {
     Matrix34 r{};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 4; ++j)
-            r[i * 4 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[4 + j] + a[i * 3 + 2] * b[8 + j];
+        for (int j = 0; j < 4; ++j) r[i * 4 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[4 + j] + a[i * 3 + 2] * b[8 + j];
     return r;
 }
 
@@ -26,8 +24,8 @@ Matrix3 inverse(const Matrix3& m) {
     const double A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
     const double det = a * A + b * B + c * C;
     const double s = det != 0 ? 1.0 / det : 0.0;
-    return {A * s, -(b * i - c * h) * s, (b * f - c * e) * s,  //
-            B * s, (a * i - c * g) * s, -(a * f - c * d) * s,  //
+    return {A * s, -(b * i - c * h) * s, (b * f - c * e) * s,   //
+            B * s, (a * i - c * g) * s,  -(a * f - c * d) * s,  //
             C * s, -(a * h - b * g) * s, (a * e - b * d) * s};
 }
 

@@ -66,7 +66,8 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
             for (int x = 2; x < W - 2; ++x)
                 if (!cfa.isGreen(x, y)) rgb[Green][y * s + x] = greenAtColour(m, y * s + x, s);
         } else {
-            for (int x = cfa.isGreen(2, y) ? 3 : 2; x < W - 2; x += 2) rgb[Green][y * s + x] = greenAtColour(m, y * s + x, s);
+            for (int x = cfa.isGreen(2, y) ? 3 : 2; x < W - 2; x += 2)
+                rgb[Green][y * s + x] = greenAtColour(m, y * s + x, s);
         }
     }
     if constexpr (RatioChroma) {
@@ -92,8 +93,10 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
         if constexpr (Reference) {
             for (int x = 3; x < W - 3; ++x)
                 if (cfa.isGreen(x, y)) {
-                    rgb[cfa.colorAt(x + 1, y)][y * s + x] = colourAtGreen(rgb[cfa.colorAt(x + 1, y)], rgb[Green], y * s + x, 1);
-                    rgb[cfa.colorAt(x, y + 1)][y * s + x] = colourAtGreen(rgb[cfa.colorAt(x, y + 1)], rgb[Green], y * s + x, s);
+                    rgb[cfa.colorAt(x + 1, y)][y * s + x] =
+                        colourAtGreen(rgb[cfa.colorAt(x + 1, y)], rgb[Green], y * s + x, 1);
+                    rgb[cfa.colorAt(x, y + 1)][y * s + x] =
+                        colourAtGreen(rgb[cfa.colorAt(x, y + 1)], rgb[Green], y * s + x, s);
                 }
         } else {
             for (int x = cfa.isGreen(3, y) ? 3 : 4; x < W - 3; x += 2) {
@@ -108,11 +111,16 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
 
 } // namespace
 
-void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { run<false, false>(in, halo, out, scratch); }
-ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     run<false, false>(in, halo, out, scratch);
 }
-void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { run<true, false>(in, halo, out, scratch); }
+ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out,
+                                                  DemosaicScratch& scratch) {
+    run<false, false>(in, halo, out, scratch);
+}
+void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    run<true, false>(in, halo, out, scratch);
+}
 
 void demosaicEdgeDirectedRatio(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     run<false, true>(in, halo, out, scratch);

@@ -9,11 +9,13 @@ namespace {
 struct MalvarRule {
     static float diagonals(const float* p, std::ptrdiff_t s) { return p[-s - 1] + p[-s + 1] + p[s - 1] + p[s + 1]; }
     static float rowNeighbourAtGreen(const float* p, std::ptrdiff_t s) {
-        return (5.0f * p[0] + 4.0f * (p[-1] + p[1]) - (p[-2] + p[2]) - diagonals(p, s) + 0.5f * (p[-2 * s] + p[2 * s])) *
+        return (5.0f * p[0] + 4.0f * (p[-1] + p[1]) - (p[-2] + p[2]) - diagonals(p, s) +
+                0.5f * (p[-2 * s] + p[2 * s])) *
                0.125f;
     }
     static float columnNeighbourAtGreen(const float* p, std::ptrdiff_t s) {
-        return (5.0f * p[0] + 4.0f * (p[-s] + p[s]) - (p[-2 * s] + p[2 * s]) - diagonals(p, s) + 0.5f * (p[-2] + p[2])) *
+        return (5.0f * p[0] + 4.0f * (p[-s] + p[s]) - (p[-2 * s] + p[2 * s]) - diagonals(p, s) +
+                0.5f * (p[-2] + p[2])) *
                0.125f;
     }
     static float greenAtColour(const float* p, std::ptrdiff_t s) {

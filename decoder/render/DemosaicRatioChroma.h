@@ -18,7 +18,9 @@ namespace ratioChromaDetail {
 
 inline constexpr float ratioOffset = 0.01f;  // of full scale: keeps ratios tame near black
 
-ARRIRAW_FORCE_INLINE float pairMean(const float* q, std::ptrdiff_t i, std::ptrdiff_t d) { return 0.5f * (q[i - d] + q[i + d]); }
+ARRIRAW_FORCE_INLINE float pairMean(const float* q, std::ptrdiff_t i, std::ptrdiff_t d) {
+    return 0.5f * (q[i - d] + q[i + d]);
+}
 
 // The two diagonal pairs, each weighted by how well its two values agree.
 ARRIRAW_FORCE_INLINE float diagonalMean(const float* q, std::ptrdiff_t i, std::ptrdiff_t s) {
@@ -50,12 +52,15 @@ ARRIRAW_FORCE_INLINE void rebuildRedBlueFromRatios(const CfaPhase& cfa, int W, i
         const float* qCol = colC == Red ? qr : qb;
         const float* g = rgb[Green] + y * s;
         const std::ptrdiff_t i0 = y * s;
-        fillSites<Reference>(cfa, y, m, W - m, true, rgb[rowC] + i0, tmp,
-                             [&](int x) { return pairMean(qRow, i0 + x, 1) * (std::max(g[x], 0.0f) + ratioOffset) - ratioOffset; });
-        fillSites<Reference>(cfa, y, m, W - m, true, rgb[colC] + i0, tmp,
-                             [&](int x) { return pairMean(qCol, i0 + x, s) * (std::max(g[x], 0.0f) + ratioOffset) - ratioOffset; });
-        fillSites<Reference>(cfa, y, m, W - m, false, rgb[opposite] + i0, tmp,
-                             [&](int x) { return diagonalMean(qCol, i0 + x, s) * (std::max(g[x], 0.0f) + ratioOffset) - ratioOffset; });
+        fillSites<Reference>(cfa, y, m, W - m, true, rgb[rowC] + i0, tmp, [&](int x) {
+            return pairMean(qRow, i0 + x, 1) * (std::max(g[x], 0.0f) + ratioOffset) - ratioOffset;
+        });
+        fillSites<Reference>(cfa, y, m, W - m, true, rgb[colC] + i0, tmp, [&](int x) {
+            return pairMean(qCol, i0 + x, s) * (std::max(g[x], 0.0f) + ratioOffset) - ratioOffset;
+        });
+        fillSites<Reference>(cfa, y, m, W - m, false, rgb[opposite] + i0, tmp, [&](int x) {
+            return diagonalMean(qCol, i0 + x, s) * (std::max(g[x], 0.0f) + ratioOffset) - ratioOffset;
+        });
     }
 }
 

@@ -18,8 +18,14 @@ ARRIRAW_FORCE_INLINE void runRcd(const MosaicView& in, int halo, const RgbView& 
 
 } // namespace
 
-void demosaicRcd(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { runRcd<false>(in, halo, out, scratch); }
-ARRIRAW_TARGET_AVX2 void demosaicRcdAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { runRcd<false>(in, halo, out, scratch); }
-void demosaicRcdReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) { runRcd<true>(in, halo, out, scratch); }
+void demosaicRcd(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    runRcd<false>(in, halo, out, scratch);
+}
+ARRIRAW_TARGET_AVX2 void demosaicRcdAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    runRcd<false>(in, halo, out, scratch);
+}
+void demosaicRcdReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    runRcd<true>(in, halo, out, scratch);
+}
 
 } // namespace ArriRaw::render

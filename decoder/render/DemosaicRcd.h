@@ -27,14 +27,17 @@ namespace rcdDetail {
 
 inline constexpr float eps = 1e-5f, epsSq = 1e-10f;
 
-ARRIRAW_FORCE_INLINE float sq(float v) { return v * v; }
+ARRIRAW_FORCE_INLINE float sq(float v) {
+    return v * v;
+}
 
 // Squared 1-D high pass [1 -3 -1 6 -1 -3 1] along offset d.
 ARRIRAW_FORCE_INLINE float highPass(const float* m, std::ptrdiff_t i, std::ptrdiff_t d) {
     return sq((m[i - 3 * d] - m[i - d] - m[i + d] + m[i + 3 * d]) - 3.0f * (m[i - 2 * d] + m[i + 2 * d]) + 6.0f * m[i]);
 }
 
-ARRIRAW_FORCE_INLINE void highPassRow(const float* __restrict m, float* __restrict out, int x0, int x1, std::ptrdiff_t d) {
+ARRIRAW_FORCE_INLINE void highPassRow(const float* __restrict m, float* __restrict out, int x0, int x1,
+                                      std::ptrdiff_t d) {
     for (int x = x0; x < x1; ++x) out[x] = highPass(m, x, d);
 }
 
@@ -50,17 +53,18 @@ ARRIRAW_FORCE_INLINE float discrimination(const float* dir, std::ptrdiff_t i, st
     return std::fabs(0.5f - central) < std::fabs(0.5f - neighbourhood) ? neighbourhood : central;
 }
 
-ARRIRAW_FORCE_INLINE float greenAtColour(const float* m, const float* lpf, const float* vh, std::ptrdiff_t i, std::ptrdiff_t s) {
+ARRIRAW_FORCE_INLINE float greenAtColour(const float* m, const float* lpf, const float* vh, std::ptrdiff_t i,
+                                         std::ptrdiff_t s) {
     const float disc = discrimination(vh, i, s);
     const std::ptrdiff_t s2 = 2 * s, s3 = 3 * s, s4 = 4 * s;
-    const float nGrad = eps + std::fabs(m[i - s] - m[i + s]) + std::fabs(m[i] - m[i - s2]) + std::fabs(m[i - s] - m[i - s3]) +
-                        std::fabs(m[i - s2] - m[i - s4]);
-    const float sGrad = eps + std::fabs(m[i - s] - m[i + s]) + std::fabs(m[i] - m[i + s2]) + std::fabs(m[i + s] - m[i + s3]) +
-                        std::fabs(m[i + s2] - m[i + s4]);
-    const float wGrad = eps + std::fabs(m[i - 1] - m[i + 1]) + std::fabs(m[i] - m[i - 2]) + std::fabs(m[i - 1] - m[i - 3]) +
-                        std::fabs(m[i - 2] - m[i - 4]);
-    const float eGrad = eps + std::fabs(m[i - 1] - m[i + 1]) + std::fabs(m[i] - m[i + 2]) + std::fabs(m[i + 1] - m[i + 3]) +
-                        std::fabs(m[i + 2] - m[i + 4]);
+    const float nGrad = eps + std::fabs(m[i - s] - m[i + s]) + std::fabs(m[i] - m[i - s2]) +
+                        std::fabs(m[i - s] - m[i - s3]) + std::fabs(m[i - s2] - m[i - s4]);
+    const float sGrad = eps + std::fabs(m[i - s] - m[i + s]) + std::fabs(m[i] - m[i + s2]) +
+                        std::fabs(m[i + s] - m[i + s3]) + std::fabs(m[i + s2] - m[i + s4]);
+    const float wGrad = eps + std::fabs(m[i - 1] - m[i + 1]) + std::fabs(m[i] - m[i - 2]) +
+                        std::fabs(m[i - 1] - m[i - 3]) + std::fabs(m[i - 2] - m[i - 4]);
+    const float eGrad = eps + std::fabs(m[i - 1] - m[i + 1]) + std::fabs(m[i] - m[i + 2]) +
+                        std::fabs(m[i + 1] - m[i + 3]) + std::fabs(m[i + 2] - m[i + 4]);
     const float l = lpf[i];
     const float nEst = m[i - s] * (1.0f + (l - lpf[i - s2]) / (eps + l + lpf[i - s2]));
     const float sEst = m[i + s] * (1.0f + (l - lpf[i + s2]) / (eps + l + lpf[i + s2]));
@@ -72,13 +76,18 @@ ARRIRAW_FORCE_INLINE float greenAtColour(const float* m, const float* lpf, const
 }
 
 // Missing colour c at a red/blue site from the diagonals, where c is raw.
-ARRIRAW_FORCE_INLINE float oppositeAtColour(const float* c, const float* g, const float* pq, std::ptrdiff_t i, std::ptrdiff_t s) {
+ARRIRAW_FORCE_INLINE float oppositeAtColour(const float* c, const float* g, const float* pq, std::ptrdiff_t i,
+                                            std::ptrdiff_t s) {
     const float disc = discrimination(pq, i, s);
     const std::ptrdiff_t p = s + 1, q = s - 1;
-    const float nwGrad = eps + std::fabs(c[i - p] - c[i + p]) + std::fabs(c[i - p] - c[i - 3 * p]) + std::fabs(g[i] - g[i - 2 * p]);
-    const float neGrad = eps + std::fabs(c[i - q] - c[i + q]) + std::fabs(c[i - q] - c[i - 3 * q]) + std::fabs(g[i] - g[i - 2 * q]);
-    const float swGrad = eps + std::fabs(c[i - q] - c[i + q]) + std::fabs(c[i + q] - c[i + 3 * q]) + std::fabs(g[i] - g[i + 2 * q]);
-    const float seGrad = eps + std::fabs(c[i - p] - c[i + p]) + std::fabs(c[i + p] - c[i + 3 * p]) + std::fabs(g[i] - g[i + 2 * p]);
+    const float nwGrad =
+        eps + std::fabs(c[i - p] - c[i + p]) + std::fabs(c[i - p] - c[i - 3 * p]) + std::fabs(g[i] - g[i - 2 * p]);
+    const float neGrad =
+        eps + std::fabs(c[i - q] - c[i + q]) + std::fabs(c[i - q] - c[i - 3 * q]) + std::fabs(g[i] - g[i - 2 * q]);
+    const float swGrad =
+        eps + std::fabs(c[i - q] - c[i + q]) + std::fabs(c[i + q] - c[i + 3 * q]) + std::fabs(g[i] - g[i + 2 * q]);
+    const float seGrad =
+        eps + std::fabs(c[i - p] - c[i + p]) + std::fabs(c[i + p] - c[i + 3 * p]) + std::fabs(g[i] - g[i + 2 * p]);
     const float nwEst = c[i - p] - g[i - p], seEst = c[i + p] - g[i + p];
     const float neEst = c[i - q] - g[i - q], swEst = c[i + q] - g[i + q];
     const float pEst = (nwGrad * seEst + seGrad * nwEst) / (nwGrad + seGrad);
@@ -87,7 +96,8 @@ ARRIRAW_FORCE_INLINE float oppositeAtColour(const float* c, const float* g, cons
 }
 
 // Colour c at a green site from cardinal colour differences.
-ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, const float* vh, std::ptrdiff_t i, std::ptrdiff_t s) {
+ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, const float* vh, std::ptrdiff_t i,
+                                         std::ptrdiff_t s) {
     const float disc = discrimination(vh, i, s);
     const std::ptrdiff_t s2 = 2 * s, s3 = 3 * s;
     const float g0 = g[i];

@@ -17,7 +17,6 @@
 namespace ArriRaw::render {
 namespace {
 
-
 // Weighted mean of the four cardinal neighbours' values of d, each weighted by how close it is
 // to the centre's own value.
 ARRIRAW_FORCE_INLINE float refinedMean(const float* d, std::ptrdiff_t i, std::ptrdiff_t s) {
@@ -71,7 +70,8 @@ static_assert(refinedHalo == rcdMargin + 2);
 void demosaicRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     runRefined<false>(in, halo, out, scratch);
 }
-ARRIRAW_TARGET_AVX2 void demosaicRefinedAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+ARRIRAW_TARGET_AVX2 void demosaicRefinedAvx2(const MosaicView& in, int halo, const RgbView& out,
+                                             DemosaicScratch& scratch) {
     runRefined<false>(in, halo, out, scratch);
 }
 void demosaicRefinedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {

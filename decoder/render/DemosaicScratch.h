@@ -38,7 +38,8 @@ ARRIRAW_FORCE_INLINE void copyCentre(const float* const planes[3], std::ptrdiff_
 // into `tmp` (one branch-free loop the compiler vectorises) and keeps the sites. Each kept value
 // is the same expression on the same inputs, so the two agree to the bit.
 template <bool Reference, class F>
-ARRIRAW_FORCE_INLINE void fillSites(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst, float* tmp, F value) {
+ARRIRAW_FORCE_INLINE void fillSites(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst, float* tmp,
+                                    F value) {
     if constexpr (Reference) {
         for (int x = x0; x < x1; ++x)
             if (cfa.isGreen(x, y) == green) dst[x] = value(x);
@@ -51,7 +52,8 @@ ARRIRAW_FORCE_INLINE void fillSites(const CfaPhase& cfa, int y, int x0, int x1, 
 
 // Same for every site of row y except those of colour `keep` (their raw samples stay).
 template <bool Reference, class F>
-ARRIRAW_FORCE_INLINE void fillAllBut(const CfaPhase& cfa, int y, int x0, int x1, int keep, float* dst, float* tmp, F value) {
+ARRIRAW_FORCE_INLINE void fillAllBut(const CfaPhase& cfa, int y, int x0, int x1, int keep, float* dst, float* tmp,
+                                     F value) {
     if constexpr (Reference) {
         for (int x = x0; x < x1; ++x)
             if (cfa.colorAt(x, y) != keep) dst[x] = value(x);

@@ -26,10 +26,14 @@ ARRIRAW_FORCE_INLINE float fastExp2(float x) noexcept {
     x = x < 127.0f ? x : 127.0f;
     x = x > -126.0f ? x : -126.0f;
     float n = static_cast<float>(static_cast<std::int32_t>(x + 126.5f) - 126);  // round to nearest
-    float f = x - n;  // in [-0.5, 0.5]
+    float f = x - n;                                                            // in [-0.5, 0.5]
     // 2^f by its Taylor series in f ln 2, degree 7.
-    float p = 1.0f + f * (0.693147181f + f * (0.240226507f + f * (0.0555041087f + f * (0.00961812911f
-                + f * (0.00133335581f + f * (0.000154035304f + f * 0.0000152527338f))))));
+    float p =
+        1.0f +
+        f * (0.693147181f +
+             f * (0.240226507f +
+                  f * (0.0555041087f +
+                       f * (0.00961812911f + f * (0.00133335581f + f * (0.000154035304f + f * 0.0000152527338f))))));
     std::uint32_t scale = static_cast<std::uint32_t>(static_cast<std::int32_t>(n) + 127) << 23;
     return p * std::bit_cast<float>(scale);
 }

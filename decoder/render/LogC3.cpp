@@ -51,8 +51,8 @@ LogC3Curve::LogC3Curve(double ei) : exposureIndex(ei) {
 
 double LogC3Curve::splineForward(double t) const {
     const double u = (t - 0.8) / 0.2, k = (maxCode - 0.8) / 0.2;
-    return 0.8 * (1 + 2 * u) * (1 - u) * (1 - u) + maxCode * (3 - 2 * u) * u * u + 0.2 * u * (1 - u) * (1 - u)
-           - 0.2 * u * u * (1 - u) * k * k;
+    return 0.8 * (1 + 2 * u) * (1 - u) * (1 - u) + maxCode * (3 - 2 * u) * u * u + 0.2 * u * (1 - u) * (1 - u) -
+           0.2 * u * u * (1 - u) * k * k;
 }
 
 double LogC3Curve::splineInverse(double logValue) const {
@@ -67,10 +67,15 @@ double LogC3Curve::splineInverse(double logValue) const {
 }
 
 LogC3Encoder::LogC3Encoder(const LogC3Curve& curve)
-    : a_(static_cast<float>(curve.scene.a)), b_(static_cast<float>(curve.scene.b)),
-      c2_(static_cast<float>(curve.scene.c * std::log10(2.0))), d_(static_cast<float>(curve.scene.d)),
-      e_(static_cast<float>(curve.scene.e)), f_(static_cast<float>(curve.scene.f)),
-      cut_(static_cast<float>(curve.scene.cut)), spline_(curve.usesHighlightSpline), splineLo_(0.8f),
+    : a_(static_cast<float>(curve.scene.a)),
+      b_(static_cast<float>(curve.scene.b)),
+      c2_(static_cast<float>(curve.scene.c * std::log10(2.0))),
+      d_(static_cast<float>(curve.scene.d)),
+      e_(static_cast<float>(curve.scene.e)),
+      f_(static_cast<float>(curve.scene.f)),
+      cut_(static_cast<float>(curve.scene.cut)),
+      spline_(curve.usesHighlightSpline),
+      splineLo_(0.8f),
       splineStep_(0) {
     if (!spline_) return;
     const double step = (curve.maxCode - 0.8) / splineSize;

@@ -17,7 +17,7 @@ struct LogC3Curve {
     // Per-EI quantities.
     double exposureIndex = 800;
     double graySignal = 0, gain = 0, offset = 0, blackOffset = 0;  // Sg, G, O, n0
-    double linearSlope = 0, linearOffset = 0;                       // Ls, Lo
+    double linearSlope = 0, linearOffset = 0;                      // Ls, Lo
 
     // t = c log10(a x + b) + d above cut, e x + f below: the scene-exposure and the
     // normalised-sensor-signal forms.
@@ -28,7 +28,7 @@ struct LogC3Curve {
     };
     Form scene, sensor;
 
-    double maxCode = 0;            // the code at sensor clip (t_max); above 1 from EI 1600 up
+    double maxCode = 0;  // the code at sensor clip (t_max); above 1 from EI 1600 up
     bool usesHighlightSpline = false;
 
     explicit LogC3Curve(double ei);
@@ -61,7 +61,11 @@ public:
             t[i] = splineTable_[j] + w * (splineTable_[j + 1] - splineTable_[j]);
         }
     }
-    float encode(float x) const noexcept { float t; encodeRow(&x, &t, 1); return t; }
+    float encode(float x) const noexcept {
+        float t;
+        encodeRow(&x, &t, 1);
+        return t;
+    }
 
 private:
     float a_, b_, c2_, d_, e_, f_, cut_;

@@ -38,8 +38,12 @@ MosaicSource::MosaicSource(const SourceFormat& source, const RenderSettings& set
     }
 }
 
-int MosaicSource::mirrorX(int areaX) const noexcept { return mirrorIndex(areaX, area_.width); }
-int MosaicSource::mirrorY(int areaY) const noexcept { return mirrorIndex(areaY, area_.height); }
+int MosaicSource::mirrorX(int areaX) const noexcept {
+    return mirrorIndex(areaX, area_.width);
+}
+int MosaicSource::mirrorY(int areaY) const noexcept {
+    return mirrorIndex(areaY, area_.height);
+}
 
 CfaPhase MosaicSource::phaseAt(int cropX, int cropY) const noexcept {
     return rasterPhase_.shifted(area_.x + cropX_ + cropX, area_.y + cropY_ + cropY);
@@ -80,8 +84,7 @@ CfaPhase MosaicSource::fill(int x0, int y0, int width, int height, float* dst, s
             }
             if (x < width) d[x] = lut[c[x]] * g0;
         } else {
-            for (int x = 0; x < width; ++x)
-                d[x] = lut[codes[std::size_t(mirrorX(ax0 + x) - lo)]] * ((x & 1) ? g1 : g0);
+            for (int x = 0; x < width; ++x) d[x] = lut[codes[std::size_t(mirrorX(ax0 + x) - lo)]] * ((x & 1) ? g1 : g0);
         }
     }
     return phase;

@@ -10,8 +10,19 @@ namespace ArriRaw::render {
 namespace {
 
 enum ColorSpaceNumber {
-    Video709 = 0, LogCNative = 1, VideoP3 = 2, Aces = 3, LogCFilm = 4, LogCAwg = 5, LogCMono = 6,
-    VideoMono = 7, LinearAwg = 8, LinearNative = 9, Video2020 = 10, VideoDciD60 = 11, VideoDciD65 = 12,
+    Video709 = 0,
+    LogCNative = 1,
+    VideoP3 = 2,
+    Aces = 3,
+    LogCFilm = 4,
+    LogCAwg = 5,
+    LogCMono = 6,
+    VideoMono = 7,
+    LinearAwg = 8,
+    LinearNative = 9,
+    Video2020 = 10,
+    VideoDciD60 = 11,
+    VideoDciD65 = 12,
 };
 
 Matrix34 nativeToAwgNormalised(const SourceFormat& source) {
@@ -27,7 +38,9 @@ Matrix34 nativeToAwgNormalised(const SourceFormat& source) {
     return m;
 }
 
-Matrix3 rowsOf(const std::array<double, 3>& w) { return {w[0], w[1], w[2], w[0], w[1], w[2], w[0], w[1], w[2]}; }
+Matrix3 rowsOf(const std::array<double, 3>& w) {
+    return {w[0], w[1], w[2], w[0], w[1], w[2], w[0], w[1], w[2]};
+}
 
 constexpr float knee = 0.7f;
 
@@ -72,32 +85,32 @@ ARRIRAW_FORCE_INLINE void storeRow(const float* v, half* out, int count) noexcep
 
 ARRIRAW_FORCE_INLINE void OutputEncoding::encodeRows(float* r, float* g, float* b, int n) const noexcept {
     switch (transfer_) {
-    case Transfer::Linear: return;
-    case Transfer::LogC:
-        logC_->encodeRow(r, r, n);
-        logC_->encodeRow(g, g, n);
-        logC_->encodeRow(b, b, n);
-        return;
-    case Transfer::LogCFilm:
-        logC_->encodeRow(r, r, n);
-        logC_->encodeRow(g, g, n);
-        logC_->encodeRow(b, b, n);
-        for (int i = 0; i < n; ++i) {
-            const float R = r[i], G = g[i], B = b[i];
-            r[i] = film_[0] * R + film_[1] * G + film_[2] * B;
-            g[i] = film_[3] * R + film_[4] * G + film_[5] * B;
-            b[i] = film_[6] * R + film_[7] * G + film_[8] * B;
-        }
-        return;
-    case Transfer::Rec709:
-        for (float* p : {r, g, b}) rec709Row(p, n, 1.099f, 0.018f);
-        return;
-    case Transfer::Rec2020:
-        for (float* p : {r, g, b}) rec709Row(p, n, 1.09929682680944f, 0.018053968510807f);
-        return;
-    case Transfer::Gamma26:
-        for (float* p : {r, g, b}) gammaRow(p, n);
-        return;
+        case Transfer::Linear: return;
+        case Transfer::LogC:
+            logC_->encodeRow(r, r, n);
+            logC_->encodeRow(g, g, n);
+            logC_->encodeRow(b, b, n);
+            return;
+        case Transfer::LogCFilm:
+            logC_->encodeRow(r, r, n);
+            logC_->encodeRow(g, g, n);
+            logC_->encodeRow(b, b, n);
+            for (int i = 0; i < n; ++i) {
+                const float R = r[i], G = g[i], B = b[i];
+                r[i] = film_[0] * R + film_[1] * G + film_[2] * B;
+                g[i] = film_[3] * R + film_[4] * G + film_[5] * B;
+                b[i] = film_[6] * R + film_[7] * G + film_[8] * B;
+            }
+            return;
+        case Transfer::Rec709:
+            for (float* p : {r, g, b}) rec709Row(p, n, 1.099f, 0.018f);
+            return;
+        case Transfer::Rec2020:
+            for (float* p : {r, g, b}) rec709Row(p, n, 1.09929682680944f, 0.018053968510807f);
+            return;
+        case Transfer::Gamma26:
+            for (float* p : {r, g, b}) gammaRow(p, n);
+            return;
     }
 }
 
@@ -123,7 +136,9 @@ ARRIRAW_TARGET_AVX2 void encodeStoreAvx2(const OutputEncoding& e, float* r, floa
 
 } // namespace
 
-float videoShoulder(float x) noexcept { return shoulder(x); }
+float videoShoulder(float x) noexcept {
+    return shoulder(x);
+}
 
 OutputEncoding::OutputEncoding(const SourceFormat& source, const RenderSettings& settings) {
     const double full = source.whiteLevel;
@@ -132,23 +147,59 @@ OutputEncoding::OutputEncoding(const SourceFormat& source, const RenderSettings&
     const Matrix34 sceneAwg = scaled(awg, exposure);
     const LogC3Curve curve(settings.exposureIndex);
     switch (settings.colorSpace) {
-    case LogCNative: working_ = scaled(toMatrix34(identity3), exposure); transfer_ = Transfer::LogC; break;
-    case Aces: working_ = multiply(awgToAp0, sceneAwg); transfer_ = Transfer::Linear; break;
-    case LogCFilm: working_ = sceneAwg; transfer_ = Transfer::LogCFilm; break;
-    case LogCMono: working_ = multiply(rowsOf(awgLuminance), sceneAwg); transfer_ = Transfer::LogC; break;
-    case LinearAwg: working_ = scaled(awg, full / (full - source.blackLevel)); transfer_ = Transfer::Linear; break;
-    case LinearNative:
-        working_ = scaled(toMatrix34(identity3), full / (full - source.blackLevel));
-        transfer_ = Transfer::Linear;
-        break;
-    case Video709: working_ = multiply(awgToRec709, sceneAwg); transfer_ = Transfer::Rec709; break;
-    case VideoP3: working_ = multiply(awgToP3Dci, sceneAwg); transfer_ = Transfer::Rec709; break;
-    case VideoMono: working_ = multiply(rowsOf(awgLuminance), sceneAwg); transfer_ = Transfer::Rec709; break;
-    case Video2020: working_ = multiply(awgToRec2020, sceneAwg); transfer_ = Transfer::Rec2020; break;
-    case VideoDciD60: working_ = multiply(awgToP3D60, sceneAwg); transfer_ = Transfer::Gamma26; break;
-    case VideoDciD65: working_ = multiply(awgToP3D65, sceneAwg); transfer_ = Transfer::Gamma26; break;
-    case LogCAwg:
-    default: working_ = sceneAwg; transfer_ = Transfer::LogC; break;
+        case LogCNative:
+            working_ = scaled(toMatrix34(identity3), exposure);
+            transfer_ = Transfer::LogC;
+            break;
+        case Aces:
+            working_ = multiply(awgToAp0, sceneAwg);
+            transfer_ = Transfer::Linear;
+            break;
+        case LogCFilm:
+            working_ = sceneAwg;
+            transfer_ = Transfer::LogCFilm;
+            break;
+        case LogCMono:
+            working_ = multiply(rowsOf(awgLuminance), sceneAwg);
+            transfer_ = Transfer::LogC;
+            break;
+        case LinearAwg:
+            working_ = scaled(awg, full / (full - source.blackLevel));
+            transfer_ = Transfer::Linear;
+            break;
+        case LinearNative:
+            working_ = scaled(toMatrix34(identity3), full / (full - source.blackLevel));
+            transfer_ = Transfer::Linear;
+            break;
+        case Video709:
+            working_ = multiply(awgToRec709, sceneAwg);
+            transfer_ = Transfer::Rec709;
+            break;
+        case VideoP3:
+            working_ = multiply(awgToP3Dci, sceneAwg);
+            transfer_ = Transfer::Rec709;
+            break;
+        case VideoMono:
+            working_ = multiply(rowsOf(awgLuminance), sceneAwg);
+            transfer_ = Transfer::Rec709;
+            break;
+        case Video2020:
+            working_ = multiply(awgToRec2020, sceneAwg);
+            transfer_ = Transfer::Rec2020;
+            break;
+        case VideoDciD60:
+            working_ = multiply(awgToP3D60, sceneAwg);
+            transfer_ = Transfer::Gamma26;
+            break;
+        case VideoDciD65:
+            working_ = multiply(awgToP3D65, sceneAwg);
+            transfer_ = Transfer::Gamma26;
+            break;
+        case LogCAwg:
+        default:
+            working_ = sceneAwg;
+            transfer_ = Transfer::LogC;
+            break;
     }
     if (transfer_ == Transfer::LogC || transfer_ == Transfer::LogCFilm) logC_.emplace(curve);
     for (int i = 0; i < 9; ++i) film_[i] = static_cast<float>(logCFilm[i]);

@@ -43,7 +43,10 @@ float* grow(std::vector<float>& v, std::size_t n) {
 struct FramePlan {
     FramePlan(const SourceFormat& s, const RenderSettings& r, const std::uint8_t* file, std::size_t fileSize,
               const RenderOptions& options)
-        : source(s), settings(r), mosaic(s, r, file, fileSize), encoding(s, r),
+        : source(s),
+          settings(r),
+          mosaic(s, r, file, fileSize),
+          encoding(s, r),
           method(demosaicMethodFor(r.debayerMode)) {
         kernel = options.referenceKernels ? method.reference : method.fast;
         const WorkSize work = workSize(r);
@@ -183,7 +186,8 @@ void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, cons
 
 template <class T>
 ErrorValue renderFrameWithOptions(const SourceFormat& source, const RenderSettings& settings, const std::uint8_t* file,
-                                  std::size_t fileSize, const OutputPlanes<T>& out, const RenderOptions& options) noexcept {
+                                  std::size_t fileSize, const OutputPlanes<T>& out,
+                                  const RenderOptions& options) noexcept {
     // Nothing is read before the contract is checked, even though the front end validated it.
     if (ErrorValue e = validateRenderJob(source, settings, file, fileSize, out)) return e;
     try {

@@ -11,7 +11,8 @@ struct RenderOptions {
 
 template <class T>
 ErrorValue renderFrameWithOptions(const SourceFormat& source, const RenderSettings& settings, const std::uint8_t* file,
-                                  std::size_t fileSize, const OutputPlanes<T>& out, const RenderOptions& options) noexcept;
+                                  std::size_t fileSize, const OutputPlanes<T>& out,
+                                  const RenderOptions& options) noexcept;
 
 // Image the demosaic (or the binning) produces from the crop, before resampling.
 struct WorkSize {

@@ -50,8 +50,8 @@ AxisFilter::AxisFilter(int sourceSize, int destinationSize)
     for (int d = 1; d < destinationSize; ++d) last_[d] = std::max(last_[d], last_[d - 1]);
 }
 
-void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst,
-                  std::ptrdiff_t dstStride, const AxisFilter& filter, int d0, int d1) noexcept {
+void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst, std::ptrdiff_t dstStride,
+                  const AxisFilter& filter, int d0, int d1) noexcept {
     for (int y = 0; y < rows; ++y) {
         const float* s = src + y * srcStride;
         float* o = dst + y * dstStride;

@@ -28,8 +28,8 @@ private:
 };
 
 // Rows of `src` (source columns [srcX0, srcX0 + ...)) to destination columns [d0, d1).
-void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst,
-                  std::ptrdiff_t dstStride, const AxisFilter& filter, int d0, int d1) noexcept;
+void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst, std::ptrdiff_t dstStride,
+                  const AxisFilter& filter, int d0, int d1) noexcept;
 
 // Columns: src rows start at source row srcY0; destination rows [d0, d1), `width` columns.
 void resampleColumns(const float* src, std::ptrdiff_t srcStride, int srcY0, int width, float* dst,

@@ -9,10 +9,10 @@ std::uint64_t rasterByteCount(const SourceFormat& source) noexcept {
     if (source.rasterWidth <= 0 || source.rasterHeight <= 0) return 0;
     const std::uint64_t samples = std::uint64_t(source.rasterWidth) * std::uint64_t(source.rasterHeight);
     switch (source.dataType) {
-    case 1: return samples * 12 / 8;  // even width: a whole number of bytes
-    case 2:
-    case 4: return samples * 2;
-    default: return 0;
+        case 1: return samples * 12 / 8;  // even width: a whole number of bytes
+        case 2:
+        case 4: return samples * 2;
+        default: return 0;
     }
 }
 
@@ -22,7 +22,9 @@ bool rasterFitsFile(const SourceFormat& source, std::size_t fileSize) noexcept {
 }
 
 RowUnpacker::RowUnpacker(const SourceFormat& source, const std::uint8_t* file, std::size_t fileSize) noexcept
-    : data_(file + source.dataOffset), dataBytes_(rasterByteCount(source)), width_(source.rasterWidth),
+    : data_(file + source.dataOffset),
+      dataBytes_(rasterByteCount(source)),
+      width_(source.rasterWidth),
       dataType_(source.dataType) {
     if (dataType_ == 1) {
         // The packed stream is made of 32-bit words: when the sample count is 4 more than a

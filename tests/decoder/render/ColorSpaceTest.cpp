@@ -19,7 +19,9 @@ std::array<double, 3> applyMatrix(const Matrix3& m, const std::array<double, 3>&
             m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
 }
 
-double rec709(double l, double a = 1.099, double b = 0.018) { return l < b ? 4.5 * l : a * std::pow(l, 0.45) - (a - 1); }
+double rec709(double l, double a = 1.099, double b = 0.018) {
+    return l < b ? 4.5 * l : a * std::pow(l, 0.45) - (a - 1);
+}
 
 // What colour space `cs` makes of normalised AWG signal s - Sb = v (identity native -> AWG).
 std::array<double, 3> expected(int cs, std::array<double, 3> v, int ei, double full, double black) {
@@ -37,21 +39,29 @@ std::array<double, 3> expected(int cs, std::array<double, 3> v, int ei, double f
         for (int c = 0; c < 3; ++c) r[c] = f(in[c]);
     };
     switch (cs) {
-    case 1:
-    case 5: each(x, logc); break;
-    case 4: each(x, logc); r = applyMatrix(ArriRaw::render::logCFilm, r); break;
-    case 6: each({y, y, y}, logc); break;
-    case 3: r = applyMatrix(ArriRaw::render::awgToAp0, x); break;
-    case 8:
-    case 9: each(v, [&](double s) { return s * full / (full - black); }); break;
-    case 0: each(applyMatrix(ArriRaw::render::awgToRec709, x), [](double l) { return rec709(l); }); break;
-    case 2: each(applyMatrix(ArriRaw::render::awgToP3Dci, x), [](double l) { return rec709(l); }); break;
-    case 7: each({y, y, y}, [](double l) { return rec709(l); }); break;
-    case 10:
-        each(applyMatrix(ArriRaw::render::awgToRec2020, x), [](double l) { return rec709(l, 1.09929682680944, 0.018053968510807); });
-        break;
-    case 11: each(applyMatrix(ArriRaw::render::awgToP3D60, x), [](double l) { return std::pow(l, 1 / 2.6); }); break;
-    case 12: each(applyMatrix(ArriRaw::render::awgToP3D65, x), [](double l) { return std::pow(l, 1 / 2.6); }); break;
+        case 1:
+        case 5: each(x, logc); break;
+        case 4:
+            each(x, logc);
+            r = applyMatrix(ArriRaw::render::logCFilm, r);
+            break;
+        case 6: each({y, y, y}, logc); break;
+        case 3: r = applyMatrix(ArriRaw::render::awgToAp0, x); break;
+        case 8:
+        case 9: each(v, [&](double s) { return s * full / (full - black); }); break;
+        case 0: each(applyMatrix(ArriRaw::render::awgToRec709, x), [](double l) { return rec709(l); }); break;
+        case 2: each(applyMatrix(ArriRaw::render::awgToP3Dci, x), [](double l) { return rec709(l); }); break;
+        case 7: each({y, y, y}, [](double l) { return rec709(l); }); break;
+        case 10:
+            each(applyMatrix(ArriRaw::render::awgToRec2020, x),
+                 [](double l) { return rec709(l, 1.09929682680944, 0.018053968510807); });
+            break;
+        case 11:
+            each(applyMatrix(ArriRaw::render::awgToP3D60, x), [](double l) { return std::pow(l, 1 / 2.6); });
+            break;
+        case 12:
+            each(applyMatrix(ArriRaw::render::awgToP3D65, x), [](double l) { return std::pow(l, 1 / 2.6); });
+            break;
     }
     return r;
 }
@@ -76,7 +86,13 @@ const FieldCase fieldCases[] = {
     {"16-bit grey", 4, 0, 800, {656, 656, 656}, {1, 1, 1}, false, {400 / 65535.0, 400 / 65535.0, 400 / 65535.0}},
     {"white balanced to grey", 1, 0, 800, {26, 36, 56}, {2, 1, 0.5f}, false, {20 / 4095.0, 20 / 4095.0, 20 / 4095.0}},
     {"balance applied in camera", 1, 0, 800, {26, 36, 56}, {2, 1, 0.5f}, true, {10 / 4095.0, 20 / 4095.0, 40 / 4095.0}},
-    {"log-encoded raw", 1, 1, 800, {1500, 1600, 1400}, {1, 1, 1}, false,
+    {"log-encoded raw",
+     1,
+     1,
+     800,
+     {1500, 1600, 1400},
+     {1, 1, 1},
+     false,
      {(sensorLinear(1500) - 16) / 4095, (sensorLinear(1600) - 16) / 4095, (sensorLinear(1400) - 16) / 4095}},
 };
 
@@ -86,7 +102,8 @@ TEST(ColorSpace, FlatFieldsEncodeToTheFormulaInEverySpace) {
     const int w = 20, h = 14;
     for (const FieldCase& fc : fieldCases) {
         const int maxCode = fc.dataType == 4 ? 65535 : 4095;
-        auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen, [&](int c, int, int) { return fc.codes[c]; }, maxCode);
+        auto codes = mosaicOf(
+            w, h, CfaLayout::GreenRedBlueGreen, [&](int c, int, int) { return fc.codes[c]; }, maxCode);
         SyntheticFile f = makeFile(w, h, fc.dataType, codes);
         f.source.dataSpace = fc.dataSpace;
         for (int c = 0; c < 3; ++c) f.source.whiteBalance[c] = fc.whiteBalance[c];
@@ -99,7 +116,8 @@ TEST(ColorSpace, FlatFieldsEncodeToTheFormulaInEverySpace) {
                 Planes<half> p(w, h, half(0));
                 ASSERT_FALSE(renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), p.view));
                 for (int c = 0; c < 3; ++c)
-                    EXPECT_NEAR(float(p.at(c, w / 2, h / 2)), want[c], 2e-3 * want[c]) << fc.name << " ACES channel " << c;
+                    EXPECT_NEAR(float(p.at(c, w / 2, h / 2)), want[c], 2e-3 * want[c])
+                        << fc.name << " ACES channel " << c;
                 continue;
             }
             Planes<std::uint16_t> p(w, h, 0);
@@ -114,7 +132,8 @@ TEST(ColorSpace, FlatFieldsEncodeToTheFormulaInEverySpace) {
 TEST(ColorSpace, GreyAt018GivesLogC0391) {
     // 0.18 scene grey at EI 800 is s - Sb = 0.005: a 16-bit file with black 0 holds it exactly.
     const int w = 8, h = 8;
-    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen, [](int, int, int) { return 0.005 * 65535; }, 65535);
+    auto codes = mosaicOf(
+        w, h, CfaLayout::GreenRedBlueGreen, [](int, int, int) { return 0.005 * 65535; }, 65535);
     SyntheticFile f = makeFile(w, h, 4, codes);
     f.source.blackLevel = 0;
     Planes<half> p(w, h, half(0));
@@ -124,7 +143,8 @@ TEST(ColorSpace, GreyAt018GivesLogC0391) {
 
 TEST(ColorSpace, MatrixOffsetIsInStoredUnitsAndTheFallbackKeepsGreyNeutral) {
     const int w = 8, h = 8;
-    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen, [](int, int, int) { return 36; }, 4095);
+    auto codes = mosaicOf(
+        w, h, CfaLayout::GreenRedBlueGreen, [](int, int, int) { return 36; }, 4095);
     SyntheticFile f = makeFile(w, h, 1, codes);
     f.source.colorMatrix[3] = 10;  // red gains 10 codes
     Planes<std::uint16_t> p(w, h, 0);

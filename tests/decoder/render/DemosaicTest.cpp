@@ -56,14 +56,18 @@ TEST(Demosaic, FastKernelsMatchTheirTwinsOnOddTiles) {
             // Tiles of odd sizes at odd offsets, each given its own halo from the same buffer, for
             // the variant this CPU runs and the baseline one.
             for (DemosaicKernel kernel : {method.fast, method.baseline})
-            for (int ty = 0; ty < H; ty += 13)
-                for (int tx = 0; tx < W; tx += 11) {
-                    const int tw = std::min(11, W - tx), th = std::min(13, H - ty);
-                    MosaicView tile{mosaic.data() + ty * bw + tx, bw, tw + 2 * h, th + 2 * h, phase.shifted(tx, ty)};
-                    RgbView o{{got.data() + ty * W + tx, got.data() + W * H + ty * W + tx, got.data() + 2 * W * H + ty * W + tx},
-                              W, tw, th};
-                    kernel(tile, h, o, scratch);
-                }
+                for (int ty = 0; ty < H; ty += 13)
+                    for (int tx = 0; tx < W; tx += 11) {
+                        const int tw = std::min(11, W - tx), th = std::min(13, H - ty);
+                        MosaicView tile{mosaic.data() + ty * bw + tx, bw, tw + 2 * h, th + 2 * h,
+                                        phase.shifted(tx, ty)};
+                        RgbView o{{got.data() + ty * W + tx, got.data() + W * H + ty * W + tx,
+                                   got.data() + 2 * W * H + ty * W + tx},
+                                  W,
+                                  tw,
+                                  th};
+                        kernel(tile, h, o, scratch);
+                    }
             ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0)
                 << "mode " << mode << " (" << method.name << "), layout " << layout;
         }
@@ -101,9 +105,8 @@ TEST(Demosaic, FramesAreIdenticalOnAnyTileGridAndThreadCount) {
                     o.tileHeight = th;
                     Planes<std::uint16_t> got(r.outWidth, r.outHeight, 0);
                     ASSERT_FALSE(renderFrameWithOptions(f.source, r, f.bytes.data(), f.bytes.size(), got.view, o));
-                    ASSERT_EQ(got.storage, want.storage)
-                        << "mode " << mode << ", " << threads << " threads, tiles " << tw << "x" << th
-                        << (resampled ? ", resampled" : "");
+                    ASSERT_EQ(got.storage, want.storage) << "mode " << mode << ", " << threads << " threads, tiles "
+                                                         << tw << "x" << th << (resampled ? ", resampled" : "");
                 }
         }
     }
@@ -149,7 +152,8 @@ double valueNoise(double x, double y, double cell, unsigned seed) {
     double u = fx - i, v = fy - j;
     u = u * u * (3 - 2 * u);
     v = v * v * (3 - 2 * v);
-    return (lattice(i, j) * (1 - u) + lattice(i + 1, j) * u) * (1 - v) + (lattice(i, j + 1) * (1 - u) + lattice(i + 1, j + 1) * u) * v;
+    return (lattice(i, j) * (1 - u) + lattice(i + 1, j) * u) * (1 - v) +
+           (lattice(i, j + 1) * (1 - u) + lattice(i + 1, j + 1) * u) * v;
 }
 
 // Two scenes in 16-bit codes: geometric detail (zone plate, stripes, edges, a colour edge) and a

@@ -23,7 +23,8 @@ TEST(LogC3, Ei800ParametersMatchThePublishedValues) {
 
 TEST(LogC3, SensorFormDecodesWhatItEncodesAndMeetsTheSceneForm) {
     const LogC3Curve c(800);
-    for (double s : {0.0, 0.002, 0.004, 0.0039072, 0.01, 0.1, 0.5, 1.0}) EXPECT_NEAR(c.sensor.decode(c.sensor.encode(s)), s, 1e-12);
+    for (double s : {0.0, 0.002, 0.004, 0.0039072, 0.01, 0.1, 0.5, 1.0})
+        EXPECT_NEAR(c.sensor.decode(c.sensor.encode(s)), s, 1e-12);
     // The same code means the same light: s - Sb = x * Sg / 0.18.
     for (double x : {0.0, 0.005, 0.18, 2.0}) {
         const double s = LogC3Curve::blackSignal + x * c.graySignal / 0.18;

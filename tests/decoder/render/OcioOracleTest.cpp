@@ -34,8 +34,10 @@ TEST(OcioOracle, LogCDecodeAndAwgToAp0MatchOpenColorIO) {
                 forward->applyRGB(rgb);
                 const double x[3] = {curve.scene.decode(r), curve.scene.decode(g), curve.scene.decode(b)};
                 for (int c = 0; c < 3; ++c) {
-                    const double want = awgToAp0[c * 3] * x[0] + awgToAp0[c * 3 + 1] * x[1] + awgToAp0[c * 3 + 2] * x[2];
-                    EXPECT_NEAR(rgb[c], want, 2e-4 * std::max(1.0, std::fabs(want))) << r << " " << g << " " << b << " channel " << c;
+                    const double want =
+                        awgToAp0[c * 3] * x[0] + awgToAp0[c * 3 + 1] * x[1] + awgToAp0[c * 3 + 2] * x[2];
+                    EXPECT_NEAR(rgb[c], want, 2e-4 * std::max(1.0, std::fabs(want)))
+                        << r << " " << g << " " << b << " channel " << c;
                 }
             }
 }

@@ -14,7 +14,8 @@ namespace {
 
 SyntheticFile colourPatchFile(int w, int h, int dataType = 1) {
     // Constant red, green and blue samples: every tier and every binning gives the same RGB.
-    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen, [](int c, int, int) { return 400 + 600 * c; }, 4095);
+    auto codes = mosaicOf(
+        w, h, CfaLayout::GreenRedBlueGreen, [](int c, int, int) { return 400 + 600 * c; }, 4095);
     return makeFile(w, h, dataType, codes);
 }
 
@@ -31,7 +32,8 @@ TEST(RenderFrame, WritesEverySampleOnceAndLeavesRowPaddingAlone) {
         ASSERT_FALSE(renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), p.view));
         for (int c = 0; c < 3; ++c)
             for (int y = 0; y < 30; ++y) {
-                for (int x = 0; x < 46; ++x) ASSERT_NEAR(float(p.at(c, x, y)), patch[c], 1e-3) << c << " " << x << " " << y;
+                for (int x = 0; x < 46; ++x)
+                    ASSERT_NEAR(float(p.at(c, x, y)), patch[c], 1e-3) << c << " " << x << " " << y;
                 for (int x = 46; x < 51; ++x) ASSERT_TRUE(std::isnan(float(p.at(c, x, y))));
             }
         Planes<std::uint16_t> q(46, 30, 0xBEEF, 3);
@@ -50,7 +52,8 @@ TEST(RenderFrame, ProxiesBinTheMosaicAndResamplingFillsAnySize) {
         int divisor, outW, outH;
     };
     // Binned sizes, a binned frame stretched anamorphically, down- and up-scales of the full frame.
-    for (Case k : {Case{2, 32, 20}, Case{4, 16, 10}, Case{2, 64, 20}, Case{1, 48, 30}, Case{1, 23, 17}, Case{1, 128, 40}}) {
+    for (Case k :
+         {Case{2, 32, 20}, Case{4, 16, 10}, Case{2, 64, 20}, Case{1, 48, 30}, Case{1, 23, 17}, Case{1, 128, 40}}) {
         RenderSettings r = settingsFor(f.source, 9, 5);
         r.proxyDivisor = k.divisor;
         r.outWidth = k.outW;
@@ -69,9 +72,10 @@ TEST(RenderFrame, ProxiesBinTheMosaicAndResamplingFillsAnySize) {
 TEST(RenderFrame, ProxyQuadsAverageTheirOwnSamples) {
     // Each 2x2 quad holds one red, two greens and one blue of its own: the proxy pixel is exactly them.
     const int w = 16, h = 8;
-    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen,
-                          [](int c, int x, int y) { return 16 + 100 * c + 10 * (x / 2) + 200 * (y / 2) + (c == 1 ? (x & 1) * 4 : 0); },
-                          4095);
+    auto codes = mosaicOf(
+        w, h, CfaLayout::GreenRedBlueGreen,
+        [](int c, int x, int y) { return 16 + 100 * c + 10 * (x / 2) + 200 * (y / 2) + (c == 1 ? (x & 1) * 4 : 0); },
+        4095);
     SyntheticFile f = makeFile(w, h, 1, codes);
     RenderSettings r = settingsFor(f.source, 9, 5);
     r.proxyDivisor = 2;
@@ -96,10 +100,17 @@ TEST(RenderFrame, RefusesJobsThatBreakTheContract) {
         std::function<void(SourceFormat&, RenderSettings&, std::size_t&, OutputPlanes<std::uint16_t>&)> change;
     };
     const Bad cases[] = {
-        {"image data needs 768 bytes at offset 4096, the file has 4500", [](auto&, auto&, auto& n, auto&) { n = 4500; }},
+        {"image data needs 768 bytes at offset 4096, the file has 4500",
+         [](auto&, auto&, auto& n, auto&) { n = 4500; }},
         {"data type 3", [](auto& s, auto&, auto&, auto&) { s.dataType = 3; }},
-        {"not inside the 32x16 raster", [](auto& s, auto&, auto&, auto&) { s.area = {2, 0, 32, 16}; }},
-        {"crop", [](auto&, auto& r, auto&, auto&) { r.crop = {0, 0, 33, 16}; }},
+        {"not inside the 32x16 raster",
+         [](auto& s, auto&, auto&, auto&) {
+             s.area = {2, 0, 32, 16};
+         }},
+        {"crop",
+         [](auto&, auto& r, auto&, auto&) {
+             r.crop = {0, 0, 33, 16};
+         }},
         {"planes are 32x16", [](auto&, auto& r, auto&, auto&) { r.outWidth = 30; }},
         {"row stride", [](auto&, auto&, auto&, auto& o) { o.strideBytes = 60; }},
         {"colour space 13", [](auto&, auto& r, auto&, auto&) { r.colorSpace = 13; }},
@@ -123,17 +134,19 @@ TEST(RenderFrame, RefusesJobsThatBreakTheContract) {
 TEST(RenderFrame, NoiseBelowBlackStaysFiniteAndSmallInEveryTier) {
     // Codes scattered around the black level (many below it), a clipped patch beside them.
     const int w = 40, h = 30;
-    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen,
-                          [](int c, int x, int y) {
-                              if (x > 30) return 4095.0;
-                              return double((unsigned(x * 7919 + y * 104729 + c * 31) >> 3) % 30);
-                          },
-                          4095);
+    auto codes = mosaicOf(
+        w, h, CfaLayout::GreenRedBlueGreen,
+        [](int c, int x, int y) {
+            if (x > 30) return 4095.0;
+            return double((unsigned(x * 7919 + y * 104729 + c * 31) >> 3) % 30);
+        },
+        4095);
     SyntheticFile f = makeFile(w, h, 1, codes);
     for (int mode = 0; mode <= 5; ++mode)
         for (int cs : {3, 9}) {
             Planes<half> p(w, h, half(0));
-            ASSERT_FALSE(renderFrame(f.source, settingsFor(f.source, cs, mode), f.bytes.data(), f.bytes.size(), p.view));
+            ASSERT_FALSE(
+                renderFrame(f.source, settingsFor(f.source, cs, mode), f.bytes.data(), f.bytes.size(), p.view));
             for (int c = 0; c < 3; ++c)
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
@@ -141,7 +154,8 @@ TEST(RenderFrame, NoiseBelowBlackStaysFiniteAndSmallInEveryTier) {
                         ASSERT_TRUE(std::isfinite(v)) << mode;
                         if (x >= 16) continue;  // within a tier's reach of the clipped patch
                         // |code - black| <= 16 of 4079 before the exposure factor 36 of ACES
-                        ASSERT_LT(std::fabs(v), cs == 3 ? 0.3f : 0.01f) << "mode " << mode << " colour space " << cs << " at " << x << "," << y;
+                        ASSERT_LT(std::fabs(v), cs == 3 ? 0.3f : 0.01f)
+                            << "mode " << mode << " colour space " << cs << " at " << x << "," << y;
                     }
         }
 }

@@ -106,7 +106,9 @@ struct Planes {
         view.width = width;
         view.height = height;
     }
-    T at(int c, int x, int y) const { return storage[std::size_t(c) * strideSamples * h + std::size_t(y) * strideSamples + x]; }
+    T at(int c, int x, int y) const {
+        return storage[std::size_t(c) * strideSamples * h + std::size_t(y) * strideSamples + x];
+    }
     int w, h, strideSamples;
     std::vector<T> storage;
     OutputPlanes<T> view;

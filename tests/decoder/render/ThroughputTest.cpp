@@ -13,9 +13,10 @@ using namespace rendertest;
 
 TEST(DISABLED_Throughput, Decode2880x1620PerTier) {
     const int w = 2880, h = 1620;
-    auto codes = mosaicOf(w, h, CfaLayout::GreenRedBlueGreen,
-                          [](int c, int x, int y) { return 300 + 200 * c + 800 * (0.5 + 0.5 * std::sin(0.01 * x * (1 + c) + 0.02 * y)); },
-                          4095);
+    auto codes = mosaicOf(
+        w, h, CfaLayout::GreenRedBlueGreen,
+        [](int c, int x, int y) { return 300 + 200 * c + 800 * (0.5 + 0.5 * std::sin(0.01 * x * (1 + c) + 0.02 * y)); },
+        4095);
     SyntheticFile f = makeFile(w, h, 1, codes);
     Planes<std::uint16_t> p(w, h, 0);
     struct Job {
@@ -39,18 +40,20 @@ TEST(DISABLED_Throughput, Decode2880x1620PerTier) {
                         Planes<half> hp(job.outW, job.outH, half(0));
                         const auto t1 = std::chrono::steady_clock::now();
                         e = renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), hp.view);
-                        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
+                        best = std::min(best,
+                                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
                     } else {
                         Planes<std::uint16_t> q(job.outW, job.outH, 0);
                         const auto t1 = std::chrono::steady_clock::now();
                         e = renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), q.view);
-                        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
+                        best = std::min(best,
+                                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
                     }
                     ASSERT_FALSE(e);
                 }
                 std::printf("%-14s mode %d %-46s %s: %7.1f MP/s (%.1f ms)\n", job.name, mode,
-                            job.proxy > 1 ? "binning" : demosaicMethodFor(mode).name, threads == 1 ? "1 thread   " : "all threads",
-                            w * double(h) / best / 1e6, best * 1e3);
+                            job.proxy > 1 ? "binning" : demosaicMethodFor(mode).name,
+                            threads == 1 ? "1 thread   " : "all threads", w * double(h) / best / 1e6, best * 1e3);
             }
         }
     }
