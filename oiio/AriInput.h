@@ -37,7 +37,7 @@ public:
 private:
     void openOrThrow(const std::string& name, const OIIO::ImageSpec& config);
     // The decoded frame; throws on a failed decode, or (with matchSpec) a frame of another size or
-    // sample type than the spec.
+    // sample type than the ImageSpec.
     std::unique_ptr<KelFB::FrameBuffer> decodeFrame(bool matchSpec) const;
     // Decodes on the first call; later calls return the same frame, or fail with the same message.
     const KelFB::FrameBuffer* decodedFrame();

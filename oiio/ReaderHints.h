@@ -1,7 +1,7 @@
 #pragma once
-// The open-config hints "ari:NAME" (oiiotool --iconfig, ImageInput::open with a config spec) set
-// the reader's named settings of the same NAME. A value the reader would ignore in silence is
-// refused here instead, with a message that says what is allowed.
+// The open-config hints "ari:NAME" (oiiotool --iconfig, ImageInput::open with a config
+// ImageSpec) set the reader's named settings of the same NAME. A value the reader would ignore in
+// silence is refused here instead, with a message that says what is allowed.
 #include <optional>
 #include <stdexcept>
 #include <string>

@@ -20,7 +20,7 @@ std::string prefixedName(const std::string& readerName);
 // The EXIF orientation (1..8) of the reader's orientation code.
 int exifOrientation(KelFB::FrameBuffer::Orientation orientation);
 
-// The spec of a frame of this size and sample type whose attributes and colour tagging are on
+// The ImageSpec of a frame of this size and sample type whose attributes and colour tagging are on
 // `attributes` (the probe's attribute frame buffer, or the decoded frame itself).
 OIIO::ImageSpec frameSpec(int width, int height, KelFB::FrameBuffer::DataType type, float pixelAspect,
                           KelFB::FrameBuffer::Orientation orientation, const KelFB::FrameBuffer& attributes);

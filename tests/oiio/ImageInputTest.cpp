@@ -148,7 +148,7 @@ TEST_F(ImageInputTest, MetadataUnderStandardNamesAndTheArriPrefix)
     EXPECT_GT(checked, 40);
 }
 
-// Each row: the hints, and what the spec must then say. The pixels must be those of a direct
+// Each row: the hints, and what the ImageSpec must then say. The pixels must be those of a direct
 // decode with the same settings, byte for byte.
 TEST_F(ImageInputTest, HintsReachTheReaderAndPixelsEqualADirectDecode)
 {
