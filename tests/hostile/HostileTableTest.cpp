@@ -1,0 +1,189 @@
+// The table of hostile files, each with exactly what the user sees: the line the reader prints and
+// the text of the exception the host catches, for the probe, the decode and the fast decode.
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include <Imath/half.h>
+
+#include "HostileCases.h"
+#include "KelFB/FBInfo.h"
+#include "KelFB/FrameBuffer.h"
+#include "KelFB/IOException.h"
+#include "KelExc/Exception.h"
+#include "PluginFixture.h"
+
+namespace ioari::test {
+namespace {
+
+using KelFB::FrameBuffer;
+
+struct Seen {
+    std::string exception;  // "IOException: ..." or "other: ..." or "none"
+    std::vector<std::string> lines;
+};
+
+template <class Call>
+Seen seen(Call call)
+{
+    CapturedFd out(1);
+    Seen result{"none", {}};
+    try {
+        call();
+    } catch (const KelFB::IOException& error) {
+        result.exception = std::string("IOException: ") + error.what();
+    } catch (const std::exception& error) {
+        result.exception = std::string("other: ") + error.what();
+    }
+    result.lines = out.lines();
+    return result;
+}
+
+Seen probe(const std::string& path, const std::string& debayer = "ADA_5_SW")
+{
+    const auto reader = Plugin::instance().create();
+    reader->setStringAttribute("debayer", debayer);
+    KelFB::FBInfo info;
+    return seen([&] { reader->getImageInfo(path, info); });
+}
+
+Seen decode(const std::string& path, const std::string& debayer = "ADA_5_SW")
+{
+    const auto reader = Plugin::instance().create();
+    reader->setStringAttribute("debayer", debayer);
+    FrameBuffer fb;
+    return seen([&] { reader->readImage(fb, path, {}); });
+}
+
+TEST(HostileFiles, eachRefusalPrintsOneLineAndThrowsItsMessage)
+{
+    TempFiles files;
+    for (const auto& refusal : refusals()) {
+        SCOPED_TRACE(refusal.name);
+        const std::string path = files.write("refused.ari", refusal.file());
+        const Seen expected{"IOException: ARI: " + refusal.message, {"ERROR: ARI: reading metadata: " + refusal.message}};
+        for (const Seen& s : {probe(path), decode(path), decode(path, "fast")}) {
+            EXPECT_EQ(s.exception, expected.exception);
+            EXPECT_EQ(s.lines, expected.lines);
+        }
+    }
+}
+
+const std::string forcing = "Forcing this file to be decoded using SDK 8 (ImageContentInformation.Version = 8)";
+
+TEST(HostileFiles, aTruncatedNewerFileIsForcedThenRefused)
+{
+    TempFiles files;
+    const std::string cut = files.write("newer-cut.ari", newerThanTheDecoder(5000));
+    const std::string message = needs + "4096, the file has 5000";
+    EXPECT_EQ(probe(cut).lines, (std::vector<std::string>{"ERROR: ARI: " + forcing,
+                                                          "ERROR: ARI: reading metadata: " + message}));
+    const Seen decoded = decode(cut);
+    EXPECT_EQ(decoded.exception, "IOException: ARI: " + message);
+    EXPECT_EQ(decoded.lines, (std::vector<std::string>{"WARNING: ARI: This file has ImageContentInformation.Version = 99",
+                                                       "WARNING: ARI: " + forcing, "WARNING: ARI: Color may not be correct",
+                                                       "ERROR: ARI: reading metadata: " + message}));
+    // Cut inside the content-version word: nothing to force, only the short file.
+    EXPECT_EQ(probe(files.write("newer-91.ari", newerThanTheDecoder(91))).lines,
+              std::vector<std::string>{"ERROR: ARI: reading metadata: file is 91" + shortFile});
+    EXPECT_EQ(probe(files.write("newer-92.ari", newerThanTheDecoder(92))).lines,
+              (std::vector<std::string>{"ERROR: ARI: " + forcing, "ERROR: ARI: reading metadata: file is 92" + shortFile}));
+}
+
+// Files the host's file stream cannot load: its error passes through untouched, nothing printed.
+TEST(HostileFiles, whatCannotBeLoadedThrowsTheStreamsErrorSilently)
+{
+    TempFiles files;
+    const std::string folder = ::testing::TempDir() + "ioari-hostile-folder-" + std::to_string(getpid());
+    std::filesystem::create_directory(folder);
+    const std::string fifo = folder + "/fifo.ari";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = files.write("plain.ari", goodFile());
+    const std::pair<std::string, std::string> cases[] = {
+        {folder, folder + ": cannot load: Is a directory"},
+        {fifo, fifo + ": cannot load: not a regular file"},
+        {folder + "/missing.ari", folder + "/missing.ari: cannot open: No such file or directory"},
+        {file + "/inside.ari", file + "/inside.ari: cannot open: Not a directory"},
+    };
+    for (const auto& [path, text] : cases) {
+        for (const Seen& s : {probe(path), decode(path), decode(path, "fast")}) {
+            EXPECT_EQ(s.exception, "other: " + text);
+            EXPECT_TRUE(s.lines.empty());
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(HostileFiles, aFileThatVanishesBetweenProbeAndDecode)
+{
+    const std::string path = writeTempFile("vanishing.ari", goodFile());
+    const auto reader = Plugin::instance().create();
+    KelFB::FBInfo info;
+    reader->getImageInfo(path, info);
+    EXPECT_EQ(info.width, 64);
+    std::remove(path.c_str());
+    FrameBuffer fb;
+    const Seen s = seen([&] { reader->readImage(fb, path, {}); });
+    EXPECT_EQ(s.exception, "other: " + path + ": cannot open: No such file or directory");
+    EXPECT_EQ(fb.numPlanes(), 1);  // nothing was restructured
+}
+
+TEST(HostileFiles, anUnreadableFile)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+    TempFiles files;
+    const std::string path = files.write("unreadable.ari", goodFile());
+    chmod(path.c_str(), 0);
+    EXPECT_EQ(probe(path).exception, "other: " + path + ": cannot open: Permission denied");
+}
+
+// Headers that are strange but leave a decodable frame: non-finite floats everywhere, areas that
+// do not fit the raster. Each decodes to full, finite planes of the size the probe announced.
+TEST(HostileFiles, strangeButDecodableHeadersGiveFullFiniteFrames)
+{
+    TempFiles files;
+    using Area = ArriRawMeta::SensorArea;
+    const std::pair<const char*, HeaderEdit> cases[] = {
+        {"every float NaN", everyFloat(nan)},
+        {"every float +inf", everyFloat(infinity)},
+        {"every float -inf", everyFloat(-infinity)},
+        {"active area past the right edge", [](auto& h) { h.Image.ActiveImage = Area{60, 0, 64, 36}; }},
+        {"active area of zero size", [](auto& h) { h.Image.ActiveImage = Area{0, 0, 0, 0}; }},
+        {"active area x wraps 32 bits", [](auto& h) { h.Image.ActiveImage = Area{0xFFFFFFFEu, 0, 4, 4}; }},
+        {"full area below the raster", [](auto& h) { h.Image.FullImage = Area{0, 30, 64, 36}; }},
+    };
+    for (const auto& [name, edit] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = files.write("strange.ari", edited(edit));
+        for (const char* colorSpace : {"LogC_WideGamut", "SceneLinear_Aces", "Rec709"}) {
+            const auto reader = Plugin::instance().create();
+            reader->setStringAttribute("colorspace", colorSpace);
+            KelFB::FBInfo info;
+            FrameBuffer fb;
+            CapturedFd out(1);
+            ASSERT_NO_THROW(reader->getImageInfo(path, info));
+            ASSERT_NO_THROW(reader->readImage(fb, path, {}));
+            EXPECT_EQ(out.text(), "");
+            EXPECT_EQ(info.width, 64);  // an unusable area counts as the whole raster
+            EXPECT_EQ(info.height, 36);
+            EXPECT_TRUE(std::isfinite(info.pixelAspect) && info.pixelAspect > 0);
+            ASSERT_EQ(fb.numPlanes(), 3);
+            EXPECT_EQ(fb.width(), 64);
+            if (fb.dataType() != FrameBuffer::HALF) continue;
+            int nonFinite = 0;
+            for (const FrameBuffer* plane = &fb; plane; plane = plane->nextPlane())
+                for (int y = 0; y < plane->height(); ++y)
+                    for (int x = 0; x < plane->width(); ++x)
+                        nonFinite += !std::isfinite(float(reinterpret_cast<const half*>(
+                            plane->pixels<unsigned char>() + plane->scanlineSize() * static_cast<std::size_t>(y))[x]));
+            EXPECT_EQ(nonFinite, 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace ioari::test
