@@ -159,3 +159,25 @@ TEST(RenderFrame, NoiseBelowBlackStaysFiniteAndSmallInEveryTier) {
                     }
         }
 }
+
+TEST(RenderFrame, ResamplingKeepsPixelCentresAligned) {
+    // A horizontal ramp (linear in x, so demosaic, Lanczos and the unsharp mask all keep it): an
+    // output pixel x must show the source at (x + 0.5) * scale - 0.5.
+    const int w = 96, h = 24;
+    auto ramp = [](double x) { return 200 + 30 * x; };
+    auto codes = mosaicOf(
+        w, h, CfaLayout::GreenRedBlueGreen, [&](int, int x, int) { return 16 + ramp(x); }, 4095);
+    SyntheticFile f = makeFile(w, h, 1, codes);
+    for (int outW : {48, 64, 192}) {  // 2x and 1.5x down, 2x anamorphic up
+        RenderSettings r = settingsFor(f.source, 9, 0);
+        r.outWidth = outW;
+        Planes<half> p(outW, h, half(0));
+        ASSERT_FALSE(renderFrame(f.source, r, f.bytes.data(), f.bytes.size(), p.view));
+        const double scale = double(w) / outW;
+        for (int x = 0; x < outW; ++x) {
+            const double src = (x + 0.5) * scale - 0.5;
+            if (src < 8 || src > w - 9) continue;  // the edges fold the kernel
+            EXPECT_NEAR(float(p.at(1, x, h / 2)), ramp(src) / 4079, 2e-3) << outW << " " << x;
+        }
+    }
+}
