@@ -3,7 +3,7 @@
 // same always-inlined body compiled for each target, so their results are identical (no FMA
 // contraction, the same IEEE operations in wider registers); the frame plan picks one once.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define ARRIRAW_TARGET_AVX2 __attribute__((target("avx2")))
+#define ARRIRAW_TARGET_AVX2 __attribute__((target("avx2,f16c")))
 #else
 #define ARRIRAW_TARGET_AVX2
 #endif
@@ -11,7 +11,7 @@
 
 namespace ArriRaw::render {
 
-// True when the AVX2 variants may run on this CPU.
+// True when the AVX2 variants (which also use F16C) may run on this CPU.
 bool cpuHasAvx2() noexcept;
 
 } // namespace ArriRaw::render
