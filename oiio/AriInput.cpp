@@ -111,6 +111,7 @@ bool AriInput::close()
     decodeError_.clear();
     reader_.reset();
     filename_.clear();
+    m_spec = OIIO::ImageSpec();
     return true;
 }
 
@@ -118,7 +119,8 @@ std::unique_ptr<KelFB::FrameBuffer> AriInput::decodeFrame(bool matchSpec) const
 {
     auto frame = std::make_unique<KelFB::FrameBuffer>();
     reader_->readImage(*frame, filename_, KelFB::FrameBufferIO::ReadRequest{});
-    const bool sixteenBit = frame->dataType() == KelFB::FrameBuffer::USHORT || frame->dataType() == KelFB::FrameBuffer::HALF;
+    const bool sixteenBit =
+        frame->dataType() == KelFB::FrameBuffer::USHORT || frame->dataType() == KelFB::FrameBuffer::HALF;
     const bool sameType = frame->dataType() == (m_spec.format == OIIO::TypeHalf ? KelFB::FrameBuffer::HALF
                                                                                   : KelFB::FrameBuffer::USHORT);
     const bool sameSize = frame->width() == m_spec.width && frame->height() == m_spec.height;
