@@ -2,7 +2,9 @@
 // resample sizes and values, and refusal of jobs that break the contract.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "TestRaster.h"
@@ -180,4 +182,60 @@ TEST(RenderFrame, ResamplingKeepsPixelCentresAligned) {
             EXPECT_NEAR(float(p.at(1, x, h / 2)), ramp(src) / 4079, 2e-3) << outW << " " << x;
         }
     }
+}
+
+TEST(RenderFrame, RandomJobsEitherRenderOrAreRefused) {
+    // Random jobs on random bytes, half of them valid and the rest with one field broken: each
+    // renders or returns an error, and never reads outside the file or writes outside the planes
+    // (the sanitizer build checks that).
+    std::mt19937 rng(2024);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int rendered = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        SourceFormat s;
+        s.rasterWidth = pick(1, 20) * 2;
+        s.rasterHeight = pick(2, 40);
+        s.dataType = std::array{1, 2, 4}[pick(0, 2)];
+        s.dataSpace = pick(0, 1);
+        s.dataOffset = std::uint64_t(pick(0, 64));
+        s.cfa = pick(0, 1) ? CfaLayout::GreenRedBlueGreen : CfaLayout::GreenBlueRedGreen;
+        const int aw = pick(2, s.rasterWidth), ah = pick(2, s.rasterHeight);
+        s.area = {pick(0, s.rasterWidth - aw), pick(0, s.rasterHeight - ah), aw, ah};
+        s.blackLevel = s.dataType == 4 ? 256 : 16;
+        s.whiteLevel = s.dataType == 4 ? 65535 : 4095;
+        s.hasColorMatrix = pick(0, 1) == 1;
+        RenderSettings r;
+        r.debayerMode = pick(0, 5);
+        r.colorSpace = pick(0, 12);
+        r.exposureIndex = std::array{160, 800, 3200, 12800}[pick(0, 3)];
+        r.sharpness = pick(1, 100);
+        const int cw = pick(1, aw), ch = pick(1, ah);
+        r.crop = {pick(0, aw - cw), pick(0, ah - ch), cw, ch};
+        r.proxyDivisor = std::array{1, 1, 2, 4}[pick(0, 3)];
+        const int ww = std::max(1, cw / r.proxyDivisor), wh = std::max(1, ch / r.proxyDivisor);
+        r.outWidth = pick(0, 2) ? ww : pick(std::max(1, ww / 4), ww * 3);
+        r.outHeight = pick(0, 2) ? wh : pick(std::max(1, wh / 4), wh * 3);
+        r.numThreads = pick(0, 3);
+        std::size_t bytes = std::size_t(s.dataOffset) + std::size_t(s.rasterWidth) * s.rasterHeight * 2;
+        if (s.dataType == 1) bytes = std::size_t(s.dataOffset) + std::size_t(s.rasterWidth) * s.rasterHeight * 3 / 2;
+        int pw = r.outWidth, ph = r.outHeight;
+        if (trial % 2) {  // break one thing
+            switch (pick(0, 7)) {
+                case 0: bytes -= std::size_t(pick(1, 7)); break;
+                case 1: s.area.x += pick(1, 5); break;
+                case 2: r.crop.width += pick(1, 5); break;
+                case 3: pw += pick(-1, 1) * 2 - 1; break;
+                case 4: s.dataType = pick(0, 1) ? 3 : 0; break;
+                case 5: r.outWidth *= 20; break;
+                case 6: r.proxyDivisor = 3; break;
+                case 7: s.rasterWidth += 1; break;
+            }
+        }
+        std::vector<std::uint8_t> file(bytes);
+        for (auto& b : file) b = std::uint8_t(rng());
+        Planes<std::uint16_t> p(std::max(pw, 1), std::max(ph, 1), 0, pick(0, 3));
+        p.view.width = pw;
+        if (!renderFrame(s, r, file.data(), file.size(), p.view)) ++rendered;
+    }
+    EXPECT_GT(rendered, 100);  // the valid half went all the way through
 }
