@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,40 @@ TEST_F(ImageInputTest, HostileFilesFailOpenWithTheReadersMessage)
         EXPECT_NE(error.find(part), std::string::npos) << error;
     }
     EXPECT_FALSE(refusal(folder.file("missing.ari"), {}).empty());
+}
+
+// Header words overwritten at random: open and read either work or fail with a message; the
+// host process survives every one (the sanitizer build checks the memory on the way).
+TEST_F(ImageInputTest, RandomlyDamagedHeadersNeverHurtTheHost)
+{
+    const auto good = ArriRaw::makeArriFile(smallSpec(64, 36), ArriRaw::Scene::Gradient);
+    std::mt19937 random(20261222);
+    // Mostly the fields the reader validates and uses (the first 256 bytes), sometimes anywhere.
+    std::uniform_int_distribution<std::size_t> validated(0, 255), anywhere(0, 1023);
+    const std::uint32_t nasty[] = {0, 1, 2, 3, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 4096, 65536};
+    std::vector<std::uint16_t> pixels;
+    int opened = 0;
+    for (int round = 0; round < 60; ++round) {
+        auto bytes = good;
+        for (int word = 0; word < 1 + round % 3; ++word) {
+            const std::uint32_t value = nasty[random() % std::size(nasty)] ^ (round % 5 == 0 ? random() : 0u);
+            const std::size_t at = word == 2 ? anywhere(random) : validated(random);
+            std::memcpy(bytes.data() + (at & ~std::size_t(3)), &value, sizeof value);
+        }
+        std::string error;
+        auto input = openAri(folder.write("damaged.ari", bytes), OIIO::ImageSpec(), error);
+        if (!input) {
+            EXPECT_FALSE(error.empty()) << "round " << round;
+            continue;
+        }
+        ++opened;
+        const OIIO::ImageSpec& spec = input->spec();
+        pixels.assign(std::size_t(spec.width) * spec.height * 3, 0);
+        if (!input->read_image(0, 0, 0, 3, spec.format, pixels.data())) {
+            EXPECT_FALSE(input->geterror().empty()) << "round " << round;
+        }
+    }
+    EXPECT_GT(opened, 0);  // some damage is harmless, so reads were tried too
 }
 
 // A file that goes away between open and the first read: the read fails with a message, and
