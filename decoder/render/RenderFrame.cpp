@@ -150,13 +150,15 @@ void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, cons
     float* fin[3] = {wp[0], wp[1], wp[2]};
     std::ptrdiff_t finStride = s.width;
     if (plan.resample) {
-        const std::size_t rn = std::size_t(o2.width) * s.height, on = std::size_t(o2.width) * o2.height;
-        float* rows = grow(scratch.resampledRows, 3 * rn);
+        // Columns first: that pass runs along whole rows (vectorised), and leaves the per-pixel
+        // dot products of the row pass only the destination's rows.
+        const std::size_t cn = std::size_t(s.width) * o2.height, on = std::size_t(o2.width) * o2.height;
+        float* cols = grow(scratch.resampledRows, 3 * cn);
         float* res = grow(scratch.resampled, 3 * on);
         for (int c = 0; c < 3; ++c) {
-            resampleRows(wp[c], s.width, s.x, s.height, rows + c * rn, o2.width, plan.fx, o2.x, o2.x + o2.width);
-            resampleColumns(rows + c * rn, o2.width, s.y, o2.width, res + c * on, o2.width, plan.fy, o2.y,
-                            o2.y + o2.height);
+            resampleColumns(wp[c], s.width, s.y, s.width, cols + c * cn, s.width, plan.fy, o2.y, o2.y + o2.height);
+            resampleRows(cols + c * cn, s.width, s.x, o2.height, res + c * on, o2.width, plan.fx, o2.x,
+                         o2.x + o2.width);
             fin[c] = res + c * on;
         }
         finStride = o2.width;
