@@ -30,7 +30,7 @@ constexpr int defaultTile = 256;
 constexpr int maxThreads = 1024;
 
 struct TileScratch {
-    std::vector<float> mosaic, work, resampledRows, resampled, sharpened, sharpenTemp;
+    std::vector<float> mosaic, work, resampledColumns, resampled, sharpened, sharpenTemp;
     std::vector<std::uint16_t> codes;
     DemosaicScratch demosaic;
 };
@@ -58,9 +58,11 @@ struct FramePlan {
         sharpen = resample;
         amount = sharpenAmount(r.sharpness);
         for (int i = 0; i < 12; ++i) matrix[i] = static_cast<float>(encoding.workingMatrix()[i]);
+        // Output tiles whose source regions are about defaultTile wide (a down-scale by f reads
+        // f times its size), so that every tile's buffers stay a few MB.
         int tw = options.tileWidth, th = options.tileHeight;
-        if (tw <= 0) tw = std::clamp(int(defaultTile * double(r.outWidth) / work.width), 32, defaultTile);
-        if (th <= 0) th = std::clamp(int(defaultTile * double(r.outHeight) / work.height), 32, defaultTile);
+        if (tw <= 0) tw = std::clamp(int(defaultTile * double(r.outWidth) / work.width), 16, defaultTile);
+        if (th <= 0) th = std::clamp(int(defaultTile * double(r.outHeight) / work.height), 16, defaultTile);
         tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th);
     }
 
@@ -153,7 +155,7 @@ void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, cons
         // Columns first: that pass runs along whole rows (vectorised), and leaves the per-pixel
         // dot products of the row pass only the destination's rows.
         const std::size_t cn = std::size_t(s.width) * o2.height, on = std::size_t(o2.width) * o2.height;
-        float* cols = grow(scratch.resampledRows, 3 * cn);
+        float* cols = grow(scratch.resampledColumns, 3 * cn);
         float* res = grow(scratch.resampled, 3 * on);
         for (int c = 0; c < 3; ++c) {
             resampleColumns(wp[c], s.width, s.y, s.width, cols + c * cn, s.width, plan.fy, o2.y, o2.y + o2.height);
