@@ -132,13 +132,25 @@ TEST(HostileFiles, aFileThatVanishesBetweenProbeAndDecode)
     EXPECT_EQ(fb.numPlanes(), 1);  // nothing was restructured
 }
 
+// Root reads whatever the mode says, so as root the probe runs in a child that has become
+// "nobody" first.
 TEST(HostileFiles, anUnreadableFile)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
     TempFiles files;
     const std::string path = files.write("unreadable.ari", goodFile());
     chmod(path.c_str(), 0);
-    EXPECT_EQ(probe(path).exception, "other: " + path + ": cannot open: Permission denied");
+    const std::string expected = "other: " + path + ": cannot open: Permission denied";
+    if (geteuid() != 0) {
+        EXPECT_EQ(probe(path).exception, expected);
+        return;
+    }
+    Plugin::instance();  // loaded while still root
+    const ChildOutput child = runInChild([&] {
+        constexpr uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) throw std::runtime_error("cannot become nobody");
+        std::cout << probe(path).exception << std::endl;
+    });
+    EXPECT_EQ(child.out, std::vector<std::string>{expected});
 }
 
 // Headers that are strange but leave a decodable frame: non-finite floats everywhere, areas that
