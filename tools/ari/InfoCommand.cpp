@@ -5,6 +5,9 @@
 
 #include "AttributeValues.h"
 #include "CommandLine.h"
+#include "FrameList.h"
+#include "FrameMetadata.h"
+#include "SequenceFrames.h"
 #include "Json.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
@@ -50,6 +53,7 @@ void printLine(const std::string& file, const Report& r, bool verbose)
     line << file << ": " << r.width << "x" << r.height << ", " << r.channels << " channels, "
          << dataTypeName(r.dataType) << ", pixel aspect " << r.pixelAspectRatio << ", orientation " << r.orientation
          << ", " << colourSpaceOf(*r.tagged);
+    if (const auto tc = masterTimeCode(*r.tagged)) line << ", time code " << tc->text();
     std::cout << line.str() << std::endl;
     if (!verbose) return;
     const FrameBuffer& fb = *r.tagged;
@@ -120,7 +124,7 @@ void printJson(const std::string& file, const Report& r)
 
 int runInfo(const std::vector<std::string>& arguments)
 {
-    const CommandLine line = parseCommandLine(arguments, {"-v", "--json", "--decode"}, {});
+    const CommandLine line = parseCommandLine(arguments, {"-v", "--json", "--decode"}, {"--frames"});
     if (line.positional.empty()) throw UsageError("info needs at least one FILE");
     const bool verbose = line.hasFlag("-v");
     const bool asJson = line.hasFlag("--json");
@@ -130,8 +134,28 @@ int runInfo(const std::vector<std::string>& arguments)
     const auto reader = plugin.create();
     applyAssignments(*reader, line.settings);
 
+    std::string framesText;
+    for (const auto& [option, value] : line.valued) framesText = value;
+    // A frame pattern stands for its frames (from --frames, else those on disk), one line each.
+    std::vector<std::string> files;
     int status = 0;
-    for (const std::string& file : line.positional) {
+    for (const std::string& name : line.positional) {
+        const SequenceFrames sequence = findSequenceFrames(name, framesText);
+        if (!sequence.pattern) {
+            files.push_back(name);
+            continue;
+        }
+        for (const long frame : sequence.frames) files.push_back(sequence.fileName(frame));
+        if (sequence.frames.empty() && sequence.missing.empty()) {
+            std::cerr << name << ": no files match" << std::endl;
+            status = 1;
+        }
+        if (!sequence.missing.empty()) {
+            std::cerr << name << ": missing frames " << frameRunsText(sequence.missing) << std::endl;
+            status = 1;
+        }
+    }
+    for (const std::string& file : files) {
         try {
             Report report;
             KelFB::FBInfo info;

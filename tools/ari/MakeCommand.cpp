@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,8 @@
 
 #include "ArriRaw/ArriFileWriter.h"
 #include "CommandLine.h"
+#include "FrameList.h"
+#include "FramePattern.h"
 #include "SampleScene.h"
 #include "UsageError.h"
 
@@ -21,6 +25,7 @@ const std::vector<std::string> valueOptions = {
     "--width",  "--height", "--data-type", "--data-space", "--data-offset", "--camera", "--wb",
     "--kelvin", "--ei",     "--black",     "--matrix",     "--target-colorspace", "--sharpness",
     "--squeeze", "--flip",  "--active",    "--full",       "--header-version", "--content-version", "--scene",
+    "--timecode", "--fps", "--frames",
 };
 
 template <class Number>
@@ -88,6 +93,26 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
     }
 }
 
+// "hh:mm:ss:ff" as a count of frames at `fps` frames per second (whole, nominal).
+long timeCodeFrames(const std::string& text, int fps)
+{
+    int h = -1, m = -1, s = -1, f = -1;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%2d:%2d:%2d:%2d%c", &h, &m, &s, &f, &end) != 4 || h < 0 || h > 23 || m < 0 || m > 59 ||
+        s < 0 || s > 59 || f < 0 || f >= fps)
+        throw UsageError("--timecode takes hh:mm:ss:ff, got '" + text + "'");
+    return ((h * 60L + m) * 60 + s) * fps + f;
+}
+
+// A frame count as the header's BCD time code 0xHHMMSSFF (wrapping at 24 hours).
+std::uint32_t bcdTimeCode(long frames, int fps)
+{
+    frames %= 24L * 3600 * fps;
+    const auto bcd = [](long v) { return static_cast<std::uint32_t>((v / 10) << 4 | (v % 10)); };
+    return bcd(frames / (3600L * fps)) << 24 | bcd(frames / (60L * fps) % 60) << 16 | bcd(frames / fps % 60) << 8 |
+           bcd(frames % fps);
+}
+
 } // namespace
 
 int runMake(const std::vector<std::string>& arguments)
@@ -99,6 +124,8 @@ int runMake(const std::vector<std::string>& arguments)
     ArriRaw::ArriFileSpec spec;
     ArriRaw::Scene chosen = ArriRaw::Scene::ColorChart;
     bool useSample = false;
+    std::string timeCode, framesText;
+    double fps = 0;
     spec.whiteBalanceApplied = line.hasFlag("--wb-applied");
     for (const auto& [option, value] : line.valued) {
         if (option == "--width") spec.width = number<int>(option, value);
@@ -126,6 +153,9 @@ int runMake(const std::vector<std::string>& arguments)
         else if (option == "--full") spec.fullArea = area(option, value);
         else if (option == "--header-version") spec.headerVersion = number<std::uint32_t>(option, value);
         else if (option == "--content-version") spec.contentVersion = number<std::uint32_t>(option, value);
+        else if (option == "--timecode") timeCode = value;
+        else if (option == "--fps") fps = number<double>(option, value);
+        else if (option == "--frames") framesText = value;
         else if (option == "--scene") {
             // "sample" is the bundled sample: its own scene and metadata.
             useSample = value == "sample";
@@ -133,21 +163,37 @@ int runMake(const std::vector<std::string>& arguments)
         }
     }
 
-    std::vector<std::uint8_t> bytes;
-    try {
-        if (useSample) {
-            spec.editHeader = addSampleMetadata;
-            bytes = ArriRaw::makeArriFile(spec,
-                                          ArriRaw::mosaicFromLinearRgb(spec, makeSampleScene(spec.width, spec.height)));
-        } else {
-            bytes = ArriRaw::makeArriFile(spec, chosen);
+    if (fps != 0 && !(fps > 0 && fps <= 1000)) throw UsageError("--fps takes a rate from 0 to 1000");
+    // The time code counts whole frames at the nominal rate (24 for 23.976).
+    const int nominalFps = fps > 0 ? std::max(1, static_cast<int>(std::lround(fps))) : 24;
+    const long firstTimeCode = timeCode.empty() ? -1 : timeCodeFrames(timeCode, nominalFps);
+
+    // A frame pattern writes one file per frame of --frames, the time code running with the frame.
+    const std::string& out = line.positional.front();
+    const auto pattern = FramePattern::parse(out);
+    if (pattern.has_value() != !framesText.empty()) throw UsageError("make writes a sequence with a frame pattern and --frames");
+    const std::vector<long> frames = pattern ? parseFrameList(framesText) : std::vector<long>{0};
+
+    const auto sampleScene = useSample ? makeSampleScene(spec.width, spec.height) : ArriRaw::LinearRgbImage{};
+    for (const long frame : frames) {
+        ArriRaw::ArriFileSpec frameSpec = spec;
+        frameSpec.editHeader = [&, frame](ArriRawMeta::ArriFileHeaderV3& h) {
+            if (useSample) addSampleMetadata(h);
+            if (fps > 0) h.Camera.ProjectFps = h.Camera.SensorFps = static_cast<std::uint32_t>(std::lround(fps * 1000));
+            if (firstTimeCode >= 0) h.Camera.Master.TimeCode = bcdTimeCode(firstTimeCode + (frame - frames.front()), nominalFps);
+        };
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = useSample ? ArriRaw::makeArriFile(frameSpec, ArriRaw::mosaicFromLinearRgb(frameSpec, sampleScene))
+                              : ArriRaw::makeArriFile(frameSpec, chosen);
+        } catch (const std::invalid_argument& error) {
+            throw UsageError(std::string("cannot make that file: ") + error.what());
         }
-    } catch (const std::invalid_argument& error) {
-        throw UsageError(std::string("cannot make that file: ") + error.what());
+        const std::string path = pattern ? pattern->fileName(frame) : out;
+        writeFile(path, bytes);
+        std::cout << path << ": " << spec.width << "x" << spec.height << ", data type " << spec.dataType << ", "
+                  << bytes.size() << " bytes" << std::endl;
     }
-    writeFile(line.positional.front(), bytes);
-    std::cout << line.positional.front() << ": " << spec.width << "x" << spec.height << ", data type " << spec.dataType
-              << ", " << bytes.size() << " bytes" << std::endl;
     return 0;
 }
 

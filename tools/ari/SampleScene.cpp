@@ -90,6 +90,9 @@ void addSampleMetadata(ArriRawMeta::ArriFileHeaderV3& h)
     camera.SysImageCreationDate = 0x20261222;  // BCD: 2026-12-22
     camera.SysImageCreationTime = 0x14301500;  // BCD: 14:30:15.00
     camera.Master.TimeCode = 0x01000000;       // 01:00:00:00
+    const std::int8_t utcPlusOne[4] = {0, 0, 1, 0};  // digits: minutes units, tens, hours units, tens
+    std::copy(utcPlusOne, utcPlusOne + 4, camera.SysImageTimeZone.UtcOffset);
+    std::fill(camera.SysImageTimeZone.DstOffset, camera.SysImageTimeZone.DstOffset + 4, std::int8_t{0});
     text(camera.CameraModel, "ALEXA Mini");
     auto& lens = h.Lens;
     lens.FocusUnit = 1;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ConvertCommand.h"
 #include "InfoCommand.h"
 #include "MakeCommand.h"
 #include "PluginLoader.h"
@@ -15,14 +16,18 @@ const char* const usage =
     "usage: ari COMMAND [--plugin PATH] [options]\n"
     "  ari info [-v] [--json] [--decode] [--set NAME=VALUE]... FILE...\n"
     "      what the reader's probe (or decode) reports for each file\n"
+    "  ari convert [--set NAME=VALUE]... [--frames LIST] [--jobs N] [--threads N] [-d TYPE]\n"
+    "              [--compression NAME] [--review] [--no-clobber] [--skip-bad-frames] [-q|-v] IN OUT\n"
+    "      one frame or a sequence (name.####.ari, name.%04d.ari) to .exr .tif .dpx .png .ppm .jpg\n"
     "  ari settings [--set NAME=VALUE]...\n"
     "      the reader's settings after IOARI_ARGS and the --sets, as JSON\n"
     "  ari make [--width N] [--height N] [--data-type 1|2|4] [--data-space 0|1] [--data-offset N]\n"
     "           [--camera TEXT] [--wb R,G,B] [--wb-applied] [--kelvin K] [--ei N] [--black N]\n"
     "           [--matrix 12 numbers] [--target-colorspace 0..3] [--sharpness N] [--squeeze F] [--flip N]\n"
     "           [--active X,Y,W,H] [--full X,Y,W,H] [--header-version N] [--content-version N]\n"
-    "           [--scene gradient|chart|zoneplate|flat|sample] OUT.ari\n"
-    "      writes a synthetic ARRIRAW file\n"
+    "           [--scene gradient|chart|zoneplate|flat|sample] [--timecode hh:mm:ss:ff] [--fps F]\n"
+    "           [--frames LIST] OUT.ari\n"
+    "      writes a synthetic ARRIRAW file, or with OUT a frame pattern and --frames a sequence\n"
     "The plug-in is --plugin PATH, else $IOARI_PLUGIN, else io_ari.so beside ari.\n";
 
 } // namespace
@@ -46,6 +51,7 @@ int main(int argc, char** argv)
         if (command == "settings") return ari::runSettings(arguments);
         if (command == "info") return ari::runInfo(arguments);
         if (command == "make") return ari::runMake(arguments);
+        if (command == "convert") return ari::runConvert(arguments);
         if (command == "--help" || command == "-h" || command == "help") {
             std::cout << usage;
             return 0;

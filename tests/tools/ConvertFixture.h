@@ -1,0 +1,110 @@
+#pragma once
+// A temporary folder with files made by `ari make`, conversions by the real `ari convert`, the
+// reference frame decoded by the real plug-in, and files read back with OpenImageIO.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <OpenImageIO/imageio.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "KelFB/FrameBuffer.h"
+#include "KelFB/FrameBufferIO.h"
+#include "PluginLoader.h"
+#include "ReaderSettings.h"
+#include "RunProgram.h"
+
+namespace ari::test {
+
+inline const std::map<std::string, std::optional<std::string>> convertEnvironment = {{"IOARI_ARGS", std::nullopt},
+                                                                                    {"IOARI_PLUGIN", std::nullopt}};
+
+struct ImageRead {
+    OIIO::ImageSpec spec;
+    std::vector<std::uint16_t> samples;  // as read in the asked type (16-bit or half bits)
+};
+
+class ConvertFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::path(::testing::TempDir()) /
+                  ("ari-convert-" + std::to_string(getpid()) + "-" + info->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    // A small file (or, with a pattern and --frames, a sequence); extra options win.
+    std::string make(const std::string& name, std::vector<std::string> options = {})
+    {
+        std::vector<std::string> arguments = {"make", "--width", "64", "--height", "36", "--scene", "sample"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(path(name));
+        const auto result = runAri(arguments, convertEnvironment);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return path(name);
+    }
+
+    static ProgramResult convert(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "convert");
+        return runAri(arguments, convertEnvironment);
+    }
+
+    // The frame as the plug-in decodes it, with `settings` ("NAME=VALUE").
+    static void decode(KelFB::FrameBuffer& fb, const std::string& file, const std::vector<std::string>& settings = {})
+    {
+        static PluginLoader plugin(IOARI_PLUGIN_PATH);
+        const auto reader = plugin.create();
+        for (const auto& setting : settings) applyAssignment(*reader, parseAssignment(setting));
+        reader->readImage(fb, file, {});
+    }
+
+    static ImageRead readImage(const std::string& file, OIIO::TypeDesc as)
+    {
+        ImageRead image;
+        auto in = OIIO::ImageInput::open(file);
+        if (!in) {
+            ADD_FAILURE() << "OpenImageIO cannot open " << file << ": " << OIIO::geterror();
+            return image;
+        }
+        image.spec = in->spec();
+        image.samples.resize(static_cast<std::size_t>(image.spec.width) * image.spec.height * image.spec.nchannels);
+        EXPECT_TRUE(in->read_image(0, 0, 0, image.spec.nchannels, as, image.samples.data())) << in->geterror();
+        in->close();
+        return image;
+    }
+
+    // Sample c of the stored pixel (x, y) of the decoded frame.
+    static std::uint16_t stored(const KelFB::FrameBuffer& fb, int c, int x, int y)
+    {
+        const KelFB::FrameBuffer* plane = &fb;
+        for (int i = 0; i < c; ++i) plane = plane->nextPlane();
+        return reinterpret_cast<const std::uint16_t*>(plane->pixels() + plane->scanlineSize() * std::size_t(y))[x];
+    }
+
+    std::vector<std::string> filesLeft() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    bool temporaryFilesLeft() const
+    {
+        for (const auto& name : filesLeft())
+            if (name.find(".ari-tmp-") != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+} // namespace ari::test

@@ -1,0 +1,170 @@
+// `ari convert` of one frame to each format: the pixels read back with OpenImageIO are the
+// decoded frame's (16-bit exact, half for EXR), and the orientation is applied or carried.
+#include <Imath/half.h>
+
+#include <cmath>
+
+#include "ConvertFixture.h"
+
+namespace ari::test {
+namespace {
+
+using OIIO::TypeDesc;
+
+class ConvertFormats : public ConvertFixture {};
+
+// Expected sample of the written file from the stored sample `s` of the decoded frame.
+enum class Expect { Exact16, HalfOf16, HalfExact, Bits10, Bits8 };
+
+bool matches(Expect expect, std::uint16_t stored, std::uint16_t read)
+{
+    switch (expect) {
+    case Expect::Exact16:
+    case Expect::HalfExact: return stored == read;
+    case Expect::HalfOf16: return half(stored / 65535.0f).bits() == read;
+    case Expect::Bits10: return std::abs(read / 65535.0 * 1023 - stored / 65535.0 * 1023) <= 1.0;
+    case Expect::Bits8: return std::abs(read / 65535.0 * 255 - stored / 65535.0 * 255) <= 1.0;
+    }
+    return false;
+}
+
+TEST_F(ConvertFormats, writtenPixelsAreTheDecodedFrame)
+{
+    struct Case {
+        std::string out;
+        std::vector<std::string> options;
+        bool aces;
+        TypeDesc readAs;
+        Expect expect;
+        std::string fileType;  // the sample type OpenImageIO reports for the file
+    };
+    const std::vector<Case> cases = {
+        {"frame.exr", {}, false, TypeDesc::HALF, Expect::HalfOf16, "half"},
+        {"aces.exr", {}, true, TypeDesc::HALF, Expect::HalfExact, "half"},
+        {"float.exr", {"-d", "float"}, true, TypeDesc::HALF, Expect::HalfExact, "float"},
+        {"frame.tif", {}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
+        {"aces.tif", {}, true, TypeDesc::HALF, Expect::HalfExact, "float"},
+        {"frame.png", {}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
+        {"frame.ppm", {}, false, TypeDesc::UINT16, Expect::Bits8, "uint8"},
+        {"frame16.dpx", {"-d", "uint16"}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
+        {"frame10.dpx", {}, false, TypeDesc::UINT16, Expect::Bits10, "uint10"},
+        {"frame8.png", {"-d", "uint8"}, false, TypeDesc::UINT16, Expect::Bits8, "uint8"},
+    };
+    const std::string file = make("in.ari");
+    KelFB::FrameBuffer logC, aces;
+    decode(logC, file);
+    decode(aces, file, {"colorspace=SceneLinear_Aces"});
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        if (c.aces) arguments.insert(arguments.begin(), {"--set", "colorspace=SceneLinear_Aces"});
+        arguments.insert(arguments.end(), {file, path(c.out)});
+        const auto result = convert(arguments);
+        ASSERT_EQ(result.exitCode, 0) << c.out << "\n" << result.err;
+        const ImageRead image = readImage(path(c.out), c.readAs);
+        ASSERT_EQ(image.spec.width, 64) << c.out;
+        ASSERT_EQ(image.spec.height, 36) << c.out;
+        ASSERT_EQ(image.spec.nchannels, 3) << c.out;
+        const int bits = image.spec.get_int_attribute("oiio:BitsPerSample", 0);
+        const std::string fileType = bits == 10 ? "uint10" : image.spec.format.c_str();
+        EXPECT_EQ(fileType, c.fileType) << c.out;
+        const KelFB::FrameBuffer& reference = c.aces ? aces : logC;
+        int wrong = 0;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    wrong += !matches(c.expect, stored(reference, ch, x, y), image.samples[(y * 64 + x) * 3 + ch]);
+        EXPECT_EQ(wrong, 0) << c.out;
+    }
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
+TEST_F(ConvertFormats, orientationIsAppliedOrCarried)
+{
+    // Flip 1 mirrors columns, 2 rows, 3 both. TIFF and JPEG record it; the others are turned upright.
+    struct Flip {
+        std::string flip;
+        int tiffCode;
+        bool mirrorColumns, mirrorRows;
+    };
+    const std::vector<Flip> flips = {{"0", 1, false, false}, {"1", 2, true, false}, {"2", 4, false, true}, {"3", 3, true, true}};
+    for (const auto& f : flips) {
+        const std::string file = make("flip" + f.flip + ".ari", {"--flip", f.flip});
+        KelFB::FrameBuffer frame;
+        decode(frame, file);
+        for (const std::string out : {"o.png", "o.exr", "o.dpx", "o.tif"}) {
+            const std::string target = path("flip" + f.flip + out);
+            const auto result = convert({"-d", out == "o.exr" ? "half" : "uint16", file, target});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            const ImageRead image = readImage(target, TypeDesc::UINT16);
+            const bool carried = out == "o.tif";
+            EXPECT_EQ(image.spec.get_int_attribute("Orientation", 1), carried ? f.tiffCode : 1) << target;
+            int wrong = 0;
+            for (int y = 0; y < 36; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const int sx = !carried && f.mirrorColumns ? 63 - x : x;
+                    const int sy = !carried && f.mirrorRows ? 35 - y : y;
+                    const std::uint16_t want = stored(frame, 1, sx, sy);
+                    const std::uint16_t got = image.samples[(y * 64 + x) * 3 + 1];
+                    // EXR holds half: compare at half's precision.
+                    wrong += out == "o.exr" ? std::abs(got - want) > want / 1024 + 1 : got != want;
+                }
+            EXPECT_EQ(wrong, 0) << target;
+        }
+    }
+}
+
+TEST_F(ConvertFormats, reviewShowsMidGreyAtRec709sCode)
+{
+    // A flat 18% grey: LogC code 0.391, and Rec709's camera curve puts 0.18 at 0.409.
+    const std::string file = make("grey.ari", {"--scene", "flat"});
+    ASSERT_EQ(convert({file, path("logc.png")}).exitCode, 0);
+    const auto review = convert({"--review", file, path("review.png")});
+    ASSERT_EQ(review.exitCode, 0) << review.err;
+    ASSERT_EQ(convert({"--review", file, path("review.jpg")}).exitCode, 0);
+    const ImageRead logC = readImage(path("logc.png"), TypeDesc::UINT16);
+    const ImageRead shown = readImage(path("review.png"), TypeDesc::UINT16);
+    const ImageRead jpeg = readImage(path("review.jpg"), TypeDesc::UINT16);
+    EXPECT_EQ(jpeg.spec.format, TypeDesc::UINT8);
+    const std::size_t centre = (18 * 64 + 32) * 3 + 1;
+    EXPECT_NEAR(logC.samples[centre] / 65535.0, 0.391, 0.01);
+    EXPECT_NEAR(shown.samples[centre] / 65535.0, 0.409, 0.01);
+    EXPECT_NEAR(jpeg.samples[centre] / 65535.0, 0.409, 0.01);
+    // Video frames are already display-referred: --review leaves them as they are.
+    ASSERT_EQ(convert({"--review", "--set", "colorspace=Video_ITU709", file, path("video.png")}).exitCode, 0);
+    ASSERT_EQ(convert({"--set", "colorspace=Video_ITU709", file, path("videoPlain.png")}).exitCode, 0);
+    EXPECT_EQ(slurp(path("video.png")), slurp(path("videoPlain.png")));
+}
+
+TEST_F(ConvertFormats, usageErrorsExitWithTwoAndWriteNothing)
+{
+    const std::string file = make("in.ari");
+    const std::vector<std::vector<std::string>> bad = {
+        {file},
+        {file, path("x.bmp")},
+        {file, path("x.exr"), "-d", "uint16"},
+        {file, path("x.dpx"), "-d", "uint8"},
+        {file, path("x.ppm"), "-d", "uint16"},
+        {file, path("x.png"), "--compression", "zip"},
+        {file, path("x.exr"), "--compression", "lzma"},
+        {file, path("x.exr"), "--compression", "aces", "-d", "float"},
+        {file, path("x.exr"), "--review"},
+        {file, path("x.####.exr")},
+        {path("s.####.ari"), path("x.exr")},
+        {file, path("x.exr"), "--frames", "1-3"},
+        {path("s.####.ari"), path("x.####.exr"), "--frames", "5-1"},
+        {path("s.####.ari"), path("x.####.exr"), "--frames", "1-9x0"},
+        {path("s.####.ari"), path("x.####.exr"), "--frames", "1-2-3"},
+        {file, path("x.exr"), "--jobs", "0"},
+        {file, path("x.exr"), "--threads", "many"},
+    };
+    for (const auto& arguments : bad) {
+        const auto result = convert(arguments);
+        std::string shown;
+        for (const auto& word : arguments) shown += word + " ";
+        EXPECT_EQ(result.exitCode, 2) << shown << "\n" << result.err;
+    }
+    EXPECT_EQ(filesLeft(), std::vector<std::string>{"in.ari"});
+}
+
+} // namespace
+} // namespace ari::test

@@ -1,0 +1,163 @@
+// `ari convert` on a ten-frame sequence with a running time code: patterns, --frames, missing
+// and damaged frames, --no-clobber, parallel jobs, progress lines, and `ari info` per frame.
+#include <fstream>
+
+#include "ConvertFixture.h"
+
+namespace ari::test {
+namespace {
+
+class SequenceConvert : public ConvertFixture {
+protected:
+    void SetUp() override
+    {
+        ConvertFixture::SetUp();
+        make("seq.####.ari", {"--scene", "gradient", "--frames", "1001-1010", "--timecode", "01:00:00:20", "--fps", "24"});
+    }
+
+    std::vector<std::string> outputs(const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (const auto& name : filesLeft())
+            if (name.rfind(prefix, 0) == 0) names.push_back(name);
+        return names;
+    }
+
+    static std::vector<std::string> names(const std::string& prefix, const std::vector<long>& frames, const std::string& ext)
+    {
+        std::vector<std::string> list;
+        for (const long f : frames) list.push_back(prefix + std::to_string(f) + ext);
+        return list;
+    }
+};
+
+TEST_F(SequenceConvert, patternsAndFrameListsPickTheFrames)
+{
+    struct Case {
+        std::string in, out, frames;
+        std::vector<long> expected;
+    };
+    const std::vector<Case> cases = {
+        {"seq.####.ari", "a.####.exr", "", {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}},
+        {"seq.%04d.ari", "b.%04d.exr", "1001-1010x3", {1001, 1004, 1007, 1010}},
+        {"seq.@@@@.ari", "c.@@@@.exr", "1002-1006:2", {1002, 1004, 1006}},
+        {"seq.####.ari", "d.%d.exr", "1009,1003,1005-1006", {1003, 1005, 1006, 1009}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {path(c.in), path(c.out)};
+        if (!c.frames.empty()) arguments.insert(arguments.begin(), {"--frames", c.frames});
+        const auto result = convert(arguments);
+        ASSERT_EQ(result.exitCode, 0) << c.out << "\n" << result.err;
+        const std::string prefix = c.out.substr(0, 2);
+        EXPECT_EQ(outputs(prefix), names(prefix, c.expected, ".exr")) << c.out;
+        // Not a terminal: one PROGRESS line per frame, in order.
+        std::vector<std::string> progress;
+        for (const auto& lineText : result.outLines())
+            if (lineText.rfind("PROGRESS ", 0) == 0) progress.push_back(lineText);
+        std::vector<std::string> expected;
+        for (std::size_t i = 1; i <= c.expected.size(); ++i)
+            expected.push_back("PROGRESS " + std::to_string(i) + "/" + std::to_string(c.expected.size()));
+        EXPECT_EQ(progress, expected) << c.out;
+    }
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
+TEST_F(SequenceConvert, dpxAndTiffCarryTheRunningTimeCode)
+{
+    ASSERT_EQ(convert({"--frames", "1004", path("seq.####.ari"), path("f.####.dpx")}).exitCode, 0);
+    ASSERT_EQ(convert({"--frames", "1005", path("seq.####.ari"), path("f.####.tif")}).exitCode, 0);
+    const ImageRead dpx = readImage(path("f.1004.dpx"), OIIO::TypeDesc::UINT16);
+    EXPECT_EQ(dpx.spec.get_string_attribute("dpx:TimeCode"), "01:00:00:23");
+    EXPECT_EQ(dpx.spec.get_string_attribute("dpx:Transfer"), "Logarithmic");
+    EXPECT_EQ(dpx.spec.get_int_attribute("oiio:BitsPerSample"), 10);
+    EXPECT_EQ(dpx.spec.get_float_attribute("dpx:FrameRate"), 24.0f);
+    const ImageRead tiff = readImage(path("f.1005.tif"), OIIO::TypeDesc::UINT16);
+    EXPECT_EQ(tiff.spec.format, OIIO::TypeDesc::UINT16);
+    const ProgramResult dpx12 = convert({"-d", "uint12", "--frames", "1001", path("seq.####.ari"), path("g.####.dpx")});
+    ASSERT_EQ(dpx12.exitCode, 0) << dpx12.err;
+    EXPECT_EQ(readImage(path("g.1001.dpx"), OIIO::TypeDesc::UINT16).spec.get_int_attribute("oiio:BitsPerSample"), 12);
+}
+
+TEST_F(SequenceConvert, missingFramesAreNamedAndSkipOnlyWhenAsked)
+{
+    std::filesystem::remove(path("seq.1004.ari"));
+    std::filesystem::remove(path("seq.1007.ari"));
+    std::filesystem::remove(path("seq.1008.ari"));
+    const auto stopped = convert({path("seq.####.ari"), path("m.####.exr")});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_NE(stopped.err.find("missing frames of " + path("seq.####.ari") + ": 1004, 1007-1008"), std::string::npos)
+        << stopped.err;
+    EXPECT_TRUE(outputs("m.").empty());
+
+    const auto skipped = convert({"--skip-bad-frames", path("seq.####.ari"), path("m.####.exr")});
+    EXPECT_EQ(skipped.exitCode, 1);
+    EXPECT_EQ(outputs("m."), names("m.", {1001, 1002, 1003, 1005, 1006, 1009, 1010}, ".exr"));
+    const auto listed = convert({"--frames", "1010-1012", path("seq.####.ari"), path("n.####.exr")});
+    EXPECT_NE(listed.err.find("1011-1012"), std::string::npos) << listed.err;
+}
+
+TEST_F(SequenceConvert, aDamagedFrameFailsAndTheOthersStayIntact)
+{
+    ASSERT_EQ(convert({path("seq.####.ari"), path("good.####.exr")}).exitCode, 0);
+    std::filesystem::resize_file(path("seq.1006.ari"), 3000);
+    const auto stopped = convert({"--jobs", "1", path("seq.####.ari"), path("s.####.exr")});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_NE(stopped.err.find(path("seq.1006.ari") + ": "), std::string::npos) << stopped.err;
+    EXPECT_EQ(outputs("s."), names("s.", {1001, 1002, 1003, 1004, 1005}, ".exr"));  // stops at the bad frame
+
+    const auto skipped = convert({"--skip-bad-frames", "--jobs", "3", path("seq.####.ari"), path("k.####.exr")});
+    EXPECT_EQ(skipped.exitCode, 1);
+    EXPECT_EQ(outputs("k."), names("k.", {1001, 1002, 1003, 1004, 1005, 1007, 1008, 1009, 1010}, ".exr"));
+    for (const long f : {1001, 1005, 1007, 1010})
+        EXPECT_EQ(slurp(path("k." + std::to_string(f) + ".exr")), slurp(path("good." + std::to_string(f) + ".exr"))) << f;
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
+TEST_F(SequenceConvert, noClobberKeepsFinishedFramesAfterAnInterruptedRun)
+{
+    ASSERT_EQ(convert({"--frames", "1001-1004", path("seq.####.ari"), path("o.####.dpx")}).exitCode, 0);
+    std::ofstream(path("o.1002.dpx"), std::ios::trunc) << "kept";  // proves the file is not written again
+    std::ofstream(path("o.1005.dpx.ari-tmp-1-0")) << "half a frame";  // what a killed run may leave
+    const auto resumed = convert({"--no-clobber", path("seq.####.ari"), path("o.####.dpx")});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.out.find("6 written, 4 kept"), std::string::npos) << resumed.out;
+    EXPECT_EQ(slurp(path("o.1002.dpx")), "kept");
+    EXPECT_EQ(readImage(path("o.1005.dpx"), OIIO::TypeDesc::UINT16).spec.width, 64);
+    // Without --no-clobber every frame is written again.
+    ASSERT_EQ(convert({path("seq.####.ari"), path("o.####.dpx")}).exitCode, 0);
+    EXPECT_NE(slurp(path("o.1002.dpx")), "kept");
+}
+
+TEST_F(SequenceConvert, parallelJobsWriteTheSameFilesAsOne)
+{
+    std::filesystem::create_directory(path("one"));
+    std::filesystem::create_directory(path("four"));
+    for (const std::string ext : {".exr", ".dpx"}) {
+        // The same threads per frame: the decoder records its thread count among the attributes.
+        ASSERT_EQ(convert({"--jobs", "1", "--threads", "2", path("seq.####.ari"), path("one/f.####" + ext)}).exitCode, 0);
+        ASSERT_EQ(convert({"--jobs", "4", "--threads", "2", path("seq.####.ari"), path("four/f.####" + ext)}).exitCode, 0);
+        for (long f = 1001; f <= 1010; ++f) {
+            const std::string n = "/f." + std::to_string(f) + ext;
+            const std::string one = slurp(path("one") + n);
+            ASSERT_FALSE(one.empty()) << n;
+            EXPECT_EQ(one, slurp(path("four") + n)) << n;
+        }
+    }
+}
+
+TEST_F(SequenceConvert, infoPrintsOneLinePerFrameWithItsTimeCode)
+{
+    const auto result = runAri({"info", "--frames", "1001-1003", path("seq.####.ari")}, convertEnvironment);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto lines = result.outLines();
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    EXPECT_EQ(lines[0], path("seq.1001.ari") + ": 64x36, 3 channels, uint16, pixel aspect 1, orientation 1, "
+                                              "LogC_WideGamut, time code 01:00:00:20");
+    EXPECT_NE(lines[2].find("time code 01:00:00:22"), std::string::npos) << lines[2];
+    const auto all = runAri({"info", "--json", path("seq.%04d.ari")}, convertEnvironment);
+    EXPECT_EQ(all.outLines().size(), 10u);
+    EXPECT_NE(all.outLines().back().find("\"ARRI-Camera/Master\":\"01:00:01:05\""), std::string::npos);
+}
+
+} // namespace
+} // namespace ari::test

@@ -1,0 +1,211 @@
+#include "ConvertCommand.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "CommandLine.h"
+#include "FrameConverter.h"
+#include "FrameList.h"
+#include "KelFB/FrameBufferIO.h"
+#include "OutputOptions.h"
+#include "PluginLoader.h"
+#include "Progress.h"
+#include "SequenceFrames.h"
+#include "TemporaryOutput.h"
+#include "UsageError.h"
+
+namespace ari {
+namespace {
+
+constexpr int maxJobs = 64;
+constexpr int maxThreads = 1024;
+
+struct ConvertRequest {
+    std::string input, output;
+    std::string frames;  // --frames
+    OutputOptions options;
+    int jobs = 0;     // 0: chosen from the machine
+    int threads = 0;  // per frame; 0: chosen from the machine
+    bool noClobber = false, skipBadFrames = false, quiet = false, verbose = false;
+};
+
+struct FrameTask {
+    std::string in, out;
+};
+
+int positiveNumber(const std::string& option, const std::string& text, int limit)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < 1 || value > limit)
+        throw UsageError(option + " takes a whole number from 1 to " + std::to_string(limit) + ", got '" + text + "'");
+    return value;
+}
+
+bool listed(const std::vector<std::string>& list, const std::string& word)
+{
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const auto& word : words) text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
+
+ConvertRequest parseRequest(const CommandLine& line)
+{
+    if (line.positional.size() != 2) throw UsageError("convert needs IN and OUT");
+    ConvertRequest request;
+    request.input = line.positional[0];
+    request.output = line.positional[1];
+    const auto format = formatFromName(request.output);
+    if (!format) throw UsageError("'" + request.output + "': the extension picks the format: exr, tif, dpx, png, ppm, jpg");
+    request.options.format = *format;
+    request.options.review = line.hasFlag("--review");
+    request.noClobber = line.hasFlag("--no-clobber");
+    request.skipBadFrames = line.hasFlag("--skip-bad-frames");
+    request.quiet = line.hasFlag("-q");
+    request.verbose = line.hasFlag("-v");
+    for (const auto& [option, value] : line.valued) {
+        if (option == "--frames") request.frames = value;
+        else if (option == "--jobs") request.jobs = positiveNumber(option, value, maxJobs);
+        else if (option == "--threads") request.threads = positiveNumber(option, value, maxThreads);
+        else if (option == "-d") request.options.sampleType = value;
+        else if (option == "--compression") request.options.compression = value;
+    }
+    const auto& types = sampleTypesOf(*format);
+    if (!request.options.sampleType.empty() && !listed(types, request.options.sampleType))
+        throw UsageError("-d for this format is one of " + joined(types) + "; got '" + request.options.sampleType + "'");
+    const auto& compressions = compressionsOf(*format);
+    if (!request.options.compression.empty() && !listed(compressions, request.options.compression))
+        throw UsageError(compressions.empty() ? "this format takes no --compression"
+                                              : "--compression for this format is one of " + joined(compressions));
+    if (request.options.compression == "aces" && request.options.sampleType == "float")
+        throw UsageError("the ACES container holds half samples only");
+    if (request.options.review && *format == FileFormat::Exr) throw UsageError("--review is for display formats, not EXR");
+    const bool inSequence = FramePattern::parse(request.input).has_value();
+    const bool outSequence = FramePattern::parse(request.output).has_value();
+    if (inSequence != outSequence)
+        throw UsageError(inSequence ? "OUT needs a frame marker (#, @ or %0Nd) when IN is a sequence"
+                                    : "IN needs a frame marker when OUT has one");
+    return request;
+}
+
+// Frames run side by side unless told otherwise: the decoder's own threads do not fill a large
+// machine on their own (the writer's compression runs on one thread per file).
+void chooseParallelism(ConvertRequest& request, std::size_t frames)
+{
+    const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    if (request.jobs == 0) request.jobs = std::clamp(hardware / 4, 1, maxJobs);
+    request.jobs = std::max(1, std::min<int>(request.jobs, static_cast<int>(std::max<std::size_t>(frames, 1))));
+    if (request.threads == 0 && request.jobs > 1) request.threads = std::max(1, hardware / request.jobs);
+}
+
+// The reader takes its thread count from IOARI_ARGS when it is made; an explicit count is
+// appended so that it wins over one already there.
+void setReaderThreads(int threads)
+{
+    if (threads <= 0) return;
+    std::string args = std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "";
+    args += (args.empty() ? "" : " ") + std::string("--threads=") + std::to_string(threads);
+    setenv("IOARI_ARGS", args.c_str(), 1);
+}
+
+std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long>& missing)
+{
+    const SequenceFrames inputs = findSequenceFrames(request.input, request.frames);
+    std::vector<FrameTask> tasks;
+    if (!inputs.pattern) {
+        tasks.push_back({request.input, request.output});
+        return tasks;
+    }
+    const auto outputs = FramePattern::parse(request.output);
+    missing = inputs.missing;
+    for (const long frame : inputs.frames) tasks.push_back({inputs.fileName(frame), outputs->fileName(frame)});
+    if (tasks.empty() && missing.empty()) throw std::runtime_error("no files match " + request.input);
+    return tasks;
+}
+
+} // namespace
+
+int runConvert(const std::vector<std::string>& arguments)
+{
+    const CommandLine line = parseCommandLine(arguments, {"--no-clobber", "--skip-bad-frames", "--review", "-q", "-v"},
+                                              {"--frames", "--jobs", "--threads", "-d", "--compression"});
+    ConvertRequest request = parseRequest(line);
+    std::vector<long> missing;
+    const std::vector<FrameTask> tasks = planTasks(request, missing);
+    if (!missing.empty()) {
+        std::cerr << "ari: missing frames of " << request.input << ": " << frameRunsText(missing) << std::endl;
+        if (!request.skipBadFrames) return 1;
+    }
+    chooseParallelism(request, tasks.size());
+    setReaderThreads(request.threads);
+
+    PluginLoader plugin(PluginLoader::locate(line.pluginPath));
+    TemporaryOutput::removeOnSignals();
+    Progress progress(Progress::styleFor(request.quiet), static_cast<int>(tasks.size()));
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> written{0}, kept{0}, failed{0};
+    std::atomic<bool> stop{false};
+    const auto start = std::chrono::steady_clock::now();
+
+    const auto work = [&]() {
+        const auto reader = plugin.create();
+        applyAssignments(*reader, line.settings);
+        while (!stop.load()) {
+            const std::size_t index = next.fetch_add(1);
+            if (index >= tasks.size()) break;
+            const FrameTask& task = tasks[index];
+            std::error_code error;
+            if (request.noClobber && std::filesystem::exists(task.out, error)) {
+                ++kept;
+                if (request.verbose) progress.message([&] { std::cout << task.out << ": exists, kept" << std::endl; });
+                progress.frameDone();
+                continue;
+            }
+            try {
+                convertFrame(*reader, task.in, task.out, request.options);
+                ++written;
+                if (request.verbose) progress.message([&] { std::cout << task.in << " -> " << task.out << std::endl; });
+            } catch (const std::exception& failure) {
+                ++failed;
+                if (!request.skipBadFrames) stop = true;
+                progress.message([&] {
+                    std::cout.flush();
+                    std::cerr << task.in << ": " << failure.what() << std::endl;
+                });
+            }
+            progress.frameDone();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 1; i < request.jobs; ++i) workers.emplace_back(work);
+        work();
+    }
+    progress.finish();
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!request.quiet) {
+        const int notRun = static_cast<int>(tasks.size()) - written - kept - failed;
+        std::cout << "ari convert: " << written << " written, " << kept << " kept, " << failed << " failed";
+        if (notRun > 0) std::cout << ", " << notRun << " not run";
+        if (!missing.empty()) std::cout << ", " << missing.size() << " missing";
+        std::cout << "; " << seconds << " s";
+        if (written > 0 && seconds > 0) std::cout << ", " << written / seconds << " frames/s";
+        std::cout << " (" << request.jobs << " jobs)" << std::endl;
+    }
+    return failed == 0 && missing.empty() && written + kept == static_cast<int>(tasks.size()) ? 0 : 1;
+}
+
+} // namespace ari

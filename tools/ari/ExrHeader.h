@@ -1,0 +1,21 @@
+#pragma once
+// The OpenEXR header of a converted frame: compression, chromaticities of the tagged primaries
+// and their white as the adopted neutral, pixel aspect ratio, the take's time code, frame rate,
+// capture date and lens and camera values under the standard names, and every attribute of the
+// frame under its own name. The strict ACES container (compression "aces") is uncompressed,
+// AP0 and flagged with acesImageContainerFlag; it is refused for any colour space but
+// SceneLinear_Aces.
+#include <OpenEXR/ImfHeader.h>
+
+#include "OutputOptions.h"
+
+namespace KelFB {
+class FrameBuffer;
+}
+
+namespace ari {
+
+// Throws std::runtime_error when the ACES container is asked for a frame that is not ACES.
+Imf::Header makeExrHeader(const KelFB::FrameBuffer& fb, int width, int height, const OutputOptions& options);
+
+} // namespace ari

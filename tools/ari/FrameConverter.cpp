@@ -1,0 +1,33 @@
+#include "FrameConverter.h"
+
+#include <filesystem>
+
+#include "ExrFileWriter.h"
+#include "FramePixels.h"
+#include "ImageFileWriter.h"
+#include "KelFB/FrameBuffer.h"
+#include "KelFB/FrameBufferIO.h"
+#include "ReviewTransform.h"
+#include "TemporaryOutput.h"
+
+namespace ari {
+
+void convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& out, const OutputOptions& options)
+{
+    KelFB::FrameBuffer frame;
+    reader.readImage(frame, in, {});
+    const bool carried = carriesOrientation(options.format);
+    const FramePixels pixels = interleavePlanes(frame, !carried);
+    TemporaryOutput output(out);
+    if (options.format == FileFormat::Exr) {
+        writeExrFile(frame, pixels, output.path(), options);
+    } else {
+        const bool review = options.review && needsReviewTransform(frame);
+        writeImageFile(frame, pixels, review ? reviewRec709(frame, pixels) : std::vector<float>(),
+                       carried ? tiffOrientation(frame) : 1, output.path(),
+                       std::filesystem::path(out).filename().string(), options);
+    }
+    output.commit();
+}
+
+} // namespace ari

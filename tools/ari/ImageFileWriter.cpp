@@ -1,0 +1,146 @@
+#include "ImageFileWriter.h"
+
+#include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/imageio.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include <stdexcept>
+
+#include "FrameMetadata.h"
+#include "KelFB/ColorSpace.h"
+#include "KelFB/FrameBuffer.h"
+
+namespace ari {
+namespace {
+
+using OIIO::TypeDesc;
+
+TypeDesc sampleFormat(const std::string& sampleType)
+{
+    if (sampleType == "uint8") return TypeDesc::UINT8;
+    if (sampleType == "float") return TypeDesc::FLOAT;
+    return TypeDesc::UINT16;  // uint10, uint12 and uint16 are all held in 16 bits
+}
+
+int bitsOf(const std::string& sampleType)
+{
+    if (sampleType == "uint10") return 10;
+    if (sampleType == "uint12") return 12;
+    if (sampleType == "uint8") return 8;
+    if (sampleType == "float") return 32;
+    return 16;
+}
+
+// 0xHHMMSSFF, two BCD digits each.
+unsigned bcdTimeCode(const TimeCode& tc)
+{
+    const auto bcd = [](int v) { return static_cast<unsigned>((v / 10) << 4 | (v % 10)); };
+    return bcd(tc.hours) << 24 | bcd(tc.minutes) << 16 | bcd(tc.seconds) << 8 | bcd(tc.frames);
+}
+
+void addCommonMetadata(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& fb)
+{
+    spec.attribute("PixelAspectRatio", fb.pixelAspectRatio() > 0 ? fb.pixelAspectRatio() : 1.0f);
+    spec.attribute("Software", "ari convert");
+    spec.attribute("Make", "ARRI");
+    if (const auto model = trimmedText(fb, "ARRI-Camera/CameraModel")) spec.attribute("Model", *model);
+    if (const auto date = captureDate(fb)) spec.attribute("DateTime", *date);
+    if (const auto owner = trimmedText(fb, "ARRI-Clip/Company")) spec.attribute("Copyright", *owner);
+    if (const auto comments = takeComments(fb)) spec.attribute("ImageDescription", *comments);
+    if (const auto seconds = numberAttribute(fb, "ARRI-Camera/ExposureTime"); seconds && *seconds > 0)
+        spec.attribute("ExposureTime", static_cast<float>(*seconds));
+    if (const auto f = apertureFNumber(fb)) spec.attribute("FNumber", *f);
+    if (const auto iso = numberAttribute(fb, "ARRI-Content/ExposureIndex"); iso && *iso > 0)
+        spec.attribute("Exif:ISOSpeedRatings", static_cast<int>(*iso));
+    if (const auto lens = trimmedText(fb, "ARRI-Lens/LensModel")) spec.attribute("Exif:LensModel", *lens);
+    if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
+        spec.attribute("Exif:BodySerialNumber", std::to_string(static_cast<long long>(*serial)));
+    if (const auto tc = masterTimeCode(fb)) {
+        const unsigned timeCode[2] = {bcdTimeCode(*tc), 0};
+        spec.attribute("smpte:TimeCode", OIIO::TypeTimeCode, timeCode);
+    }
+    if (const auto fps = projectFrameRate(fb)) {
+        const int rational[2] = {fps->numerator, fps->denominator};
+        spec.attribute("FramesPerSecond", OIIO::TypeRational, rational);
+    }
+}
+
+// DPX's transfer and colorimetric codes by OpenImageIO's names.
+void addDpxMetadata(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& fb, bool review)
+{
+    const std::string& transfer = fb.transferFunction();
+    std::string transferName = "User defined";
+    if (review || transfer == KelFB::ColorSpace::Rec709() || transfer == KelFB::ColorSpace::Rec2020())
+        transferName = "ITU-R 709-4";
+    else if (transfer == KelFB::ColorSpace::ArriLogC() || transfer == KelFB::ColorSpace::ArriLogCFilm())
+        transferName = "Logarithmic";
+    else if (transfer == KelFB::ColorSpace::Linear())
+        transferName = "Linear";
+    spec.attribute("dpx:Transfer", transferName);
+    spec.attribute("dpx:Colorimetric",
+                   review || fb.primaryColorSpace() == KelFB::ColorSpace::Rec709() ? "ITU-R 709-4" : "User defined");
+    if (const auto fps = projectFrameRate(fb)) {
+        spec.attribute("dpx:FrameRate", static_cast<float>(fps->value()));
+        spec.attribute("dpx:TemporalFrameRate", static_cast<float>(fps->value()));
+    }
+    if (const auto angle = numberAttribute(fb, "ARRI-Camera/ShutterAngle")) spec.attribute("dpx:ShutterAngle", static_cast<float>(*angle));
+    if (const auto model = trimmedText(fb, "ARRI-Camera/CameraModel")) spec.attribute("dpx:InputDevice", *model);
+    if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
+        spec.attribute("dpx:InputDeviceSerialNumber", std::to_string(static_cast<long long>(*serial)));
+    if (const auto date = captureDate(fb)) spec.attribute("dpx:SourceDateTime", *date);
+    if (const auto clip = trimmedText(fb, "ARRI-Clip/CameraClipName")) spec.attribute("dpx:SourceImageFileName", *clip);
+}
+
+} // namespace
+
+int tiffOrientation(const KelFB::FrameBuffer& fb)
+{
+    switch (fb.orientation()) {
+    case KelFB::FrameBuffer::TOPRIGHT: return 2;
+    case KelFB::FrameBuffer::BOTTOMRIGHT: return 3;
+    case KelFB::FrameBuffer::NATURAL: return 4;
+    default: return 1;
+    }
+}
+
+void writeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<float>& review,
+                    int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options)
+{
+    auto out = OIIO::ImageOutput::create(formatName(options.format));
+    if (!out) throw std::runtime_error(std::string("OpenImageIO cannot write ") + formatName(options.format) + ": " + OIIO::geterror());
+    const std::string sampleType = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
+    OIIO::ImageSpec spec(pixels.width, pixels.height, 3, sampleFormat(sampleType));
+    addCommonMetadata(spec, fb);
+    spec.attribute("Orientation", orientation);
+    spec.attribute("oiio:BitsPerSample", bitsOf(sampleType));
+    if (options.format == FileFormat::Dpx) addDpxMetadata(spec, fb, !review.empty());
+    if (options.format == FileFormat::Ppm) spec.attribute("pnm:binary", 1);
+    if (options.format == FileFormat::Tiff) spec.attribute("compression", options.compression.empty() ? "zip" : options.compression);
+    if (options.format == FileFormat::Jpeg) spec.attribute("CompressionQuality", 95);
+    if (!review.empty()) spec.attribute("oiio:ColorSpace", "Rec709");
+
+    // DPX records the name it is opened with in its header: it is encoded in memory under the
+    // final name, so that the file does not depend on the temporary name it is written under.
+    // (OpenImageIO 2.4's TIFF writer cannot write through a memory proxy.)
+    const bool inMemory = options.format == FileFormat::Dpx;
+    std::vector<unsigned char> encoded;
+    OIIO::Filesystem::IOVecOutput memory(encoded);
+    void* proxy = &memory;
+    if (inMemory) spec.attribute("oiio:ioproxy", TypeDesc::PTR, &proxy);
+    if (!out->open(inMemory ? finalName : path, spec))
+        throw std::runtime_error("cannot write " + finalName + ": " + out->geterror());
+    const bool written = review.empty() ? out->write_image(pixels.half ? TypeDesc::HALF : TypeDesc::UINT16, pixels.samples.data())
+                                        : out->write_image(TypeDesc::FLOAT, review.data());
+    const bool closed = out->close();
+    if (!written || !closed) throw std::runtime_error("cannot write " + finalName + ": " + out->geterror());
+    if (!inMemory) return;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
+    file.close();
+    if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+}
+
+} // namespace ari

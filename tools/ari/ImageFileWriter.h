@@ -1,0 +1,28 @@
+#pragma once
+// Writes a frame as TIFF, DPX, PNG, PPM or JPEG through OpenImageIO, with each format's own
+// metadata: orientation (TIFF, JPEG), pixel aspect ratio, time code and frame rate (TIFF, DPX),
+// DPX's transfer and colorimetric codes, capture date, camera, lens and exposure values.
+#include <string>
+#include <vector>
+
+#include "FramePixels.h"
+#include "OutputOptions.h"
+
+namespace KelFB {
+class FrameBuffer;
+}
+
+namespace ari {
+
+// `review`: the review transform's output (display values 0..1) replaces the frame's samples;
+// empty for the frame as decoded. `orientation`: the TIFF/JPEG orientation code to record, 1
+// when the pixels are already upright. The file is written to `path` and names itself (in the
+// formats that record a name) `finalName`.
+void writeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<float>& review,
+                    int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options);
+
+// TIFF's orientation code (1 top-left, 2 top-right, 3 bottom-right, 4 bottom-left) of the
+// frame's orientation.
+int tiffOrientation(const KelFB::FrameBuffer& fb);
+
+} // namespace ari

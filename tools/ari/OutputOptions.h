@@ -1,0 +1,16 @@
+#pragma once
+// How one output file is written: its format, sample type, compression and view transform.
+#include <string>
+
+#include "OutputFormat.h"
+
+namespace ari {
+
+struct OutputOptions {
+    FileFormat format = FileFormat::Exr;
+    std::string sampleType;   // one of sampleTypesOf(format); empty: the default for the frame
+    std::string compression;  // one of compressionsOf(format); empty: the default
+    bool review = false;      // LogC (or scene-linear) frames through the Rec709 review transform
+};
+
+} // namespace ari
