@@ -6,7 +6,7 @@
 #include <string>
 
 #include "IOari.h"
-#include "OutputLimit.h"
+#include "ReadLimits.h"
 #include "ReadFailure.h"
 
 namespace ioari {

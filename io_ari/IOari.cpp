@@ -6,7 +6,7 @@
 
 #include <boost/thread/thread.hpp>
 
-#include "OutputLimit.h"
+#include "ReadLimits.h"
 #include "SettingNames.h"
 
 namespace KelFB {

@@ -17,7 +17,7 @@
 #include "IOari.h"
 #include "KelFB/FBInfo.h"
 #include "KelUtil/FileStream.h"
-#include "OutputLimit.h"
+#include "ReadLimits.h"
 #include "ReadFailure.h"
 #include "SettingNames.h"
 
@@ -44,6 +44,7 @@ FrameBuffer::Orientation orientationFromFlip(std::uint32_t flip)
 
 KelUtil::FileStream loadWhole(const std::string& filename, const StreamingFrameBufferIO& io)
 {
+    ioari::checkFileSize(filename);
     return KelUtil::FileStream(filename, static_cast<KelUtil::FileStream::Type>(ioari::fileStreamType(io.ioMethod())),
                                io.ioSize(), io.ioMaxAsync(), true);
 }

@@ -1,5 +1,6 @@
-// The cap on the output planes (int setting "maxImageMB"): refused before anything is allocated,
-// by the probe as well as by both decode paths, with the sizes in the message.
+// The caps checked before anything is allocated: the output planes (int setting "maxImageMB") and
+// the length of the file, by the probe as well as by both decode paths, with the sizes in the
+// message.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,6 +104,31 @@ TEST(OutputLimit, theDefaultCapRefusesAFourAndAHalfGigabyteFrame)
     auto expected = threeTimes(message);
     expected.resize(4);  // probe and decode
     EXPECT_EQ(seen, expected);
+}
+
+// A sparse file one byte longer than the largest a header can describe is refused before the
+// stream loads it (the buffered stream would otherwise read 4.5 GB of zeros into memory).
+TEST(FileLimit, aFileLongerThanAnyHeaderCanDescribeIsNotLoaded)
+{
+    const std::string path = writeTempFile("endless.ari", goodFile());
+    ASSERT_EQ(truncate(path.c_str(), 4831838208), 0);
+    const auto reader = Plugin::instance().create();
+    reader->setIntAttribute("ioMethod", 1);  // buffered reads: the load would allocate it all
+    const std::string message = "file is 4831838208 bytes, more than the 4831838207 bytes any header can describe";
+    KelFB::FBInfo info;
+    FrameBuffer fb;
+    for (const auto& call : std::vector<std::function<void()>>{[&] { reader->getImageInfo(path, info); },
+                                                               [&] { reader->readImage(fb, path, {}); }}) {
+        CapturedFd out(1);
+        try {
+            call();
+            ADD_FAILURE() << "no exception";
+        } catch (const KelFB::IOException& error) {
+            EXPECT_EQ(std::string(error.what()), "ARI: " + message);
+        }
+        EXPECT_EQ(out.lines(), std::vector<std::string>{"ERROR: ARI: reading metadata: " + message});
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-#include "OutputLimit.h"
+#include "ReadLimits.h"
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -11,6 +13,7 @@ namespace {
 constexpr std::uint64_t rowAlignment = 64;  // as the frame buffer pads its rows
 constexpr std::uint64_t planes = 3;
 constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+constexpr std::uint64_t largestFrameFile = (std::uint64_t{1} << 32) - 1 + (std::uint64_t{1} << 28) * 2;
 
 } // namespace
 
@@ -26,6 +29,16 @@ void checkOutputSize(int width, int height, KelFB::FrameBuffer::DataType type, i
         failRead("", "output image " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
                          std::to_string((bytes + mebibyte - 1) / mebibyte) + " MB for its three planes, above the limit of " +
                          std::to_string(limit / mebibyte) + " MB (setting maxImageMB)");
+}
+
+void checkFileSize(const std::string& filename)
+{
+    struct stat status {};
+    if (::stat(filename.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size > largestFrameFile)
+        failRead("reading metadata: ", "file is " + std::to_string(size) + " bytes, more than the " +
+                                           std::to_string(largestFrameFile) + " bytes any header can describe");
 }
 
 } // namespace ioari
