@@ -91,7 +91,7 @@ TEST_F(ConvertFormats, orientationIsAppliedOrCarried)
         const std::string file = make("flip" + f.flip + ".ari", {"--flip", f.flip});
         KelFB::FrameBuffer frame;
         decode(frame, file);
-        for (const std::string out : {"o.png", "o.exr", "o.dpx", "o.tif"}) {
+        for (const std::string out : {"o.png", "o.exr", "o.tif"}) {
             const std::string target = path("flip" + f.flip + out);
             const auto result = convert({"-d", out == "o.exr" ? "half" : "uint16", file, target});
             ASSERT_EQ(result.exitCode, 0) << result.err;

@@ -49,4 +49,14 @@ FramePixels interleavePlanes(const FrameBuffer& fb, bool applyOrientation)
     return out;
 }
 
+int tiffOrientation(const FrameBuffer& fb)
+{
+    switch (fb.orientation()) {
+    case FrameBuffer::TOPRIGHT: return 2;
+    case FrameBuffer::BOTTOMRIGHT: return 3;
+    case FrameBuffer::NATURAL: return 4;
+    default: return 1;
+    }
+}
+
 } // namespace ari

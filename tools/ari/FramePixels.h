@@ -21,4 +21,8 @@ struct FramePixels {
 // std::runtime_error otherwise.
 FramePixels interleavePlanes(const KelFB::FrameBuffer& fb, bool applyOrientation);
 
+// TIFF's (and Exif's) orientation code of the frame's orientation: 1 top-left, 2 top-right,
+// 3 bottom-right, 4 bottom-left.
+int tiffOrientation(const KelFB::FrameBuffer& fb);
+
 } // namespace ari

@@ -2,6 +2,8 @@
 // Writes a frame as TIFF, DPX, PNG, PPM or JPEG through OpenImageIO, with each format's own
 // metadata: orientation (TIFF, JPEG), pixel aspect ratio, time code and frame rate (TIFF, DPX),
 // DPX's transfer and colorimetric codes, capture date, camera, lens and exposure values.
+// OpenImageIO lives in the module ari_imagewriter.so beside ari, loaded on first use.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,19 @@ namespace ari {
 // `review`: the review transform's output (display values 0..1) replaces the frame's samples;
 // empty for the frame as decoded. `orientation`: the TIFF/JPEG orientation code to record, 1
 // when the pixels are already upright. The file is written to `path` and names itself (in the
-// formats that record a name) `finalName`.
+// formats that record a name) `finalName`. Throws std::runtime_error.
 void writeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<float>& review,
                     int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options);
 
-// TIFF's orientation code (1 top-left, 2 top-right, 3 bottom-right, 4 bottom-left) of the
-// frame's orientation.
-int tiffOrientation(const KelFB::FrameBuffer& fb);
+// What crosses into the module.
+struct ImageFileRequest {
+    const KelFB::FrameBuffer* fb;
+    const FramePixels* pixels;
+    const std::vector<float>* review;
+    int orientation;
+    const std::string* path;
+    const std::string* finalName;
+    const OutputOptions* options;
+};
 
 } // namespace ari

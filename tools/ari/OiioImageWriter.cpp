@@ -1,9 +1,12 @@
+// The OpenImageIO side of writeImageFile, built as its own module (ari_imagewriter.so) so that
+// only a conversion to an OpenImageIO format pays for loading OpenImageIO and its many libraries.
 #include "ImageFileWriter.h"
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -96,18 +99,8 @@ void addDpxMetadata(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& fb, bool re
 
 } // namespace
 
-int tiffOrientation(const KelFB::FrameBuffer& fb)
-{
-    switch (fb.orientation()) {
-    case KelFB::FrameBuffer::TOPRIGHT: return 2;
-    case KelFB::FrameBuffer::BOTTOMRIGHT: return 3;
-    case KelFB::FrameBuffer::NATURAL: return 4;
-    default: return 1;
-    }
-}
-
-void writeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<float>& review,
-                    int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options)
+void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<float>& review,
+                   int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options)
 {
     auto out = OIIO::ImageOutput::create(formatName(options.format));
     if (!out) throw std::runtime_error(std::string("OpenImageIO cannot write ") + formatName(options.format) + ": " + OIIO::geterror());
@@ -144,3 +137,18 @@ void writeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, con
 }
 
 } // namespace ari
+
+// The module's one entry point; errors cross it as the text of the exception, so that no C++
+// exception unwinds through dlsym'd code of another build.
+extern "C" __attribute__((visibility("default"))) int ariWriteImageFile(const ari::ImageFileRequest* request, char* error,
+                                                                         std::size_t errorSize)
+{
+    try {
+        ari::writeWithOiio(*request->fb, *request->pixels, *request->review, request->orientation, *request->path,
+                           *request->finalName, *request->options);
+        return 0;
+    } catch (const std::exception& failure) {
+        std::snprintf(error, errorSize, "%s", failure.what());
+        return 1;
+    }
+}
