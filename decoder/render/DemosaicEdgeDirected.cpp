@@ -49,7 +49,7 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
-    float* base = scratch.planes(6, n);
+    float* base = scratch.planes(8, n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     const float* m = in.data;
     const CfaPhase& cfa = in.cfa;
@@ -71,7 +71,8 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
         }
     }
     if constexpr (RatioChroma) {
-        rebuildRedBlueFromRatios<Reference>(cfa, W, H, s, rgb, base + 3 * n, base + 4 * n, base + 5 * n, 3);
+        rebuildRedBlueFromRatios<Reference>(cfa, W, H, s, rgb, base + 3 * n, base + 4 * n, base + 5 * n, base + 6 * n,
+                                            base + 7 * n, 3);
         const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
         copyCentre(planes, s, halo, out);
         return;

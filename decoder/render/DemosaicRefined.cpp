@@ -56,7 +56,7 @@ ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& in, int halo, const RgbVi
         fillSites<Reference>(cfa, y, m, W - m, false, rgb[Green] + y * s, tmp,
                              [&](int x) { return rgb[c][y * s + x] + refinedMean(d, y * s + x, s); });
     }
-    rebuildRedBlueFromRatios<Reference>(cfa, W, H, s, rgb, qr, qb, tmp, m);
+    rebuildRedBlueFromRatios<Reference>(cfa, W, H, s, rgb, qr, qb, base + 6 * n, base + 7 * n, tmp, m);
     ++m;
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, s, halo, out);

@@ -207,3 +207,33 @@ TEST(Demosaic, NoTierFallsBelowBilinearOnDetail) {
         EXPECT_GT(psnr[5], psnr[4] + 1.0);
     }
 }
+
+TEST(Demosaic, SaturatedColoursDoNotAmplifyNoise) {
+    // A red light: red at half scale, green and blue near black with a few codes of noise. Red
+    // rebuilt from ratios to green would carry green's noise times the ratio (~100x here).
+    const int w = 64, h = 48;
+    auto codes = mosaicOf(
+        w, h, CfaLayout::GreenRedBlueGreen,
+        [](int c, int x, int y) {
+            const double noise = double((unsigned(x * 7919 + y * 104729 + c * 31) >> 3) % 9) - 4;
+            return 16 + 4095 * (c == 0 ? 0.5 : 0.002) + noise;
+        },
+        4095);
+    SyntheticFile f = makeFile(w, h, 1, codes);
+    for (int mode = 0; mode <= 5; ++mode) {
+        Planes<half> p(w, h, half(0));
+        ASSERT_FALSE(renderFrame(f.source, settingsFor(f.source, 9, mode), f.bytes.data(), f.bytes.size(), p.view));
+        double sum = 0, sq = 0;
+        int n = 0;
+        for (int y = 16; y < 32; ++y)
+            for (int x = 16; x < 48; ++x) {
+                const double v = p.at(0, x, y);
+                sum += v;
+                sq += v * v;
+                ++n;
+            }
+        const double mean = sum / n, sd = std::sqrt(std::max(0.0, sq / n - mean * mean));
+        EXPECT_NEAR(mean, 0.5 * 4095 / 4079, 0.01) << mode;
+        EXPECT_LT(sd, 0.002) << "mode " << mode;  // the noise is 4 codes = 0.001
+    }
+}
