@@ -48,10 +48,8 @@ void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& hea
         failRead("", "fast decode: full image area " + std::to_string(area.Width) + " x " + std::to_string(area.Height) +
                          " at " + std::to_string(area.X) + "," + std::to_string(area.Y) + " is not inside the " +
                          std::to_string(rasterWidth) + " x " + std::to_string(rasterHeight) + " raster");
-    checkOutputSize(static_cast<int>(area.Width), static_cast<int>(area.Height), KelFB::FrameBuffer::USHORT, maxImageMB);
-
-    fb.restructurePlanar(static_cast<int>(area.Width), static_cast<int>(area.Height), {"R", "G", "B"},
-                         KelFB::FrameBuffer::USHORT, KelFB::FrameBuffer::TOPLEFT);
+    restructureOutput(fb, static_cast<int>(area.Width), static_cast<int>(area.Height), KelFB::FrameBuffer::USHORT,
+                      maxImageMB);
     // The 12-bit stream is made of whole 32-bit words: when the sample count is 4 more than a
     // multiple of 8, the last samples sit in the two bytes after the exact count. Use them when
     // the file has them (the unpacker reads zeros beyond).

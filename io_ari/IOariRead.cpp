@@ -135,8 +135,7 @@ void IOari::readImage(FrameBuffer& fb, const std::string& filename, const ReadRe
         fillFromHeader(decoderSettings, metadata);
         const ioari::FinalImage image = ioari::setUpDecoder(decoder, decoderSettings, header, s, &fb);
         const FrameBuffer::DataType type = sampleType(s.colorSpace);
-        ioari::checkOutputSize(image.width, image.height, type, s.maxImageMB);
-        fb.restructurePlanar(image.width, image.height, {"R", "G", "B"}, type, FrameBuffer::TOPLEFT);
+        ioari::restructureOutput(fb, image.width, image.height, type, s.maxImageMB);
         if (type == FrameBuffer::HALF)
             renderInto<half>(fb, decoder, stream);
         else

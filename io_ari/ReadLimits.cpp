@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "ReadFailure.h"
@@ -29,6 +30,17 @@ void checkOutputSize(int width, int height, KelFB::FrameBuffer::DataType type, i
         failRead("", "output image " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
                          std::to_string((bytes + mebibyte - 1) / mebibyte) + " MB for its three planes, above the limit of " +
                          std::to_string(limit / mebibyte) + " MB (setting maxImageMB)");
+}
+
+void restructureOutput(KelFB::FrameBuffer& fb, int width, int height, KelFB::FrameBuffer::DataType type,
+                       int maxImageMB)
+{
+    checkOutputSize(width, height, type, maxImageMB);
+    try {
+        fb.restructurePlanar(width, height, {"R", "G", "B"}, type, KelFB::FrameBuffer::TOPLEFT);
+    } catch (const std::bad_alloc&) {
+        failRead("", "cannot allocate the output image " + std::to_string(width) + " x " + std::to_string(height));
+    }
 }
 
 void checkFileSize(const std::string& filename)

@@ -15,6 +15,11 @@ constexpr int defaultMaxImageMB = 4096;
 // samples of `type` need more than maxImageMB MiB.
 void checkOutputSize(int width, int height, KelFB::FrameBuffer::DataType type, int maxImageMB);
 
+// checkOutputSize, then restructures `fb` as the planes "R", "G", "B" (orientation TOPLEFT). A host
+// that cannot give the memory (std::bad_alloc) sees the read fail like any other refusal.
+void restructureOutput(KelFB::FrameBuffer& fb, int width, int height, KelFB::FrameBuffer::DataType type,
+                       int maxImageMB);
+
 // The largest file any header can describe: image data of 2^28 16-bit samples at the largest
 // 32-bit offset. Nothing past it can be read, so a longer regular file is refused before it is
 // loaded (a sparse file of many gigabytes would otherwise be read into memory whole). Files that

@@ -2,6 +2,7 @@
 // the length of the file, by the probe as well as by both decode paths, with the sizes in the
 // message.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "HostileCases.h"
@@ -104,6 +105,45 @@ TEST(OutputLimit, theDefaultCapRefusesAFourAndAHalfGigabyteFrame)
     auto expected = threeTimes(message);
     expected.resize(4);  // probe and decode
     EXPECT_EQ(seen, expected);
+}
+
+// Below the cap but more than the process may have (an address-space limit in a child): the host
+// sees an IOException, not std::bad_alloc. Address-sanitized builds reserve too much address
+// space for such a limit and skip this.
+TEST(OutputLimit, aHostShortOfMemoryGetsAnIOException)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers reserve more address space than the limit allows";
+#endif
+    const std::string path = writeTempFile("tall.ari", {});
+    const auto header = ArriRaw::makeHeader(smallSpec(2880, 32768));
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_EQ(write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
+    ASSERT_EQ(ftruncate(fd, 4096 + 2880 * 32768 * 3 / 2), 0);
+    close(fd);
+    Plugin::instance();
+    const ChildOutput child = runInChild([&] {
+        // Room for the file's mapping (135 MiB), not for the 540 MiB of fast-path planes.
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0;
+        statm >> pages;
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (300u << 20);
+        const rlimit limit{room, room};
+        setrlimit(RLIMIT_AS, &limit);
+        const auto reader = Plugin::instance().create();
+        reader->setIntAttribute("ioMethod", 2);
+        reader->setStringAttribute("debayer", "fast");
+        FrameBuffer fb;
+        try {
+            reader->readImage(fb, path, {});
+            std::cout << "decoded" << std::endl;
+        } catch (const KelFB::IOException& error) {
+            std::cout << error.what() << std::endl;
+        }
+    });
+    std::remove(path.c_str());
+    EXPECT_EQ(child.out, (std::vector<std::string>{"ERROR: ARI: cannot allocate the output image 2880 x 32768",
+                                                   "ARI: cannot allocate the output image 2880 x 32768"}));
 }
 
 // A sparse file one byte longer than the largest a header can describe is refused before the
