@@ -65,7 +65,9 @@ TEST_F(SequenceConvert, patternsAndFrameListsPickTheFrames)
 TEST_F(SequenceConvert, dpxAndTiffCarryTheRunningTimeCode)
 {
     ASSERT_EQ(convert({"--frames", "1004", path("seq.####.ari"), path("f.####.dpx")}).exitCode, 0);
-    ASSERT_EQ(convert({"--frames", "1005", path("seq.####.ari"), path("f.####.tif")}).exitCode, 0);
+    const auto quiet = convert({"-q", "--frames", "1005", path("seq.####.ari"), path("f.####.tif")});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");  // -q: no progress, no summary
     const ImageRead dpx = readImage(path("f.1004.dpx"), OIIO::TypeDesc::UINT16);
     EXPECT_EQ(dpx.spec.get_string_attribute("dpx:TimeCode"), "01:00:00:23");
     EXPECT_EQ(dpx.spec.get_string_attribute("dpx:Transfer"), "Logarithmic");
@@ -98,14 +100,15 @@ TEST_F(SequenceConvert, missingFramesAreNamedAndSkipOnlyWhenAsked)
 
 TEST_F(SequenceConvert, aDamagedFrameFailsAndTheOthersStayIntact)
 {
-    ASSERT_EQ(convert({path("seq.####.ari"), path("good.####.exr")}).exitCode, 0);
+    // One thread count for both runs: the decoder records it among the attributes.
+    ASSERT_EQ(convert({"--threads", "2", path("seq.####.ari"), path("good.####.exr")}).exitCode, 0);
     std::filesystem::resize_file(path("seq.1006.ari"), 3000);
     const auto stopped = convert({"--jobs", "1", path("seq.####.ari"), path("s.####.exr")});
     EXPECT_EQ(stopped.exitCode, 1);
     EXPECT_NE(stopped.err.find(path("seq.1006.ari") + ": "), std::string::npos) << stopped.err;
     EXPECT_EQ(outputs("s."), names("s.", {1001, 1002, 1003, 1004, 1005}, ".exr"));  // stops at the bad frame
 
-    const auto skipped = convert({"--skip-bad-frames", "--jobs", "3", path("seq.####.ari"), path("k.####.exr")});
+    const auto skipped = convert({"--skip-bad-frames", "--jobs", "3", "--threads", "2", path("seq.####.ari"), path("k.####.exr")});
     EXPECT_EQ(skipped.exitCode, 1);
     EXPECT_EQ(outputs("k."), names("k.", {1001, 1002, 1003, 1004, 1005, 1007, 1008, 1009, 1010}, ".exr"));
     for (const long f : {1001, 1005, 1007, 1010})

@@ -101,11 +101,12 @@ ConvertRequest parseRequest(const CommandLine& line)
 }
 
 // Frames run side by side unless told otherwise: the decoder's own threads do not fill a large
-// machine on their own (the writer's compression runs on one thread per file).
+// machine on their own, and each file's compression runs on one thread (on 15 threads, 100
+// frames of 2880x1620 to EXR: 2.1 frames/s with one job, 6.1 with 4, 10 with 8, 13 with 15).
 void chooseParallelism(ConvertRequest& request, std::size_t frames)
 {
     const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    if (request.jobs == 0) request.jobs = std::clamp(hardware / 4, 1, maxJobs);
+    if (request.jobs == 0) request.jobs = std::clamp(hardware / 2, 1, 16);
     request.jobs = std::max(1, std::min<int>(request.jobs, static_cast<int>(std::max<std::size_t>(frames, 1))));
     if (request.threads == 0 && request.jobs > 1) request.threads = std::max(1, hardware / request.jobs);
 }
