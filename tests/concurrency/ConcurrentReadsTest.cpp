@@ -42,7 +42,13 @@ struct Fixture {
         const std::pair<ArriRaw::ArriFileSpec, ArriRaw::Scene> specs[] = {
             {smallSpec(96, 54), ArriRaw::Scene::ZonePlate},
             {[] { auto s = smallSpec(64, 36); s.dataType = 4; s.flip = 3; return s; }(), ArriRaw::Scene::ColorChart},
-            {[] { auto s = smallSpec(80, 40); s.dataType = 2; s.lensSqueeze = 2; s.activeArea = ArriRawMeta::SensorArea{1, 1, 70, 30}; return s; }(),
+            {[] {
+                 auto s = smallSpec(80, 40);
+                 s.dataType = 2;
+                 s.lensSqueeze = 2;
+                 s.activeArea = ArriRawMeta::SensorArea{1, 1, 70, 30};
+                 return s;
+             }(),
              ArriRaw::Scene::Gradient},
             {[] { auto s = smallSpec(48, 24); s.contentVersion = 99; return s; }(), ArriRaw::Scene::Flat},
         };
