@@ -89,6 +89,7 @@ void checkDecodedFrame(const KelFB::FrameBuffer& fb, const KelFB::FBInfo& info, 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::cout.setstate(std::ios::badbit);  // the refusals' ERROR lines would drown the fuzzer's own output
+    std::atexit([] { std::remove(inputPath().c_str()); });
     return 0;
 }
 
