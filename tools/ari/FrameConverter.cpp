@@ -23,7 +23,7 @@ void convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std
         writeExrFile(frame, pixels, output.path(), options);
     } else {
         const bool review = options.review && needsReviewTransform(frame);
-        writeImageFile(frame, pixels, review ? reviewRec709(frame, pixels) : std::vector<float>(),
+        writeImageFile(frame, pixels, review ? reviewRec709(frame, pixels) : std::vector<std::uint16_t>(),
                        carried ? tiffOrientation(frame) : 1, output.path(),
                        std::filesystem::path(out).filename().string(), options);
     }

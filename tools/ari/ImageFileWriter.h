@@ -16,18 +16,18 @@ class FrameBuffer;
 
 namespace ari {
 
-// `review`: the review transform's output (display values 0..1) replaces the frame's samples;
+// `review`: the review transform's output (display codes 0..65535) replaces the frame's samples;
 // empty for the frame as decoded. `orientation`: the TIFF/JPEG orientation code to record, 1
 // when the pixels are already upright. The file is written to `path` and names itself (in the
 // formats that record a name) `finalName`. Throws std::runtime_error.
-void writeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<float>& review,
+void writeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<std::uint16_t>& review,
                     int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options);
 
 // What crosses into the module.
 struct ImageFileRequest {
     const KelFB::FrameBuffer* fb;
     const FramePixels* pixels;
-    const std::vector<float>* review;
+    const std::vector<std::uint16_t>* review;
     int orientation;
     const std::string* path;
     const std::string* finalName;

@@ -31,7 +31,7 @@ WriteFunction loadWriter()
 
 } // namespace
 
-void writeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<float>& review,
+void writeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<std::uint16_t>& review,
                     int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options)
 {
     static std::once_flag once;

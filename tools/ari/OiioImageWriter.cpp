@@ -99,7 +99,7 @@ void addDpxMetadata(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& fb, bool re
 
 } // namespace
 
-void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<float>& review,
+void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<std::uint16_t>& review,
                    int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options)
 {
     auto out = OIIO::ImageOutput::create(formatName(options.format));
@@ -113,6 +113,8 @@ void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, cons
     if (options.format == FileFormat::Ppm) spec.attribute("pnm:binary", 1);
     if (options.format == FileFormat::Tiff) spec.attribute("compression", options.compression.empty() ? "zip" : options.compression);
     if (options.format == FileFormat::Jpeg) spec.attribute("CompressionQuality", 95);
+    // zlib's level 6 spends three times as long as level 3 for a few percent on camera frames.
+    if (options.format == FileFormat::Png) spec.attribute("png:compressionLevel", 3);
     if (!review.empty()) spec.attribute("oiio:ColorSpace", "Rec709");
 
     // DPX records the name it is opened with in its header: it is encoded in memory under the
@@ -126,7 +128,7 @@ void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, cons
     if (!out->open(inMemory ? finalName : path, spec))
         throw std::runtime_error("cannot write " + finalName + ": " + out->geterror());
     const bool written = review.empty() ? out->write_image(pixels.half ? TypeDesc::HALF : TypeDesc::UINT16, pixels.samples.data())
-                                        : out->write_image(TypeDesc::FLOAT, review.data());
+                                        : out->write_image(TypeDesc::UINT16, review.data());
     const bool closed = out->close();
     if (!written || !closed) throw std::runtime_error("cannot write " + finalName + ": " + out->geterror());
     if (!inMemory) return;

@@ -67,7 +67,7 @@ bool needsReviewTransform(const KelFB::FrameBuffer& fb)
            transfer == KelFB::ColorSpace::Linear();
 }
 
-std::vector<float> reviewRec709(const KelFB::FrameBuffer& fb, const FramePixels& pixels)
+std::vector<std::uint16_t> reviewRec709(const KelFB::FrameBuffer& fb, const FramePixels& pixels)
 {
     const bool logC = fb.transferFunction() != KelFB::ColorSpace::Linear();
     const LogCDecode decode(fb);
@@ -81,7 +81,10 @@ std::vector<float> reviewRec709(const KelFB::FrameBuffer& fb, const FramePixels&
             linearOfCode[code] = static_cast<float>(logC ? decode(signal) : signal);
         }
     }
-    std::vector<float> out(pixels.samples.size());
+    // The display curve as a table over linear 0..1 in 65535 steps (it clips outside).
+    std::vector<std::uint16_t> displayCode(65536);
+    for (int i = 0; i < 65536; ++i) displayCode[i] = static_cast<std::uint16_t>(std::lround(rec709Encode(i / 65535.0) * 65535));
+    std::vector<std::uint16_t> out(pixels.samples.size());
     for (std::size_t i = 0; i < out.size(); i += 3) {
         float rgb[3];
         for (int c = 0; c < 3; ++c) {
@@ -95,8 +98,9 @@ std::vector<float> reviewRec709(const KelFB::FrameBuffer& fb, const FramePixels&
             }
         }
         for (int c = 0; c < 3; ++c) {
-            const double v = double(rgb[0]) * m[0][c] + double(rgb[1]) * m[1][c] + double(rgb[2]) * m[2][c];
-            out[i + c] = static_cast<float>(rec709Encode(std::isfinite(v) ? v : 0.0));
+            const float v = rgb[0] * m[0][c] + rgb[1] * m[1][c] + rgb[2] * m[2][c];
+            const float index = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f : 0.0f;
+            out[i + c] = displayCode[static_cast<std::size_t>(index)];
         }
     }
     return out;

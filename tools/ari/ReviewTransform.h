@@ -5,6 +5,7 @@
 // are D65 for ARRI Wide Gamut), clipped to 0..1 and encoded with the Rec709 camera curve. A plain
 // technical view, not a creative look. Video frames are already display-referred and pass as
 // they are.
+#include <cstdint>
 #include <vector>
 
 #include "FramePixels.h"
@@ -19,7 +20,7 @@ namespace ari {
 // Linear).
 bool needsReviewTransform(const KelFB::FrameBuffer& fb);
 
-// Display Rec709 values 0..1, interleaved like `pixels`.
-std::vector<float> reviewRec709(const KelFB::FrameBuffer& fb, const FramePixels& pixels);
+// Display Rec709 codes 0..65535, interleaved like `pixels`.
+std::vector<std::uint16_t> reviewRec709(const KelFB::FrameBuffer& fb, const FramePixels& pixels);
 
 } // namespace ari
