@@ -130,10 +130,6 @@ int runInfo(const std::vector<std::string>& arguments)
     const bool asJson = line.hasFlag("--json");
     const bool decode = line.hasFlag("--decode");
 
-    PluginLoader plugin(PluginLoader::locate(line.pluginPath));
-    const auto reader = plugin.create();
-    applyAssignments(*reader, line.settings);
-
     std::string framesText;
     for (const auto& [option, value] : line.valued) framesText = value;
     // A frame pattern stands for its frames (from --frames, else those on disk), one line each.
@@ -155,6 +151,9 @@ int runInfo(const std::vector<std::string>& arguments)
             status = 1;
         }
     }
+    PluginLoader plugin(PluginLoader::locate(line.pluginPath));
+    const auto reader = plugin.create();
+    applyAssignments(*reader, line.settings);
     for (const std::string& file : files) {
         try {
             Report report;
