@@ -72,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.setColorSpace(static_cast<ArriRaw::ColorSpace>(wanted.colorSpace));
     if (wanted.proxy) settings.setProxyMode(true);
     if (wanted.anamorphFactor != 0.0) settings.setAnamorphFactor(wanted.anamorphFactor);
-    decoder.setNumCpus(1);
+    if (wanted.sharpness > 0) settings.setSharpness(wanted.sharpness);
+    if (wanted.iso != 0) settings.setISO(wanted.iso);
+    if (wanted.downscaleMode >= 0) settings.setDownscaleMode(static_cast<ArriRaw::DownscaleMode>(wanted.downscaleMode));
+    decoder.setNumCpus(wanted.threads);
     if (decoder.setup(settings).isError()) return 0;
 
     int width = -1, height = -1;

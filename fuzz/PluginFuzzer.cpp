@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "FuzzSettings.h"
@@ -28,17 +29,15 @@ constexpr int outputCapMB = 16;
     std::abort();
 }
 
-// One reader per I/O method (plain reads, buffered, memory map, asynchronous reads); the input's
-// length picks one, so every method sees every kind of file.
-KelFB::IOari& readerFor(std::size_t size)
+// A new reader for each input, with one of the I/O methods (plain reads, buffered, memory map,
+// asynchronous reads) picked by the input's length, so every method sees every kind of file.
+std::unique_ptr<KelFB::IOari> makeReader(std::size_t size)
 {
-    static KelFB::IOari* readers[4] = {
-        new KelFB::IOari(KelFB::StreamingFrameBufferIO::StandardIO, 1 << 16, 1),
-        new KelFB::IOari(KelFB::StreamingFrameBufferIO::BufferedIO, 4096, 1),
-        new KelFB::IOari(KelFB::StreamingFrameBufferIO::MemoryMappedIO, 0, 1),
-        new KelFB::IOari(KelFB::StreamingFrameBufferIO::AsyncIO, 4096, 3),
-    };
-    return *readers[size % 4];
+    using IO = KelFB::StreamingFrameBufferIO;
+    static constexpr IO::IOType methods[4] = {IO::StandardIO, IO::BufferedIO, IO::MemoryMappedIO, IO::AsyncIO};
+    static constexpr unsigned long ioSizes[4] = {1 << 16, 4096, 0, 4096};
+    static constexpr int asyncCounts[4] = {1, 1, 1, 3};
+    return std::make_unique<KelFB::IOari>(methods[size % 4], ioSizes[size % 4], asyncCounts[size % 4]);
 }
 
 const std::string& inputPath()
@@ -64,7 +63,10 @@ void writeInput(const std::uint8_t* data, std::size_t size)
 
 void apply(KelFB::IOari& reader, const fuzz::FuzzSettings& s)
 {
-    reader.setThreads(1);
+    reader.setThreads(s.threads);
+    reader.setIntAttribute("sharpness", s.sharpness > 0 ? s.sharpness : -999);
+    reader.setIntAttribute("iso", s.iso);
+    if (const auto mode = ioari::downscaleModeName(s.downscaleMode)) reader.setStringAttribute("downScaleMode", *mode);
     reader.setIntAttribute("maxImageMB", outputCapMB);
     reader.setStringAttribute("debayer", *ioari::debayerName(s.debayerMode));
     reader.setStringAttribute("colorspace", *ioari::colorSpaceName(s.colorSpace));
@@ -96,7 +98,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     writeInput(data, size);
-    KelFB::IOari& reader = readerFor(size);
+    const auto owned = makeReader(size);
+    KelFB::IOari& reader = *owned;
     const fuzz::FuzzSettings settings = fuzz::fuzzSettings(data, size);
     apply(reader, settings);
     KelFB::FBInfo info;
