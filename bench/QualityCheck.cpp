@@ -6,7 +6,7 @@
 // values (ours: SceneLinear_CameraNative; dcraw_emu: -o 0 -4 -k 0 -S 4095 -r 1 1 1 1), and each is
 // compared with the truth as colour PSNR in the sRGB-encoded domain, leaving an 8-pixel border out.
 //
-//   quality_check IMAGE...     (PNG, JPEG or anything OpenImageIO reads)
+//   quality_check [--ours-only] IMAGE...     (PNG, JPEG or anything OpenImageIO reads)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -153,13 +153,14 @@ double psnr(const Rgb& truth, const Rgb& decoded)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: quality_check IMAGE...\n";
+        std::cerr << "usage: quality_check [--ours-only] IMAGE...\n";
         return 2;
     }
+    const bool oursOnly = std::string(argv[1]) == "--ours-only";
     const fs::path work = fs::temp_directory_path() / ("ari-quality-" + std::to_string(::getpid()));
     fs::create_directories(work);
     const char* ours[] = {"ADA_1_HW (bilinear)", "ADA_2_SW (Malvar)", "ADA_3_HW (edge-directed)",
-                          "ADA_3_SW (edge/ratio)", "ADA_5_HW (RCD)", "ADA_5_SW (refined RCD)"};
+                          "ADA_3_SW (edge, refined)", "ADA_5_HW (RCD)", "ADA_5_SW (refined RCD)"};
     const std::pair<int, const char*> peers[] = {{0, "dcraw_emu -q 0 (bilinear)"}, {1, "dcraw_emu -q 1 (VNG)"},
                                                  {2, "dcraw_emu -q 2 (PPG)"}, {3, "dcraw_emu -q 3 (AHD)"},
                                                  {4, "dcraw_emu -q 4 (DCB)"}, {11, "dcraw_emu -q 11 (DHT)"},
@@ -167,11 +168,12 @@ int main(int argc, char** argv)
     std::vector<std::string> names;
     std::vector<std::vector<double>> table;  // per method, per image
     for (const char* method : ours) names.push_back(method);
-    for (const auto& peer : peers) names.push_back(peer.second);
+    if (!oursOnly)
+        for (const auto& peer : peers) names.push_back(peer.second);
     table.resize(names.size());
 
     std::vector<std::string> images;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = oursOnly ? 2 : 1; i < argc; ++i) {
         Rgb photo, truth;
         if (!loadPhoto(argv[i], photo)) {
             std::cerr << argv[i] << ": cannot read\n";
@@ -185,7 +187,7 @@ int main(int argc, char** argv)
             Rgb decoded;
             table[std::size_t(tier)].push_back(decodeOurs(file, tier, decoded) ? psnr(truth, decoded) : NAN);
         }
-        for (std::size_t p = 0; p < std::size(peers); ++p) {
+        for (std::size_t p = 0; p < std::size(peers) && !oursOnly; ++p) {
             Rgb decoded;
             table[6 + p].push_back(decodeDcraw(ariPath, peers[p].first, decoded) ? psnr(truth, decoded) : NAN);
         }

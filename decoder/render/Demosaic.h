@@ -31,9 +31,9 @@ void demosaicMalvarReference(const MosaicView& in, int halo, const RgbView& out,
 void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
 void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
 void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
-void demosaicEdgeDirectedRatio(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
-void demosaicEdgeDirectedRatioAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
-void demosaicEdgeDirectedRatioReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicEdgeDirectedRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicEdgeDirectedRefinedAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
+void demosaicEdgeDirectedRefinedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
 void demosaicRcd(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
 void demosaicRcdAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);
 void demosaicRcdReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch);

@@ -1,14 +1,17 @@
-// Tiers 2 and 3: Hamilton-Adams edge-directed interpolation. Green at red/blue sites follows the
-// direction (horizontal or vertical) with the smaller gradient, corrected by the second
-// derivative of the site's own colour; red and blue follow as colour differences to green, along
-// the flatter diagonal at red/blue sites and from the two raw neighbours at green sites (tier 2),
-// or from colour ratios at the nearest raw samples (tier 3, DemosaicRatioChroma.h).
+// Tiers 2 and 3: Hamilton-Adams edge-directed interpolation, in the square-root domain
+// (DemosaicSquareRoot.h). Green at red/blue sites follows the direction (horizontal or vertical)
+// with the smaller gradient, corrected by the second derivative of the site's own colour; red and
+// blue follow as colour differences to green, along the flatter diagonal at red/blue sites and
+// from the two raw neighbours at green sites (tier 2). Tier 3 rebuilds red and blue from
+// agreement-weighted colour differences, refines green from the neighbours' colour differences
+// and rebuilds red and blue around it once more (DemosaicColourDifference.h).
 #include <cmath>
 
 #include "render/CpuDispatch.h"
 #include "render/Demosaic.h"
-#include "render/DemosaicRatioChroma.h"
+#include "render/DemosaicColourDifference.h"
 #include "render/DemosaicScratch.h"
+#include "render/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -44,12 +47,13 @@ ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, std::pt
     return g[i] + 0.5f * ((c[i - d] - g[i - d]) + (c[i + d] - g[i + d]));
 }
 
-template <bool Reference, bool RatioChroma>
-ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    const int W = in.width, H = in.height;
-    const std::ptrdiff_t s = in.stride;
+template <bool Reference, bool Refined>
+ARRIRAW_FORCE_INLINE void run(const MosaicView& linearIn, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    const int W = linearIn.width, H = linearIn.height;
+    const std::ptrdiff_t s = linearIn.stride;
     const std::size_t n = std::size_t(s) * H;
-    float* base = scratch.planes(8, n);
+    float* base = scratch.planes(7, n);
+    const MosaicView in = squareRootMosaic(linearIn, base + 6 * n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     const float* m = in.data;
     const CfaPhase& cfa = in.cfa;
@@ -70,11 +74,17 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
                 rgb[Green][y * s + x] = greenAtColour(m, y * s + x, s);
         }
     }
-    if constexpr (RatioChroma) {
-        rebuildRedBlueFromRatios<Reference>(cfa, W, H, s, rgb, base + 3 * n, base + 4 * n, base + 5 * n, base + 6 * n,
-                                            base + 7 * n, 3);
+    if constexpr (Refined) {
+        // Margins: green from 2 in, red/blue from 3, the refined green from 4, red/blue from 5.
+        float* d0 = base + 3 * n;
+        float* d1 = base + 4 * n;
+        float* tmp = base + 5 * n;  // one row
+        rebuildRedBlueFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 3);
+        refineGreenFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 4, 1.0f);
+        rebuildRedBlueFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 5);
         const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
         copyCentre(planes, s, halo, out);
+        squareRgb(out);
         return;
     }
     // Red at blue and blue at red (margin 3).
@@ -108,6 +118,7 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& in, int halo, const RgbView& out
     }
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, s, halo, out);
+    squareRgb(out);
 }
 
 } // namespace
@@ -123,14 +134,14 @@ void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView
     run<true, false>(in, halo, out, scratch);
 }
 
-void demosaicEdgeDirectedRatio(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+void demosaicEdgeDirectedRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     run<false, true>(in, halo, out, scratch);
 }
-ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedRatioAvx2(const MosaicView& in, int halo, const RgbView& out,
+ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedRefinedAvx2(const MosaicView& in, int halo, const RgbView& out,
                                                        DemosaicScratch& scratch) {
     run<false, true>(in, halo, out, scratch);
 }
-void demosaicEdgeDirectedRatioReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+void demosaicEdgeDirectedRefinedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     run<true, true>(in, halo, out, scratch);
 }
 

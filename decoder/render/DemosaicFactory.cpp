@@ -16,10 +16,10 @@ constexpr Tier tiers[] = {
     {"bilinear", 1, demosaicBilinear, demosaicBilinearAvx2, demosaicBilinearReference},
     {"Malvar-He-Cutler", 2, demosaicMalvar, demosaicMalvarAvx2, demosaicMalvarReference},
     {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedAvx2, demosaicEdgeDirectedReference},
-    {"Hamilton-Adams green, red/blue from colour ratios", 3, demosaicEdgeDirectedRatio, demosaicEdgeDirectedRatioAvx2,
-     demosaicEdgeDirectedRatioReference},
+    {"Hamilton-Adams, refined by colour differences", 5, demosaicEdgeDirectedRefined, demosaicEdgeDirectedRefinedAvx2,
+     demosaicEdgeDirectedRefinedReference},
     {"RCD", rcdMargin, demosaicRcd, demosaicRcdAvx2, demosaicRcdReference},
-    {"RCD refined by colour differences and ratios", refinedHalo, demosaicRefined, demosaicRefinedAvx2,
+    {"RCD, refined by colour differences", refinedHalo, demosaicRefined, demosaicRefinedAvx2,
      demosaicRefinedReference},
 };
 

@@ -2,6 +2,7 @@
 // 2004): bilinear estimates corrected by the Laplacian of the sample's own colour.
 #include "render/Demosaic.h"
 #include "render/DemosaicPixelLoop.h"
+#include "render/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -26,18 +27,31 @@ struct MalvarRule {
     }
 };
 
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void runMalvar(const MosaicView& linearIn, int halo, const RgbView& out,
+                                    DemosaicScratch& scratch) {
+    const MosaicView in =
+        squareRootMosaic(linearIn, scratch.planes(1, std::size_t(linearIn.stride) * linearIn.height));
+    if constexpr (Reference)
+        runPixelRuleReference<MalvarRule>(in, halo, out);
+    else
+        runPixelRuleFast<MalvarRule>(in, halo, out);
+    squareRgb(out);
+}
+
 } // namespace
 
-void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch&) {
-    runPixelRuleFast<MalvarRule>(in, halo, out);
+void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    runMalvar<false>(in, halo, out, scratch);
 }
 
-ARRIRAW_TARGET_AVX2 void demosaicMalvarAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch&) {
-    runPixelRuleFast<MalvarRule>(in, halo, out);
+ARRIRAW_TARGET_AVX2 void demosaicMalvarAvx2(const MosaicView& in, int halo, const RgbView& out,
+                                            DemosaicScratch& scratch) {
+    runMalvar<false>(in, halo, out, scratch);
 }
 
-void demosaicMalvarReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch&) {
-    runPixelRuleReference<MalvarRule>(in, halo, out);
+void demosaicMalvarReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    runMalvar<true>(in, halo, out, scratch);
 }
 
 } // namespace ArriRaw::render

@@ -1,7 +1,8 @@
-// Tier 4: RCD (see DemosaicRcd.h).
+// Tier 4: RCD (see DemosaicRcd.h) in the square-root domain (DemosaicSquareRoot.h).
 #include "render/DemosaicRcd.h"
 
 #include "render/Demosaic.h"
+#include "render/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
 namespace {
@@ -9,11 +10,13 @@ namespace {
 template <bool Reference>
 ARRIRAW_FORCE_INLINE void runRcd(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     const std::size_t n = std::size_t(in.stride) * in.height;
-    float* base = scratch.planes(rcdPlaneCount, n);
+    float* base = scratch.planes(rcdPlaneCount + 1, n);
+    const MosaicView sq = squareRootMosaic(in, base + rcdPlaneCount * n);
     float* rgb[3] = {base, base + n, base + 2 * n};
-    rcdPlanes<Reference>(in, rgb, scratch);
+    rcdPlanes<Reference>(sq, rgb, scratch);
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, in.stride, halo, out);
+    squareRgb(out);
 }
 
 } // namespace

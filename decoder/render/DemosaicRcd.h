@@ -18,7 +18,7 @@ namespace ArriRaw::render {
 inline constexpr int rcdMargin = 10;
 
 // Halo of the refined tier built on RCD (DemosaicRefined.cpp).
-inline constexpr int refinedHalo = rcdMargin + 2;
+inline constexpr int refinedHalo = rcdMargin + 6;
 
 // Scratch planes (DemosaicScratch) the RCD kernels use: rgb in the first three.
 inline constexpr int rcdPlaneCount = 9;
@@ -117,6 +117,29 @@ ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, const f
 
 } // namespace rcdDetail
 
+// RCD's red and blue around a green plane valid from margin m - 2 in: red at blue and blue at
+// red from margin m, then both at green sites from margin m + 3. vh and pq: the cardinal and
+// diagonal discrimination; tmp: one row.
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s, float* const rgb[3],
+                                     const float* vh, const float* pq, float* tmp, int m) {
+    using namespace rcdDetail;
+    for (int y = m; y < H - m; ++y) {
+        const int c = 2 - cfa.rowColor[y & 1];
+        fillSites<Reference>(cfa, y, m, W - m, false, rgb[c] + y * s, tmp,
+                             [&](int x) { return oppositeAtColour(rgb[c], rgb[Green], pq, y * s + x, s); });
+    }
+    m += 3;
+    for (int y = m; y < H - m; ++y)
+        for (int c : {Red, Blue})
+            fillSites<Reference>(cfa, y, m, W - m, true, rgb[c] + y * s, tmp,
+                                 [&](int x) { return colourAtGreen(rgb[c], rgb[Green], vh, y * s + x, s); });
+}
+
+// Where rcdPlanes leaves the discrimination planes and its row of scratch (planes after the
+// caller's three).
+inline constexpr int rcdVhPlane = 5, rcdPqPlane = 7, rcdTmpPlane = 8;
+
 // Fills rgb[0..2] (each in.stride * in.height floats) with full RGB wherever the pixel lies at
 // least rcdMargin samples inside the buffer.
 template <bool Reference>
@@ -126,13 +149,13 @@ ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], D
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
     // Scratch of the kernels that call this sits in planes after the three the caller owns.
-    float* base = scratch.planes(rcdPlaneCount, n) + 3 * n;
-    float* hpfV = base;
-    float* hpfH = base + n;
-    float* vh = base + 2 * n;
-    float* lpf = base + 3 * n;
-    float* pq = base + 4 * n;
-    float* tmp = base + 5 * n;  // one row
+    float* planes = scratch.planes(rcdPlaneCount, n);
+    float* hpfV = planes + 3 * n;
+    float* hpfH = planes + 4 * n;
+    float* vh = planes + rcdVhPlane * n;
+    float* lpf = planes + 6 * n;
+    float* pq = planes + rcdPqPlane * n;
+    float* tmp = planes + rcdTmpPlane * n;  // one row
     // hpfV/hpfH are reused for the diagonal high passes once vh is known.
     const float* m = in.data;
     const CfaPhase& cfa = in.cfa;
@@ -179,17 +202,8 @@ ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], D
             const float q = std::max(epsSq, hpfQ[i - s + 1] + hpfQ[i] + hpfQ[i + s - 1]);
             pq[i] = p / (p + q);
         }
-    // Step 4.2: red at blue and blue at red (margin 7).
-    for (int y = 7; y < H - 7; ++y) {
-        const int c = 2 - cfa.rowColor[y & 1];
-        fillSites<Reference>(cfa, y, 7, W - 7, false, rgb[c] + y * s, tmp,
-                             [&](int x) { return oppositeAtColour(rgb[c], rgb[Green], pq, y * s + x, s); });
-    }
-    // Step 4.3: red and blue at green sites (margin 10).
-    for (int y = rcdMargin; y < H - rcdMargin; ++y)
-        for (int c : {Red, Blue})
-            fillSites<Reference>(cfa, y, rcdMargin, W - rcdMargin, true, rgb[c] + y * s, tmp,
-                                 [&](int x) { return colourAtGreen(rgb[c], rgb[Green], vh, y * s + x, s); });
+    // Steps 4.2-4.3 (margins 7 and 10).
+    rcdRedBlue<Reference>(cfa, W, H, s, rgb, vh, pq, tmp, 7);
 }
 
 } // namespace ArriRaw::render

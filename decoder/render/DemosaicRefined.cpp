@@ -1,71 +1,54 @@
-// Tier 5: RCD, refined. Green at red and blue sites is rebuilt from the four neighbours' G - R
-// (or G - B), each weighted by how close it is to the site's own difference, so that neighbours
-// across an edge count little. Red and blue are then rebuilt wherever they are not raw from the
-// colour ratios (R + k) / (G + k) at the nearest raw samples (the two along the row or column at
-// green sites; the two diagonal pairs at blue/red sites, each pair weighted by how well it agrees):
-// ratios stay constant across luminance edges where RCD's colour differences do not. On our
-// synthetic scenes this gains 2-8 dB over plain RCD (7.7 dB on fine stripes and a zone plate,
-// level there with LibRaw's DHT). Tried and dropped: 3x3 medians of the differences (-1 dB),
-// difference-based red/blue (+0.5 dB only).
+// Tier 5: RCD in the square-root domain (DemosaicSquareRoot.h), refined. Green at red and blue
+// sites moves halfway from RCD's value towards one rebuilt from the four neighbours' G - R (or
+// G - B), each weighted by how close it is to the site's own difference so that neighbours across
+// an edge count little; red and blue are then interpolated again by RCD's own rules around that
+// green. On scikit-image's photographs (bench/QualityCheck.cpp) this gains 0.8 dB over tier 4.
+// Tried and dropped: the full refinement step (+1.0 dB mean but -0.4 dB on smooth gradients),
+// iterating it (no gain), red/blue from colour ratios or agreement-weighted differences instead
+// of RCD's rules (-0.3 to -1 dB), a stronger transfer than the square root (+0.05 dB, and pow is
+// slow), softer neighbour weights (no gain).
 #include <cmath>
 
 #include "render/Demosaic.h"
+#include "render/DemosaicColourDifference.h"
 #include "render/DemosaicRcd.h"
-#include "render/DemosaicRatioChroma.h"
 #include "render/DemosaicScratch.h"
+#include "render/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
 namespace {
 
-// Weighted mean of the four cardinal neighbours' values of d, each weighted by how close it is
-// to the centre's own value.
-ARRIRAW_FORCE_INLINE float refinedMean(const float* d, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float d0 = d[i], dn = d[i - s], ds = d[i + s], dw = d[i - 1], de = d[i + 1];
-    const float wn = 1.0f / (1e-6f + std::fabs(dn - d0)), ws = 1.0f / (1e-6f + std::fabs(ds - d0));
-    const float ww = 1.0f / (1e-6f + std::fabs(dw - d0)), we = 1.0f / (1e-6f + std::fabs(de - d0));
-    return (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
-}
-
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    const int W = in.width, H = in.height;
-    const std::ptrdiff_t s = in.stride;
+ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& linearIn, int halo, const RgbView& out,
+                                      DemosaicScratch& scratch) {
+    const int W = linearIn.width, H = linearIn.height;
+    const std::ptrdiff_t s = linearIn.stride;
     const std::size_t n = std::size_t(s) * H;
-    float* base = scratch.planes(rcdPlaneCount, n);
+    // One plane more than RCD's: the mosaic in the square-root domain.
+    float* base = scratch.planes(rcdPlaneCount + 1, n);
+    const MosaicView in = squareRootMosaic(linearIn, base + rcdPlaneCount * n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     rcdPlanes<Reference>(in, rgb, scratch);
-    // RCD's scratch planes are free again.
-    float* qr = base + 3 * n;
-    float* qb = base + 4 * n;
-    float* tmp = base + 5 * n;  // one row
+    // RCD's high-pass planes are free again; its discrimination planes are kept. Margins: RCD
+    // is valid from rcdMargin in, the refined green one further in, red and blue as rcdRedBlue
+    // says.
+    float* tmp = base + rcdTmpPlane * n;  // one row
     const CfaPhase& cfa = in.cfa;
-    // Margins: RCD is valid from rcdMargin in; each pass below reads one sample around and
-    // depends on the pass before, so its results hold (independent of the tile) one further in.
-    int m = rcdMargin;
-    for (int y = m; y < H - m; ++y)
-        for (int x = m; x < W - m; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            qr[i] = rgb[Green][i] - rgb[Red][i];
-            qb[i] = rgb[Green][i] - rgb[Blue][i];
-        }
-    ++m;
-    // Green at red/blue sites from the neighbours' colour differences.
-    for (int y = m; y < H - m; ++y) {
-        const int c = cfa.rowColor[y & 1];
-        const float* d = c == Red ? qr : qb;
-        fillSites<Reference>(cfa, y, m, W - m, false, rgb[Green] + y * s, tmp,
-                             [&](int x) { return rgb[c][y * s + x] + refinedMean(d, y * s + x, s); });
-    }
-    rebuildRedBlueFromRatios<Reference>(cfa, W, H, s, rgb, qr, qb, base + 6 * n, base + 7 * n, tmp, m);
-    ++m;
+    const int m = rcdMargin + 1;
+    // Green at red/blue sites: halfway from RCD's towards the one from the neighbours' colour
+    // differences (the full step gains more on fine detail and loses on smooth gradients).
+    refineGreenFromDifferences<Reference>(cfa, W, H, s, rgb, base + 3 * n, base + 4 * n, tmp, m, 0.5f);
+    // Red and blue again by RCD's rules, around the refined green.
+    rcdRedBlue<Reference>(cfa, W, H, s, rgb, base + rcdVhPlane * n, base + rcdPqPlane * n, tmp, m + 2);
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, s, halo, out);
+    squareRgb(out);
 }
 
 } // namespace
 
-// Output needs both passes settled: one sample further in for each.
-static_assert(refinedHalo == rcdMargin + 2);
+// Output needs the refined green (one sample in) and red/blue around it (five more).
+static_assert(refinedHalo == rcdMargin + 6);
 
 void demosaicRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     runRefined<false>(in, halo, out, scratch);

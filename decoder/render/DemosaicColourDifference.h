@@ -1,0 +1,95 @@
+#pragma once
+// Colour-difference passes shared by the edge-directed tier 3 and the refined tier 5, run around
+// a complete first estimate: green at red/blue sites re-estimated from the four neighbours'
+// G - R (or G - B), each weighted by how close it is to the site's own difference so that
+// neighbours across an edge count little; and red/blue rebuilt wherever they are not raw from
+// the colour differences at the nearest raw samples (the two along the row or column at green
+// sites, the two diagonal pairs at blue/red sites, each pair weighted by how well it agrees).
+#include <cmath>
+#include <cstddef>
+
+#include "render/CpuDispatch.h"
+#include "render/DemosaicScratch.h"
+#include "render/MosaicTile.h"
+
+namespace ArriRaw::render {
+
+namespace colourDifferenceDetail {
+
+// Weighted mean of the four cardinal neighbours' values of d, each weighted by how close it is
+// to the centre's own value.
+ARRIRAW_FORCE_INLINE float closeNeighbourMean(const float* d, std::ptrdiff_t i, std::ptrdiff_t s) {
+    const float d0 = d[i], dn = d[i - s], ds = d[i + s], dw = d[i - 1], de = d[i + 1];
+    const float wn = 1.0f / (1e-6f + std::fabs(dn - d0)), ws = 1.0f / (1e-6f + std::fabs(ds - d0));
+    const float ww = 1.0f / (1e-6f + std::fabs(dw - d0)), we = 1.0f / (1e-6f + std::fabs(de - d0));
+    return (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
+}
+
+ARRIRAW_FORCE_INLINE float pairMean(const float* d, std::ptrdiff_t i, std::ptrdiff_t o) {
+    return 0.5f * (d[i - o] + d[i + o]);
+}
+
+// The two diagonal pairs of d, each weighted by how well its two values agree.
+ARRIRAW_FORCE_INLINE float diagonalMean(const float* d, std::ptrdiff_t i, std::ptrdiff_t s) {
+    const std::ptrdiff_t p = s + 1, n = s - 1;
+    const float wa = 1.0f / (1e-4f + std::fabs(d[i - p] - d[i + p])),
+                wb = 1.0f / (1e-4f + std::fabs(d[i - n] - d[i + n]));
+    return (wa * (d[i - p] + d[i + p]) + wb * (d[i - n] + d[i + n])) * (0.5f / (wa + wb));
+}
+
+} // namespace colourDifferenceDetail
+
+// rgb is complete wherever it is at least m - 1 samples inside the W x H buffer; replaces green
+// at red/blue sites from margin m in by `weight` (0..1) of the step from the current green
+// towards the neighbours' estimate. gr, gb: planes of the buffer's size; tmp: one row.
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
+                                                     float* const rgb[3], float* gr, float* gb, float* tmp, int m,
+                                                     float weight) {
+    using namespace colourDifferenceDetail;
+    for (int y = m - 1; y < H - m + 1; ++y)
+        for (int x = m - 1; x < W - m + 1; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            gr[i] = rgb[Green][i] - rgb[Red][i];
+            gb[i] = rgb[Green][i] - rgb[Blue][i];
+        }
+    for (int y = m; y < H - m; ++y) {
+        const int c = cfa.rowColor[y & 1];
+        const float* d = c == Red ? gr : gb;
+        fillSites<Reference>(cfa, y, m, W - m, false, rgb[Green] + y * s, tmp, [&](int x) {
+            const std::ptrdiff_t i = y * s + x;
+            const float g = rgb[Green][i];
+            return g + weight * ((rgb[c][i] + closeNeighbourMean(d, i, s)) - g);
+        });
+    }
+}
+
+// rgb holds raw red and blue at their sites and green wherever it is at least m - 1 samples
+// inside the buffer; fills red and blue from margin m in. dr, db: planes of the buffer's size;
+// tmp: one row.
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void rebuildRedBlueFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
+                                                        float* const rgb[3], float* dr, float* db, float* tmp, int m) {
+    using namespace colourDifferenceDetail;
+    for (int y = m - 1; y < H - m + 1; ++y)
+        for (int x = m - 1; x < W - m + 1; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            dr[i] = rgb[Red][i] - rgb[Green][i];
+            db[i] = rgb[Blue][i] - rgb[Green][i];
+        }
+    for (int y = m; y < H - m; ++y) {
+        const int rowC = cfa.rowColor[y & 1], colC = cfa.rowColor[(y + 1) & 1], opposite = 2 - rowC;
+        const float* dRow = rowC == Red ? dr : db;
+        const float* dCol = colC == Red ? dr : db;
+        const float* g = rgb[Green] + y * s;
+        const std::ptrdiff_t i0 = y * s;
+        fillSites<Reference>(cfa, y, m, W - m, true, rgb[rowC] + i0, tmp,
+                             [&](int x) { return g[x] + pairMean(dRow, i0 + x, 1); });
+        fillSites<Reference>(cfa, y, m, W - m, true, rgb[colC] + i0, tmp,
+                             [&](int x) { return g[x] + pairMean(dCol, i0 + x, s); });
+        fillSites<Reference>(cfa, y, m, W - m, false, rgb[opposite] + i0, tmp,
+                             [&](int x) { return g[x] + diagonalMean(dCol, i0 + x, s); });
+    }
+}
+
+} // namespace ArriRaw::render

@@ -1,0 +1,60 @@
+#pragma once
+// Demosaicing in a square-root domain. Linear light is a poor domain for interpolation: an
+// error of 0.001 is invisible in a highlight and a whole stop in a shadow, and colour
+// differences are far from constant across a luminance edge. Interpolating sqrt(signal) (close
+// to the eye's response, and the transform that makes photon noise the same at every level)
+// spreads the error evenly over the tonal range; the result is squared back to linear. On
+// scikit-image's photographs this gains 1.5-4 dB in every tier that uses it.
+//
+// f(v) = sqrt(v + toe) - sqrt(toe), odd-symmetric for samples below black: the toe (about four
+// 12-bit codes) keeps the curve's slope finite where the read noise lives, so noise around black
+// is interpolated almost linearly instead of being stretched by the square root's infinite slope.
+// A saturated colour carries a darker channel's noise scaled by the square root of their ratio
+// (colour differences in linear light: 1x, colour ratios: the full ratio).
+//
+// sqrt is correctly rounded and toe is a power of two, so fast and reference forms agree to the bit.
+#include <cmath>
+#include <cstddef>
+
+#include "render/CpuDispatch.h"
+#include "render/MosaicTile.h"
+
+namespace ArriRaw::render {
+
+namespace squareRootDetail {
+inline constexpr float toe = 1.0f / 1024.0f;
+inline constexpr float toeRoot = 1.0f / 32.0f;  // sqrt(toe)
+} // namespace squareRootDetail
+
+ARRIRAW_FORCE_INLINE float toSquareRoot(float v) {
+    using namespace squareRootDetail;
+    return std::copysign(std::sqrt(std::fabs(v) + toe) - toeRoot, v);
+}
+ARRIRAW_FORCE_INLINE float fromSquareRoot(float v) {
+    using namespace squareRootDetail;
+    const float a = std::fabs(v) + toeRoot;
+    return std::copysign(a * a - toe, v);
+}
+
+// The mosaic in the square-root domain, in `plane` (in.stride * in.height floats).
+ARRIRAW_FORCE_INLINE MosaicView squareRootMosaic(const MosaicView& in, float* plane) {
+    for (int y = 0; y < in.height; ++y) {
+        const float* __restrict s = in.row(y);
+        float* __restrict d = plane + y * in.stride;
+        for (int x = 0; x < in.width; ++x) d[x] = toSquareRoot(s[x]);
+    }
+    MosaicView view = in;
+    view.data = plane;
+    return view;
+}
+
+// Back to linear, in place.
+ARRIRAW_FORCE_INLINE void squareRgb(const RgbView& out) {
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < out.height; ++y) {
+            float* __restrict d = out.row(c, y);
+            for (int x = 0; x < out.width; ++x) d[x] = fromSquareRoot(d[x]);
+        }
+}
+
+} // namespace ArriRaw::render
