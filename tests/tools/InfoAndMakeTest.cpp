@@ -2,6 +2,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <ImfArray.h>
+#include <ImfRgbaFile.h>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +102,46 @@ TEST_F(InfoAndMake, verboseListsEveryAttribute)
     const auto result = runAri({"info", "-v", file}, cleanEnvironment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "\n  ARRI-Decoder/NumCPUs = int ")) << result.out;
-    EXPECT_TRUE(contains(result.out, "\n  ARRI-Camera/CameraType = string \"ALEXA\" + 3 NUL\n")) << result.out;
+    // Trailing padding is left out; control bytes inside a text are escaped.
+    EXPECT_TRUE(contains(result.out, "\n  ARRI-Camera/CameraType = string \"ALEXA\"\n")) << result.out;
+}
+
+TEST_F(InfoAndMake, makeTakesASceneLinearImage)
+{
+    // 65 x 37 mid grey with a brighter right half: the raster is cut to whole Bayer quads.
+    const int width = 65, height = 37;
+    Imf::Array2D<Imf::Rgba> pixels(height, width);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[y][x] = x < 32 ? Imf::Rgba(0.18f, 0.18f, 0.18f) : Imf::Rgba(0.72f, 0.72f, 0.72f);
+    const std::string image = path("linear.exr");
+    {
+        Imf::RgbaOutputFile out(image.c_str(), width, height, Imf::WRITE_RGB);
+        out.setFrameBuffer(&pixels[0][0], 1, width);
+        out.writePixels(height);
+    }
+    const std::string file = path("fromimage.ari");
+    const auto made = runAri({"make", "--image", image, file}, cleanEnvironment);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto info = runAri({"info", file}, cleanEnvironment);
+    EXPECT_EQ(info.outLines(), std::vector<std::string>{file + ": 64x36, 3 channels, uint16, pixel aspect 1, orientation 1, LogC_WideGamut"});
+
+    // Decoded to ACES, the scene comes back: grey stays grey, two stops apart.
+    const std::string aces = path("fromimage.exr");
+    const auto converted = runAri({"convert", "-q", "--set", "colorspace=ACES", file, aces}, cleanEnvironment);
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    Imf::RgbaInputFile in(aces.c_str());
+    Imf::Array2D<Imf::Rgba> back(36, 64);
+    in.setFrameBuffer(&back[0][0], 1, 64);
+    in.readPixels(0, 35);
+    const Imf::Rgba dark = back[18][10], bright = back[18][50];
+    for (float v : {float(dark.r), float(dark.g), float(dark.b)}) EXPECT_NEAR(v, 0.18f, 0.01f);
+    for (float v : {float(bright.r), float(bright.g), float(bright.b)}) EXPECT_NEAR(v, 0.72f, 0.04f);
+
+    const auto sized = runAri({"make", "--image", image, "--width", "64", path("x.ari")}, cleanEnvironment);
+    EXPECT_EQ(sized.exitCode, 2);
+    const auto missing = runAri({"make", "--image", path("none.exr"), path("y.ari")}, cleanEnvironment);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(contains(missing.err, path("none.exr") + ": cannot read the image")) << missing.err;
 }
 
 TEST_F(InfoAndMake, aFailedFileIsReportedAndTheOthersStillRun)

@@ -23,7 +23,7 @@ std::string numberText(Number number)
     return std::string(buffer, result.ptr);
 }
 
-// Header text fields are NUL-padded: the padding is counted, not shown.
+// Header text fields are NUL-padded: the padding is not shown.
 std::string quotedBytes(const std::string& bytes)
 {
     static const char hex[] = "0123456789abcdef";
@@ -40,7 +40,6 @@ std::string quotedBytes(const std::string& bytes)
         }
     }
     out += "\"";
-    if (end < bytes.size()) out += " + " + std::to_string(bytes.size() - end) + " NUL";
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "CommandLine.h"
 #include "FrameList.h"
 #include "FramePattern.h"
+#include "LinearImageFile.h"
 #include "SampleScene.h"
 #include "UsageError.h"
 
@@ -24,7 +25,7 @@ namespace {
 const std::vector<std::string> valueOptions = {
     "--width",  "--height", "--data-type", "--data-space", "--data-offset", "--camera", "--wb",
     "--kelvin", "--ei",     "--black",     "--matrix",     "--target-colorspace", "--sharpness",
-    "--squeeze", "--flip",  "--active",    "--full",       "--header-version", "--content-version", "--scene",
+    "--squeeze", "--flip",  "--active",    "--full",       "--header-version", "--content-version", "--scene", "--image",
     "--timecode", "--fps", "--frames",
 };
 
@@ -124,7 +125,7 @@ int runMake(const std::vector<std::string>& arguments)
     ArriRaw::ArriFileSpec spec;
     ArriRaw::Scene chosen = ArriRaw::Scene::ColorChart;
     bool useSample = false;
-    std::string timeCode, framesText;
+    std::string timeCode, framesText, imagePath;
     double fps = 0;
     spec.whiteBalanceApplied = line.hasFlag("--wb-applied");
     for (const auto& [option, value] : line.valued) {
@@ -156,6 +157,7 @@ int runMake(const std::vector<std::string>& arguments)
         else if (option == "--timecode") timeCode = value;
         else if (option == "--fps") fps = number<double>(option, value);
         else if (option == "--frames") framesText = value;
+        else if (option == "--image") imagePath = value;
         else if (option == "--scene") {
             // "sample" is the bundled sample: its own scene and metadata.
             useSample = value == "sample";
@@ -174,7 +176,26 @@ int runMake(const std::vector<std::string>& arguments)
     if (pattern.has_value() != !framesText.empty()) throw UsageError("make writes a sequence with a frame pattern and --frames");
     const std::vector<long> frames = pattern ? parseFrameList(framesText) : std::vector<long>{0};
 
-    const auto sampleScene = useSample ? makeSampleScene(spec.width, spec.height) : ArriRaw::LinearRgbImage{};
+    // An image sets the raster size, cut to even dimensions (whole Bayer quads).
+    ArriRaw::LinearRgbImage sourceImage;
+    if (!imagePath.empty()) {
+        if (useSample) throw UsageError("--image and --scene sample exclude each other");
+        const ArriRaw::LinearRgbImage image = readLinearImage(imagePath);
+        const bool sized = std::any_of(line.valued.begin(), line.valued.end(),
+                                       [](const auto& option) { return option.first == "--width" || option.first == "--height"; });
+        if (sized) throw UsageError("--image sets the size: leave out --width and --height");
+        spec.width = image.width & ~1;
+        spec.height = image.height & ~1;
+        if (spec.width < 2 || spec.height < 2) throw UsageError("--image needs at least 2x2 pixels");
+        sourceImage.width = spec.width;
+        sourceImage.height = spec.height;
+        sourceImage.rgb.resize(std::size_t(spec.width) * spec.height * 3);
+        for (int y = 0; y < spec.height; ++y)
+            for (int x = 0; x < spec.width; ++x) std::copy_n(image.pixel(x, y), 3, sourceImage.pixel(x, y));
+    } else if (useSample) {
+        sourceImage = makeSampleScene(spec.width, spec.height);
+    }
+    const bool fromImage = !sourceImage.rgb.empty();
     for (const long frame : frames) {
         ArriRaw::ArriFileSpec frameSpec = spec;
         frameSpec.editHeader = [&, frame](ArriRawMeta::ArriFileHeaderV3& h) {
@@ -184,7 +205,7 @@ int runMake(const std::vector<std::string>& arguments)
         };
         std::vector<std::uint8_t> bytes;
         try {
-            bytes = useSample ? ArriRaw::makeArriFile(frameSpec, ArriRaw::mosaicFromLinearRgb(frameSpec, sampleScene))
+            bytes = fromImage ? ArriRaw::makeArriFile(frameSpec, ArriRaw::mosaicFromLinearRgb(frameSpec, sourceImage))
                               : ArriRaw::makeArriFile(frameSpec, chosen);
         } catch (const std::invalid_argument& error) {
             throw UsageError(std::string("cannot make that file: ") + error.what());

@@ -26,8 +26,9 @@ const char* const usage =
     "           [--matrix 12 numbers] [--target-colorspace 0..3] [--sharpness N] [--squeeze F] [--flip N]\n"
     "           [--active X,Y,W,H] [--full X,Y,W,H] [--header-version N] [--content-version N]\n"
     "           [--scene gradient|chart|zoneplate|flat|sample] [--timecode hh:mm:ss:ff] [--fps F]\n"
-    "           [--frames LIST] OUT.ari\n"
-    "      writes a synthetic ARRIRAW file, or with OUT a frame pattern and --frames a sequence\n"
+    "           [--image LINEAR.exr] [--frames LIST] OUT.ari\n"
+    "      writes a synthetic ARRIRAW file from a built-in scene or a scene-linear camera-native\n"
+    "      OpenEXR image, or with OUT a frame pattern and --frames a sequence\n"
     "The plug-in is --plugin PATH, else $IOARI_PLUGIN, else io_ari.so beside ari.\n";
 
 } // namespace
@@ -47,6 +48,11 @@ int main(int argc, char** argv)
         if (first >= words.size()) throw ari::UsageError("no command given");
         const std::string& command = words[first];
         std::vector<std::string> arguments(words.begin() + static_cast<long>(first) + 1, words.end());
+        for (const std::string& word : arguments)
+            if (word == "--help" || word == "-h") {
+                std::cout << usage;
+                return 0;
+            }
         arguments.insert(arguments.begin(), leading.begin(), leading.end());
         if (command == "settings") return ari::runSettings(arguments);
         if (command == "info") return ari::runInfo(arguments);
