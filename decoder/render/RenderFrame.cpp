@@ -30,7 +30,7 @@ constexpr int defaultTile = 256;
 constexpr int maxThreads = 1024;
 
 struct TileScratch {
-    std::vector<float> mosaic, work, resampledColumns, resampled, sharpened, sharpenTemp;
+    std::vector<float> mosaic, work, resampledColumns, resampled, resampleTemp, sharpened, sharpenTemp;
     std::vector<std::uint16_t> codes;
     DemosaicScratch demosaic;
 };
@@ -157,10 +157,11 @@ void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, cons
         const std::size_t cn = std::size_t(s.width) * o2.height, on = std::size_t(o2.width) * o2.height;
         float* cols = grow(scratch.resampledColumns, 3 * cn);
         float* res = grow(scratch.resampled, 3 * on);
+        float* temp = grow(scratch.resampleTemp, std::size_t(rowBlock) * s.width);
         for (int c = 0; c < 3; ++c) {
             resampleColumns(wp[c], s.width, s.y, s.width, cols + c * cn, s.width, plan.fy, o2.y, o2.y + o2.height);
             resampleRows(cols + c * cn, s.width, s.x, o2.height, res + c * on, o2.width, plan.fx, o2.x,
-                         o2.x + o2.width);
+                         o2.x + o2.width, temp);
             fin[c] = res + c * on;
         }
         finStride = o2.width;

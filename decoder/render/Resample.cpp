@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ArriRaw::render {
 namespace {
+
+// Four rows of a block, one SSE register.
+typedef float Float4 __attribute__((vector_size(4 * sizeof(float))));
+static_assert(rowBlock == 8);
 
 double lanczos3(double x) {
     x = std::fabs(x);
@@ -51,8 +56,34 @@ AxisFilter::AxisFilter(int sourceSize, int destinationSize)
 }
 
 void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst, std::ptrdiff_t dstStride,
-                  const AxisFilter& filter, int d0, int d1) noexcept {
-    for (int y = 0; y < rows; ++y) {
+                  const AxisFilter& filter, int d0, int d1, float* scratch) noexcept {
+    // Blocks of rowBlock rows are transposed into scratch (source column x at scratch[x *
+    // rowBlock]), so that each tap is one multiply-add over the block's rows in a vector. Every
+    // output is the same sum in the same order as the scalar loop for the rows left over.
+    const int x0 = filter.firstSource(d0) - srcX0, x1 = filter.endSource(d1) - srcX0;
+    int y = 0;
+    for (; y + rowBlock <= rows; y += rowBlock) {
+        for (int x = x0; x < x1; ++x)
+            for (int r = 0; r < rowBlock; ++r) scratch[(x - x0) * rowBlock + r] = src[(y + r) * srcStride + x];
+        for (int d = d0; d < d1; ++d) {
+            const float* w = filter.weights(d);
+            const float* p = scratch + (filter.first(d) - srcX0 - x0) * rowBlock;
+            const int n = filter.taps(d);
+            Float4 lo = {}, hi = {};
+            for (int k = 0; k < n; ++k) {
+                Float4 a, b;
+                std::memcpy(&a, p + k * rowBlock, sizeof a);
+                std::memcpy(&b, p + k * rowBlock + 4, sizeof b);
+                lo += w[k] * a;
+                hi += w[k] * b;
+            }
+            for (int r = 0; r < 4; ++r) {
+                dst[(y + r) * dstStride + (d - d0)] = lo[r];
+                dst[(y + r + 4) * dstStride + (d - d0)] = hi[r];
+            }
+        }
+    }
+    for (; y < rows; ++y) {
         const float* s = src + y * srcStride;
         float* o = dst + y * dstStride;
         for (int d = d0; d < d1; ++d) {

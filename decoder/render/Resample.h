@@ -27,9 +27,13 @@ private:
     std::vector<float> weights_;
 };
 
-// Rows of `src` (source columns [srcX0, srcX0 + ...)) to destination columns [d0, d1).
+// Rows resampled together by resampleRows.
+inline constexpr int rowBlock = 8;
+
+// Rows of `src` (source columns [srcX0, srcX0 + ...)) to destination columns [d0, d1). scratch:
+// rowBlock * (filter.endSource(d1) - filter.firstSource(d0)) floats.
 void resampleRows(const float* src, std::ptrdiff_t srcStride, int srcX0, int rows, float* dst, std::ptrdiff_t dstStride,
-                  const AxisFilter& filter, int d0, int d1) noexcept;
+                  const AxisFilter& filter, int d0, int d1, float* scratch) noexcept;
 
 // Columns: src rows start at source row srcY0; destination rows [d0, d1), `width` columns.
 void resampleColumns(const float* src, std::ptrdiff_t srcStride, int srcY0, int width, float* dst,

@@ -28,13 +28,30 @@ void unsharpMask(const float* src, std::ptrdiff_t srcStride, int sx0, int sy0, i
         const float* v = scratch + std::ptrdiff_t(y) * sw;
         const float* s = src + std::ptrdiff_t(dy0 + y - sy0) * srcStride;
         float* o = dst + std::ptrdiff_t(y) * dstStride;
-        for (int x = 0; x < dw; ++x) {
+        // Columns whose five taps all lie inside take the branch-free (vectorised) loop; the
+        // same sum, in the same order, as the clamped loop at the edges.
+        const int inner0 = std::clamp(sx0 + 2 - dx0, 0, dw), inner1 = std::clamp(sx0 + sw - 2 - dx0, inner0, dw);
+        auto edge = [&](int x) {
             const int fx = dx0 + x;
             float blur = 0;
             for (int t = 0; t < 5; ++t) blur += k[t] * v[std::clamp(fx + t - 2, sx0, sx0 + sw - 1) - sx0];
             const float c = s[fx - sx0];
             o[x] = c + amount * (c - blur);
+        };
+        for (int x = 0; x < inner0; ++x) edge(x);
+        const float* vc = v + (dx0 - sx0);
+        const float* sc = s + (dx0 - sx0);
+        for (int x = inner0; x < inner1; ++x) {
+            float blur = 0;
+            blur += k[0] * vc[x - 2];
+            blur += k[1] * vc[x - 1];
+            blur += k[2] * vc[x];
+            blur += k[3] * vc[x + 1];
+            blur += k[4] * vc[x + 2];
+            const float c = sc[x];
+            o[x] = c + amount * (c - blur);
         }
+        for (int x = inner1; x < dw; ++x) edge(x);
     }
 }
 
