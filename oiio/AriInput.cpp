@@ -18,14 +18,14 @@ namespace {
 constexpr char magic[4] = {'A', 'R', 'R', 'I'};
 
 // OpenImageIO's own cap on the memory one image may take (0: no cap).
-void checkImageSize(const OIIO::ImageSpec& spec)
+void checkImageSize(const OIIO::ImageSpec& imageSpec)
 {
     int limitMB = 0;
     OIIO::getattribute("limits:imagesize_MB", limitMB);
-    const std::uint64_t bytes = std::uint64_t(spec.width) * std::uint64_t(spec.height) * std::uint64_t(spec.nchannels) *
-                                spec.format.size();
+    const std::uint64_t bytes = std::uint64_t(imageSpec.width) * std::uint64_t(imageSpec.height) * std::uint64_t(imageSpec.nchannels) *
+                                imageSpec.format.size();
     if (limitMB > 0 && bytes > std::uint64_t(limitMB) << 20)
-        throw std::length_error("the decoded frame (" + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+        throw std::length_error("the decoded frame (" + std::to_string(imageSpec.width) + "x" + std::to_string(imageSpec.height) +
                                 ") needs " + std::to_string(bytes >> 20) + " MB, more than limits:imagesize_MB (" +
                                 std::to_string(limitMB) + " MB)");
 }

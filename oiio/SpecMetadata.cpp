@@ -9,7 +9,7 @@
 namespace arioiio {
 namespace {
 
-void addReaderAttribute(OIIO::ImageSpec& spec, const KelFB::FBAttribute& attribute)
+void addReaderAttribute(OIIO::ImageSpec& imageSpec, const KelFB::FBAttribute& attribute)
 {
     const std::string name = prefixedName(attribute.name());
     if (const auto* text = dynamic_cast<const KelFB::StringAttribute*>(&attribute)) {
@@ -17,34 +17,34 @@ void addReaderAttribute(OIIO::ImageSpec& spec, const KelFB::FBAttribute& attribu
         // field is one the camera did not fill (and file writers drop empty texts anyway).
         const std::string& bytes = text->value();
         const std::string value = bytes.substr(0, bytes.find('\0'));
-        if (!value.empty()) spec.attribute(name, value);
+        if (!value.empty()) imageSpec.attribute(name, value);
     } else if (const auto* integer = dynamic_cast<const KelFB::IntAttribute*>(&attribute)) {
-        spec.attribute(name, integer->value());
+        imageSpec.attribute(name, integer->value());
     } else if (const auto* real = dynamic_cast<const KelFB::FloatAttribute*>(&attribute)) {
-        spec.attribute(name, real->value());
+        imageSpec.attribute(name, real->value());
     } else if (const auto* wide = dynamic_cast<const KelFB::UInt64Attribute*>(&attribute)) {
         // As text: EXR and most other formats have no 64-bit integer attribute.
-        spec.attribute(name, std::to_string(wide->value()));
+        imageSpec.attribute(name, std::to_string(wide->value()));
     } else if (const auto* matrix = dynamic_cast<const KelFB::MatrixAttribute*>(&attribute)) {
-        spec.attribute(name, OIIO::TypeMatrix44, matrix->value().m.data());
+        imageSpec.attribute(name, OIIO::TypeMatrix44, matrix->value().m.data());
     }
 }
 
-void addColourTagging(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& frame)
+void addColourTagging(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& frame)
 {
-    if (!frame.transferFunction().empty()) spec.attribute("ARRI:TransferFunction", frame.transferFunction());
-    if (!frame.primaryColorSpace().empty()) spec.attribute("ARRI:PrimaryColorSpace", frame.primaryColorSpace());
+    if (!frame.transferFunction().empty()) imageSpec.attribute("ARRI:TransferFunction", frame.transferFunction());
+    if (!frame.primaryColorSpace().empty()) imageSpec.attribute("ARRI:PrimaryColorSpace", frame.primaryColorSpace());
     if (const auto& primaries = frame.primaries()) {
         const float xy[8] = {primaries->red.x,  primaries->red.y,  primaries->green.x, primaries->green.y,
                              primaries->blue.x, primaries->blue.y, primaries->white.x, primaries->white.y};
-        spec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), xy);
+        imageSpec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), xy);
     }
-    if (const auto& matrix = frame.rgbToXYZMatrix()) spec.attribute("ARRI:RGBToXYZ", OIIO::TypeMatrix44, matrix->data());
+    if (const auto& matrix = frame.rgbToXYZMatrix()) imageSpec.attribute("ARRI:RGBToXYZ", OIIO::TypeMatrix44, matrix->data());
 
     const std::string decoderColorSpace = attributeText(frame, "ARRI-Decoder/ColorSpace");
     const auto* ei = frame.attribute<int>("ARRI-Decoder/ISO");
     if (const auto name = ocioColorSpaceName(decoderColorSpace, ei ? ei->value() : 800))
-        spec.attribute("oiio:ColorSpace", *name);
+        imageSpec.attribute("oiio:ColorSpace", *name);
 }
 
 } // namespace
@@ -71,14 +71,14 @@ OIIO::ImageSpec frameSpec(int width, int height, KelFB::FrameBuffer::DataType ty
                           KelFB::FrameBuffer::Orientation orientation, const KelFB::FrameBuffer& attributes)
 {
     const OIIO::TypeDesc format = type == KelFB::FrameBuffer::HALF ? OIIO::TypeHalf : OIIO::TypeUInt16;
-    OIIO::ImageSpec spec(width, height, 3, format);
-    spec.attribute("PixelAspectRatio", pixelAspect);
-    spec.attribute("Orientation", exifOrientation(orientation));
-    addStandardMetadata(spec, attributes);
-    addColourTagging(spec, attributes);
+    OIIO::ImageSpec imageSpec(width, height, 3, format);
+    imageSpec.attribute("PixelAspectRatio", pixelAspect);
+    imageSpec.attribute("Orientation", exifOrientation(orientation));
+    addStandardMetadata(imageSpec, attributes);
+    addColourTagging(imageSpec, attributes);
     for (const auto& attribute : attributes.attributes())
-        if (attribute->name() != "PixelAspectRatio") addReaderAttribute(spec, *attribute);
-    return spec;
+        if (attribute->name() != "PixelAspectRatio") addReaderAttribute(imageSpec, *attribute);
+    return imageSpec;
 }
 
 } // namespace arioiio

@@ -75,38 +75,38 @@ std::pair<int, int> frameRateRational(float framesPerSecond)
     return {thousandths / divisor, 1000 / divisor};
 }
 
-void addStandardMetadata(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& attributes)
+void addStandardMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& attributes)
 {
-    spec.attribute("Make", "ARRI");
+    imageSpec.attribute("Make", "ARRI");
     std::string model = attributeText(attributes, "ARRI-Camera/CameraModel");
     if (model.empty()) model = attributeText(attributes, "ARRI-Camera/CameraType");
-    if (!model.empty()) spec.attribute("Model", model);
+    if (!model.empty()) imageSpec.attribute("Model", model);
 
     if (const std::string dateTime = exifDateTime(attributeText(attributes, "ARRI-Camera/SysImageCreationTime"));
         !dateTime.empty())
-        spec.attribute("DateTime", dateTime);
+        imageSpec.attribute("DateTime", dateTime);
     if (const float* seconds = floatAttribute(attributes, "ARRI-Camera/ExposureTime"); seconds && *seconds > 0)
-        spec.attribute("ExposureTime", *seconds);
+        imageSpec.attribute("ExposureTime", *seconds);
     // The lens reports its stop in thousandths.
     if (const float* aperture = floatAttribute(attributes, "ARRI-Lens/Aperture"); aperture && *aperture > 0)
-        spec.attribute("FNumber", *aperture / 1000.0f);
+        imageSpec.attribute("FNumber", *aperture / 1000.0f);
     if (const int* ei = intAttribute(attributes, "ARRI-Content/ExposureIndex"); ei && *ei > 0)
-        spec.attribute("Exif:ISOSpeedRatings", *ei);
+        imageSpec.attribute("Exif:ISOSpeedRatings", *ei);
     if (const int* focal = intAttribute(attributes, "ARRI-Lens/FocalLengthMM"); focal && *focal > 0)
-        spec.attribute("Exif:FocalLength", static_cast<float>(*focal));
+        imageSpec.attribute("Exif:FocalLength", static_cast<float>(*focal));
     if (const std::string lens = attributeText(attributes, "ARRI-Lens/LensModel"); !lens.empty())
-        spec.attribute("Exif:LensModel", lens);
+        imageSpec.attribute("Exif:LensModel", lens);
     if (const int* serial = intAttribute(attributes, "ARRI-Camera/CameraSerialNumber"))
-        spec.attribute("Exif:BodySerialNumber", std::to_string(*serial));
+        imageSpec.attribute("Exif:BodySerialNumber", std::to_string(*serial));
 
     if (const auto time = smpteTimeWord(attributeText(attributes, "ARRI-Camera/Master"))) {
         const unsigned timeCode[2] = {*time, 0};
-        spec.attribute("smpte:TimeCode", OIIO::TypeTimeCode, timeCode);
+        imageSpec.attribute("smpte:TimeCode", OIIO::TypeTimeCode, timeCode);
     }
     if (const float* fps = floatAttribute(attributes, "ARRI-Camera/ProjectFps"); fps && *fps > 0 && *fps < 10000) {
         const auto [numerator, denominator] = frameRateRational(*fps);
         const int rational[2] = {numerator, denominator};
-        spec.attribute("FramesPerSecond", OIIO::TypeRational, rational);
+        imageSpec.attribute("FramesPerSecond", OIIO::TypeRational, rational);
     }
 }
 

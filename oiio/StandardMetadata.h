@@ -16,7 +16,7 @@ namespace arioiio {
 // The text of a header string attribute: fixed-size fields end at their first NUL.
 std::string attributeText(const KelFB::FrameBuffer& attributes, const std::string& name);
 
-void addStandardMetadata(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& attributes);
+void addStandardMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& attributes);
 
 // "hh:mm:ss:ff" as the SMPTE 12M time word OpenImageIO's "smpte:TimeCode" holds (BCD, hours in
 // the top byte, no flags); nothing when the text is not such a time code.

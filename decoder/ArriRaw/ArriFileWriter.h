@@ -65,23 +65,23 @@ struct ArriFileSpec {
 
 enum class Scene { Gradient, ColorChart, ZonePlate, Flat };
 
-// The header record the spec describes (editHeader applied). Unused fields carry their not-set
+// The header record the fileSpec describes (editHeader applied). Unused fields carry their not-set
 // markers, text fields are zero-filled.
-ARRIRAW_API ArriRawMeta::ArriFileHeaderV3 makeHeader(const ArriFileSpec& spec);
+ARRIRAW_API ArriRawMeta::ArriFileHeaderV3 makeHeader(const ArriFileSpec& fileSpec);
 
 // The image data bytes of a mosaic in the given data type (1, 2 or 4). Refuses codes beyond the
 // type's range.
 ARRIRAW_API std::vector<std::uint8_t> packMosaic(const MosaicImage& mosaic, int dataType);
 
-// A whole file: header, zero padding up to spec.dataOffset, packed data. The mosaic must have the
-// spec's raster size.
-ARRIRAW_API std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& spec, const MosaicImage& mosaic);
+// A whole file: header, zero padding up to fileSpec.dataOffset, packed data. The mosaic must have the
+// fileSpec's raster size.
+ARRIRAW_API std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, const MosaicImage& mosaic);
 
 // Sensor code values that the decoder turns back into `image` (which must have the raster size):
 // each pixel keeps the channel of its colour filter, divided by the white-balance gain (unless
 // applied in camera), scaled for the exposure index, black added, LogC-encoded for data space 1,
 // rounded and clipped to the data type's range.
-ARRIRAW_API MosaicImage mosaicFromLinearRgb(const ArriFileSpec& spec, const LinearRgbImage& image);
+ARRIRAW_API MosaicImage mosaicFromLinearRgb(const ArriFileSpec& fileSpec, const LinearRgbImage& image);
 
 // Built-in deterministic scenes in linear camera-native RGB.
 //   Gradient:   neutral ramp, left to right from 8 stops below to 5 stops above mid grey.
@@ -100,7 +100,7 @@ struct ChartRect {
 };
 ARRIRAW_API ChartRect colorChartRect(int index, int width, int height);
 
-// Convenience: the scene, turned into sensor codes for the spec, written as a file.
-ARRIRAW_API std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& spec, Scene scene);
+// Convenience: the scene, turned into sensor codes for the fileSpec, written as a file.
+ARRIRAW_API std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, Scene scene);
 
 } // namespace ArriRaw

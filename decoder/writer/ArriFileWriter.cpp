@@ -6,21 +6,21 @@
 
 namespace ArriRaw {
 
-std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& spec, const MosaicImage& mosaic) {
-    if (mosaic.width != spec.width || mosaic.height != spec.height)
+std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, const MosaicImage& mosaic) {
+    if (mosaic.width != fileSpec.width || mosaic.height != fileSpec.height)
         throw std::invalid_argument("mosaic size differs from the raster size of the file");
-    if (spec.dataOffset < sizeof(ArriRawMeta::ArriFileHeaderV3))
+    if (fileSpec.dataOffset < sizeof(ArriRawMeta::ArriFileHeaderV3))
         throw std::invalid_argument("data offset lies inside the header");
-    const ArriRawMeta::ArriFileHeaderV3 header = makeHeader(spec);
-    const std::vector<std::uint8_t> data = packMosaic(mosaic, spec.dataType);
-    std::vector<std::uint8_t> file(spec.dataOffset + data.size(), 0);
+    const ArriRawMeta::ArriFileHeaderV3 header = makeHeader(fileSpec);
+    const std::vector<std::uint8_t> data = packMosaic(mosaic, fileSpec.dataType);
+    std::vector<std::uint8_t> file(fileSpec.dataOffset + data.size(), 0);
     std::memcpy(file.data(), &header, sizeof header);
-    std::memcpy(file.data() + spec.dataOffset, data.data(), data.size());
+    std::memcpy(file.data() + fileSpec.dataOffset, data.data(), data.size());
     return file;
 }
 
-std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& spec, Scene scene) {
-    return makeArriFile(spec, mosaicFromLinearRgb(spec, makeScene(scene, spec.width, spec.height)));
+std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, Scene scene) {
+    return makeArriFile(fileSpec, mosaicFromLinearRgb(fileSpec, makeScene(scene, fileSpec.width, fileSpec.height)));
 }
 
 } // namespace ArriRaw

@@ -57,50 +57,50 @@ void markUnsetLens(LensSection& l) {
     l.UV_Filter = l.IR_Filter = l.IR_BlackFilter = -1;
 }
 
-SensorArea wholeRaster(const ArriFileSpec& spec) {
-    return {0, 0, static_cast<std::uint32_t>(spec.width), static_cast<std::uint32_t>(spec.height)};
+SensorArea wholeRaster(const ArriFileSpec& fileSpec) {
+    return {0, 0, static_cast<std::uint32_t>(fileSpec.width), static_cast<std::uint32_t>(fileSpec.height)};
 }
 
 } // namespace
 
-ArriFileHeaderV3 makeHeader(const ArriFileSpec& spec) {
+ArriFileHeaderV3 makeHeader(const ArriFileSpec& fileSpec) {
     ArriFileHeaderV3 h{};
     std::memcpy(h.Magic, "ARRI", 4);
-    h.ByteOrder = spec.byteOrder;
-    h.ImageDataOffset = spec.dataOffset;
-    h.HeaderVersion = spec.headerVersion;
+    h.ByteOrder = fileSpec.byteOrder;
+    h.ImageDataOffset = fileSpec.dataOffset;
+    h.HeaderVersion = fileSpec.headerVersion;
     h.HeaderSize = sizeof(ArriFileHeaderV3);
 
-    h.Image.Width = static_cast<std::uint32_t>(spec.width);
-    h.Image.Height = static_cast<std::uint32_t>(spec.height);
-    h.Image.DataType = static_cast<std::uint32_t>(spec.dataType);
-    h.Image.DataSpace = static_cast<std::uint32_t>(spec.dataSpace);
-    h.Image.ActiveImage = spec.activeArea.value_or(wholeRaster(spec));
-    h.Image.FullImage = spec.fullArea.value_or(wholeRaster(spec));
+    h.Image.Width = static_cast<std::uint32_t>(fileSpec.width);
+    h.Image.Height = static_cast<std::uint32_t>(fileSpec.height);
+    h.Image.DataType = static_cast<std::uint32_t>(fileSpec.dataType);
+    h.Image.DataSpace = static_cast<std::uint32_t>(fileSpec.dataSpace);
+    h.Image.ActiveImage = fileSpec.activeArea.value_or(wholeRaster(fileSpec));
+    h.Image.FullImage = fileSpec.fullArea.value_or(wholeRaster(fileSpec));
 
     auto& ic = h.ImageContentInformation;
     markUnsetImageContent(ic);
-    ic.Version = spec.contentVersion;
-    ic.WhiteBalance = spec.whiteBalanceKelvin;
-    for (int c = 0; c < 3; ++c) ic.WhiteBalanceFactors[c] = spec.whiteBalanceFactors[c];
-    ic.WBAppliedInCameraFlag = spec.whiteBalanceApplied ? 1 : 0;
-    ic.ExposureIndex = spec.exposureIndex;
-    ic.BlackLevel = spec.blackLevel ? *spec.blackLevel : -1;
-    if (spec.colorMatrix)
-        std::memcpy(ic.ColorMatrix, spec.colorMatrix->data(), sizeof ic.ColorMatrix);
+    ic.Version = fileSpec.contentVersion;
+    ic.WhiteBalance = fileSpec.whiteBalanceKelvin;
+    for (int c = 0; c < 3; ++c) ic.WhiteBalanceFactors[c] = fileSpec.whiteBalanceFactors[c];
+    ic.WBAppliedInCameraFlag = fileSpec.whiteBalanceApplied ? 1 : 0;
+    ic.ExposureIndex = fileSpec.exposureIndex;
+    ic.BlackLevel = fileSpec.blackLevel ? *fileSpec.blackLevel : -1;
+    if (fileSpec.colorMatrix)
+        std::memcpy(ic.ColorMatrix, fileSpec.colorMatrix->data(), sizeof ic.ColorMatrix);
     else
         fillNotSet(ic.ColorMatrix);
-    ic.TargetColorSpace = spec.targetColorSpace;
-    ic.Sharpness = spec.sharpness;
-    ic.LensSqueeze = spec.lensSqueeze;
-    ic.Flip = spec.flip;
+    ic.TargetColorSpace = fileSpec.targetColorSpace;
+    ic.Sharpness = fileSpec.sharpness;
+    ic.LensSqueeze = fileSpec.lensSqueeze;
+    ic.Flip = fileSpec.flip;
 
     markUnsetCamera(h.Camera);
-    copyText(h.Camera.CameraType, spec.cameraType, "camera type");
+    copyText(h.Camera.CameraType, fileSpec.cameraType, "camera type");
     markUnsetLens(h.Lens);
     h.Sound.TimeCode.TimeCode = notSet32;
 
-    if (spec.editHeader) spec.editHeader(h);
+    if (fileSpec.editHeader) fileSpec.editHeader(h);
     return h;
 }
 

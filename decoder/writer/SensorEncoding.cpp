@@ -14,44 +14,44 @@ namespace {
 // The decoder's own rules for header values it does not take as they are.
 int effectiveExposureIndex(int ei) { return ei >= 50 && ei <= 12800 ? ei : 800; }
 
-double effectiveBlack(const ArriFileSpec& spec, double fullScale) {
-    if (spec.blackLevel && *spec.blackLevel >= 0 && *spec.blackLevel < fullScale) return *spec.blackLevel;
-    return spec.dataType == 4 ? 256.0 : 16.0;
+double effectiveBlack(const ArriFileSpec& fileSpec, double fullScale) {
+    if (fileSpec.blackLevel && *fileSpec.blackLevel >= 0 && *fileSpec.blackLevel < fullScale) return *fileSpec.blackLevel;
+    return fileSpec.dataType == 4 ? 256.0 : 16.0;
 }
 
 int channelOf(core::CfaColor c) { return c == core::CfaColor::Red ? 0 : c == core::CfaColor::Green ? 1 : 2; }
 
 } // namespace
 
-MosaicImage mosaicFromLinearRgb(const ArriFileSpec& spec, const LinearRgbImage& image) {
-    if (image.width != spec.width || image.height != spec.height ||
+MosaicImage mosaicFromLinearRgb(const ArriFileSpec& fileSpec, const LinearRgbImage& image) {
+    if (image.width != fileSpec.width || image.height != fileSpec.height ||
         image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3)
         throw std::invalid_argument("image must have the raster size of the file");
-    if (spec.dataType != 1 && spec.dataType != 2 && spec.dataType != 4)
+    if (fileSpec.dataType != 1 && fileSpec.dataType != 2 && fileSpec.dataType != 4)
         throw std::invalid_argument("data type must be 1, 2 or 4");
 
-    const double fullScale = spec.dataType == 4 ? 65535.0 : 4095.0;
-    const double black = effectiveBlack(spec, fullScale);
-    const double codesPerScene = fullScale * 4.0 / (0.18 * effectiveExposureIndex(spec.exposureIndex));
+    const double fullScale = fileSpec.dataType == 4 ? 65535.0 : 4095.0;
+    const double black = effectiveBlack(fileSpec, fullScale);
+    const double codesPerScene = fullScale * 4.0 / (0.18 * effectiveExposureIndex(fileSpec.exposureIndex));
     char cameraType[8] = {};
-    std::copy_n(spec.cameraType.data(), std::min<std::size_t>(spec.cameraType.size(), 8), cameraType);
+    std::copy_n(fileSpec.cameraType.data(), std::min<std::size_t>(fileSpec.cameraType.size(), 8), cameraType);
     const render::CfaLayout layout = core::cfaLayoutForCamera(cameraType);
     const writer::LogC3SensorEncoder logC;
 
     // As the decoder: gains are used only when all three are plausible and not already applied.
-    const bool gainsUsable = !spec.whiteBalanceApplied &&
-                             std::all_of(spec.whiteBalanceFactors.begin(), spec.whiteBalanceFactors.end(),
+    const bool gainsUsable = !fileSpec.whiteBalanceApplied &&
+                             std::all_of(fileSpec.whiteBalanceFactors.begin(), fileSpec.whiteBalanceFactors.end(),
                                          [](float g) { return std::isfinite(g) && g > 0.0f && g <= 64.0f; });
     double gain[3];
-    for (int c = 0; c < 3; ++c) gain[c] = gainsUsable ? spec.whiteBalanceFactors[c] : 1.0;
+    for (int c = 0; c < 3; ++c) gain[c] = gainsUsable ? fileSpec.whiteBalanceFactors[c] : 1.0;
 
-    MosaicImage mosaic{spec.width, spec.height, std::vector<std::uint16_t>(image.rgb.size() / 3)};
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    MosaicImage mosaic{fileSpec.width, fileSpec.height, std::vector<std::uint16_t>(image.rgb.size() / 3)};
+    for (int y = 0; y < fileSpec.height; ++y) {
+        for (int x = 0; x < fileSpec.width; ++x) {
             const int c = channelOf(core::colorAt(layout, x, y));
             const double scene = std::max(0.0, static_cast<double>(image.pixel(x, y)[c]));
             double code = std::min(fullScale, black + scene * codesPerScene / gain[c]);
-            if (spec.dataSpace == 1) code = fullScale * logC.encode(code / fullScale);
+            if (fileSpec.dataSpace == 1) code = fullScale * logC.encode(code / fullScale);
             mosaic.at(x, y) = static_cast<std::uint16_t>(std::clamp(std::lround(code), 0L, static_cast<long>(fullScale)));
         }
     }

@@ -21,13 +21,13 @@ inline std::string writeTempFile(const std::string& name, const std::vector<std:
     return path;
 }
 
-// A small file: 64 x 36 flat grey, unless the spec says otherwise.
+// A small file: 64 x 36 flat grey, unless the fileSpec says otherwise.
 inline ArriRaw::ArriFileSpec smallSpec(int width = 64, int height = 36)
 {
-    ArriRaw::ArriFileSpec spec;
-    spec.width = width;
-    spec.height = height;
-    return spec;
+    ArriRaw::ArriFileSpec fileSpec;
+    fileSpec.width = width;
+    fileSpec.height = height;
+    return fileSpec;
 }
 
 // Removes its files when the test ends.
@@ -42,10 +42,10 @@ public:
         paths_.push_back(writeTempFile(name, bytes));
         return paths_.back();
     }
-    std::string write(const std::string& name, const ArriRaw::ArriFileSpec& spec,
+    std::string write(const std::string& name, const ArriRaw::ArriFileSpec& fileSpec,
                       ArriRaw::Scene scene = ArriRaw::Scene::Flat)
     {
-        return write(name, ArriRaw::makeArriFile(spec, scene));
+        return write(name, ArriRaw::makeArriFile(fileSpec, scene));
     }
 
 private:

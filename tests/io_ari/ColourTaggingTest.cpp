@@ -86,10 +86,10 @@ TEST(ColourTagging, everyColourSpaceAndColorimetricState)
 TEST(ColourTagging, logCAndDecoderAttributesDescribeTheSettingsInForce)
 {
     TempFiles files;
-    auto spec = smallSpec();
-    spec.exposureIndex = 1600;
-    spec.sharpness = 70;
-    const std::string path = files.write("attrs.ari", spec);
+    auto fileSpec = smallSpec();
+    fileSpec.exposureIndex = 1600;
+    fileSpec.sharpness = 70;
+    const std::string path = files.write("attrs.ari", fileSpec);
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("colorspace", "Video_ITU709");
     reader->setStringAttribute("debayer", "ADA_3_SW");

@@ -60,11 +60,11 @@ TEST(FastPath, ownColourSamplesAreTheStoredValuesScaledToSixteenBits)
         const int maxCode = c.dataType == 4 ? 65535 : 4095;
         std::uniform_int_distribution<int> codes(0, maxCode);
         const auto stored = mosaic(38, 22, [&](int, int) { return static_cast<std::uint16_t>(codes(random)); });
-        auto spec = smallSpec(38, 22);
-        spec.dataType = c.dataType;
-        spec.cameraType = c.camera;
-        spec.fullArea = c.full;
-        const std::string path = files.write("fast.ari", ArriRaw::makeArriFile(spec, stored));
+        auto fileSpec = smallSpec(38, 22);
+        fileSpec.dataType = c.dataType;
+        fileSpec.cameraType = c.camera;
+        fileSpec.fullArea = c.full;
+        const std::string path = files.write("fast.ari", ArriRaw::makeArriFile(fileSpec, stored));
 
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "fast");
@@ -102,10 +102,10 @@ TEST(FastPath, interpolatedSamplesComeFromTheRightColour)
         const bool blueGreen = std::string(camera) != "ALEXA";
         const std::uint16_t codeOf[3] = {1000, 2000, 3000};
         const auto stored = mosaic(20, 14, [&](int x, int y) { return codeOf[siteAt(x, y, blueGreen)]; });
-        auto spec = smallSpec(20, 14);
-        spec.cameraType = camera;
-        spec.fullArea = ArriRawMeta::SensorArea{1, 1, 17, 11};
-        const std::string path = files.write("flat.ari", ArriRaw::makeArriFile(spec, stored));
+        auto fileSpec = smallSpec(20, 14);
+        fileSpec.cameraType = camera;
+        fileSpec.fullArea = ArriRawMeta::SensorArea{1, 1, 17, 11};
+        const std::string path = files.write("flat.ari", ArriRaw::makeArriFile(fileSpec, stored));
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "fast");
         FrameBuffer fb;
@@ -122,9 +122,9 @@ TEST(FastPath, interpolatedSamplesComeFromTheRightColour)
 TEST(FastPath, theProbeStillReportsTheDecodersSize)
 {
     TempFiles files;
-    auto spec = smallSpec(64, 36);
-    spec.activeArea = ArriRawMeta::SensorArea{4, 2, 56, 32};
-    const std::string path = files.write("probe.ari", spec);
+    auto fileSpec = smallSpec(64, 36);
+    fileSpec.activeArea = ArriRawMeta::SensorArea{4, 2, 56, 32};
+    const std::string path = files.write("probe.ari", fileSpec);
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("debayer", "fast");
     reader->setStringAttribute("colorspace", "ACES");

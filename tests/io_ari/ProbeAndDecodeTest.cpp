@@ -15,7 +15,7 @@ using KelFB::FrameBuffer;
 
 struct SizeCase {
     const char* title;
-    ArriRaw::ArriFileSpec spec;
+    ArriRaw::ArriFileSpec fileSpec;
     std::function<void(KelFB::FrameBufferIO&)> settings;
     int width, height;
     float pixelAspect;
@@ -49,7 +49,7 @@ TEST(ProbeAndDecode, probeAndDecodeAgreeOnTheSize)
     TempFiles files;
     for (const auto& c : sizeCases()) {
         SCOPED_TRACE(c.title);
-        const std::string path = files.write("size.ari", c.spec);
+        const std::string path = files.write("size.ari", c.fileSpec);
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "ADA_1_HW");
         c.settings(*reader);
@@ -107,9 +107,9 @@ TEST(ProbeAndDecode, theFlipGivesTheOrientationOfEveryPlane)
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("debayer", "ADA_1_HW");
     for (const auto& [flip, orientation] : cases) {
-        auto spec = smallSpec();
-        spec.flip = flip;
-        const std::string path = files.write("flip.ari", spec);
+        auto fileSpec = smallSpec();
+        fileSpec.flip = flip;
+        const std::string path = files.write("flip.ari", fileSpec);
         KelFB::FBInfo info;
         reader->getImageInfo(path, info);
         EXPECT_EQ(info.orientation, orientation) << "flip " << flip;

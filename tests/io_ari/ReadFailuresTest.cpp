@@ -28,10 +28,10 @@ int decodedContentVersion(const FrameBuffer& fb) { return fb.attribute<int>("ARR
 TEST(ContentVersion, aNewerFileWarnsOnceOnDecodeAndOnEveryProbe)
 {
     TempFiles files;
-    auto spec = smallSpec();
-    spec.headerVersion = 3;
-    spec.contentVersion = static_cast<std::uint32_t>(decoderVersion) + 1;
-    const std::string path = files.write("newer.ari", spec);
+    auto fileSpec = smallSpec();
+    fileSpec.headerVersion = 3;
+    fileSpec.contentVersion = static_cast<std::uint32_t>(decoderVersion) + 1;
+    const std::string path = files.write("newer.ari", fileSpec);
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("debayer", "ADA_1_HW");
 
@@ -60,9 +60,9 @@ TEST(ContentVersion, aNewerFileWarnsOnceOnDecodeAndOnEveryProbe)
 TEST(ContentVersion, theWarningIsPerReader)
 {
     TempFiles files;
-    auto spec = smallSpec();
-    spec.contentVersion = 0xFFFFFFF0u;  // compared unsigned: far newer
-    const std::string path = files.write("newer.ari", spec);
+    auto fileSpec = smallSpec();
+    fileSpec.contentVersion = 0xFFFFFFF0u;  // compared unsigned: far newer
+    const std::string path = files.write("newer.ari", fileSpec);
     for (int i = 0; i < 2; ++i) {
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "fast");
@@ -77,9 +77,9 @@ TEST(ContentVersion, theWarningIsPerReader)
 TEST(ContentVersion, concurrentDecodesStillWarnOnce)
 {
     TempFiles files;
-    auto spec = smallSpec();
-    spec.contentVersion = static_cast<std::uint32_t>(decoderVersion) + 2;
-    const std::string path = files.write("newer.ari", spec);
+    auto fileSpec = smallSpec();
+    fileSpec.contentVersion = static_cast<std::uint32_t>(decoderVersion) + 2;
+    const std::string path = files.write("newer.ari", fileSpec);
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("debayer", "fast");
     CapturedFd out(1);
@@ -104,10 +104,10 @@ TEST(ContentVersion, equalVersionsOrHeaderVersionFourChangeNothing)
                           {3, 1, 1},
                           {4, static_cast<std::uint32_t>(decoderVersion) + 1, decoderVersion + 1}};
     for (const auto& c : cases) {
-        auto spec = smallSpec();
-        spec.headerVersion = c.headerVersion;
-        spec.contentVersion = c.contentVersion;
-        const std::string path = files.write("version.ari", spec);
+        auto fileSpec = smallSpec();
+        fileSpec.headerVersion = c.headerVersion;
+        fileSpec.contentVersion = c.contentVersion;
+        const std::string path = files.write("version.ari", fileSpec);
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "ADA_1_HW");
         CapturedFd out(1);
@@ -172,9 +172,9 @@ TEST(ReadFailures, filesTheDecoderRefusesPrintOneLineAndThrow)
     offsetPastEnd.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) { h.ImageDataOffset = 0xFFFFFFF0u; };
 
     const auto edited = [](std::function<void(ArriRawMeta::ArriFileHeaderV3&)> edit) {
-        auto spec = smallSpec();
-        spec.editHeader = std::move(edit);
-        return ArriRaw::makeArriFile(spec, ArriRaw::Scene::Flat);
+        auto fileSpec = smallSpec();
+        fileSpec.editHeader = std::move(edit);
+        return ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Flat);
     };
     expectRefused(files.write("odd.ari", edited([](auto& h) { h.Image.Width = 63; })), "reading metadata: ", "odd width");
     expectRefused(files.write("flat.ari", edited([](auto& h) { h.Image.Height = 0; })), "reading metadata: ", "no rows");
@@ -207,9 +207,9 @@ TEST(ReadFailures, aMissingFileThrowsTheStreamsErrorAndPrintsNothing)
 TEST(ReadFailures, theFastPathRefusesAFullAreaOutsideTheRaster)
 {
     TempFiles files;
-    auto spec = smallSpec();
-    spec.fullArea = ArriRawMeta::SensorArea{8, 0, 64, 36};  // runs 8 columns past the raster
-    const std::string path = files.write("area.ari", spec);
+    auto fileSpec = smallSpec();
+    fileSpec.fullArea = ArriRawMeta::SensorArea{8, 0, 64, 36};  // runs 8 columns past the raster
+    const std::string path = files.write("area.ari", fileSpec);
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("debayer", "fast");
     FrameBuffer fb;

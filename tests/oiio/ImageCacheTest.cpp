@@ -24,10 +24,10 @@ TEST_F(ConcurrentReadTest, ImageCacheTilesFromManyThreadsEqualADirectDecode)
     const int width = 256, height = 144;
     const std::string files[2] = {folder.writeAri("a.ari", smallSpec(width, height)),
                                   folder.writeAri("b.ari", [] {
-                                      auto spec = smallSpec(256, 144);
-                                      spec.flip = 3;
-                                      spec.exposureIndex = 1600;
-                                      return spec;
+                                      auto imageSpec = smallSpec(256, 144);
+                                      imageSpec.flip = 3;
+                                      imageSpec.exposureIndex = 1600;
+                                      return imageSpec;
                                   }())};
     const std::vector<std::uint16_t> expected[2] = {interleaved(*DirectReader::instance().decode(files[0])),
                                                     interleaved(*DirectReader::instance().decode(files[1]))};
@@ -77,8 +77,8 @@ TEST_F(ConcurrentReadTest, FirstReadsRacingOnOneInputAllSeeTheSameFrame)
     const auto expected = interleaved(*DirectReader::instance().decode(file));
     for (int attempt = 0; attempt < 3; ++attempt) {
         auto input = OIIO::ImageInput::create("ari");
-        OIIO::ImageSpec spec;
-        ASSERT_TRUE(input && input->open(file, spec)) << OIIO::geterror();
+        OIIO::ImageSpec imageSpec;
+        ASSERT_TRUE(input && input->open(file, imageSpec)) << OIIO::geterror();
         std::vector<std::vector<std::uint16_t>> rows(threadCount, std::vector<std::uint16_t>(std::size_t(width) * 3 * 20));
         std::vector<int> ok(threadCount, 0);
         std::vector<std::thread> threads;

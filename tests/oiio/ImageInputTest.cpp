@@ -22,8 +22,8 @@ protected:
     {
         auto input = OIIO::ImageInput::create("ari");
         if (!input) throw std::runtime_error("no ari input: " + OIIO::geterror());
-        OIIO::ImageSpec spec;
-        if (input->open(file, spec, config)) return input;
+        OIIO::ImageSpec imageSpec;
+        if (input->open(file, imageSpec, config)) return input;
         error = input->geterror();
         return nullptr;
     }
@@ -44,9 +44,9 @@ protected:
 
     static std::vector<std::uint16_t> readAll(OIIO::ImageInput& input)
     {
-        const OIIO::ImageSpec& spec = input.spec();
-        std::vector<std::uint16_t> pixels(std::size_t(spec.width) * spec.height * spec.nchannels);
-        EXPECT_TRUE(input.read_image(0, 0, 0, spec.nchannels, spec.format, pixels.data())) << input.geterror();
+        const OIIO::ImageSpec& imageSpec = input.spec();
+        std::vector<std::uint16_t> pixels(std::size_t(imageSpec.width) * imageSpec.height * imageSpec.nchannels);
+        EXPECT_TRUE(input.read_image(0, 0, 0, imageSpec.nchannels, imageSpec.format, pixels.data())) << input.geterror();
         return pixels;
     }
 
@@ -55,9 +55,9 @@ protected:
 
 TEST_F(ImageInputTest, OpenDescribesTheFrameTheReaderProbes)
 {
-    auto spec = smallSpec();
-    spec.lensSqueeze = 2.0f;
-    const std::string file = folder.writeAri("squeezed.ari", spec);
+    auto imageSpec = smallSpec();
+    imageSpec.lensSqueeze = 2.0f;
+    const std::string file = folder.writeAri("squeezed.ari", imageSpec);
     const auto input = openAri(file);
     ASSERT_TRUE(input);
     const OIIO::ImageSpec& s = input->spec();
@@ -78,9 +78,9 @@ TEST_F(ImageInputTest, HeaderFlipBecomesExifOrientation)
 {
     const std::pair<std::uint32_t, int> table[] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {7, 1}};
     for (const auto& [flip, orientation] : table) {
-        auto spec = smallSpec(64, 36);
-        spec.flip = flip;
-        const auto input = openAri(folder.writeAri("flip" + std::to_string(flip) + ".ari", spec));
+        auto imageSpec = smallSpec(64, 36);
+        imageSpec.flip = flip;
+        const auto input = openAri(folder.writeAri("flip" + std::to_string(flip) + ".ari", imageSpec));
         ASSERT_TRUE(input);
         EXPECT_EQ(input->spec().get_int_attribute("Orientation"), orientation) << "flip " << flip;
     }
@@ -90,9 +90,9 @@ TEST_F(ImageInputTest, HeaderFlipBecomesExifOrientation)
 // under "ARRI:" with the reader's own value.
 TEST_F(ImageInputTest, MetadataUnderStandardNamesAndTheArriPrefix)
 {
-    auto spec = smallSpec(64, 36);
-    spec.exposureIndex = 1600;
-    spec.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
+    auto imageSpec = smallSpec(64, 36);
+    imageSpec.exposureIndex = 1600;
+    imageSpec.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
         std::memcpy(h.Camera.CameraModel, "ALEXA Mini LF", 13);
         h.Camera.CameraSerialNumber = 23456;
         h.Camera.SysImageCreationDate = 0x20240317;
@@ -104,7 +104,7 @@ TEST_F(ImageInputTest, MetadataUnderStandardNamesAndTheArriPrefix)
         h.Lens.FocalLengthMM = 35;
         h.Lens.Aperture = 2800;
     };
-    const std::string file = folder.writeAri("described.ari", spec);
+    const std::string file = folder.writeAri("described.ari", imageSpec);
     const auto input = openAri(file);
     ASSERT_TRUE(input);
     const OIIO::ImageSpec& s = input->spec();
@@ -343,9 +343,9 @@ TEST_F(ImageInputTest, RandomlyDamagedHeadersNeverHurtTheHost)
             continue;
         }
         ++opened;
-        const OIIO::ImageSpec& spec = input->spec();
-        pixels.assign(std::size_t(spec.width) * spec.height * 3, 0);
-        if (!input->read_image(0, 0, 0, 3, spec.format, pixels.data())) {
+        const OIIO::ImageSpec& imageSpec = input->spec();
+        pixels.assign(std::size_t(imageSpec.width) * imageSpec.height * 3, 0);
+        if (!input->read_image(0, 0, 0, 3, imageSpec.format, pixels.data())) {
             EXPECT_FALSE(input->geterror().empty()) << "round " << round;
         }
     }

@@ -57,9 +57,9 @@ public:
     }
 
     // A chart scene: flat patches in distinct colours, so that wrong channels or rows show.
-    std::string writeAri(const std::string& name, const ArriRaw::ArriFileSpec& spec) const
+    std::string writeAri(const std::string& name, const ArriRaw::ArriFileSpec& fileSpec) const
     {
-        return write(name, ArriRaw::makeArriFile(spec, ArriRaw::Scene::ColorChart));
+        return write(name, ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::ColorChart));
     }
 
 private:
@@ -68,10 +68,10 @@ private:
 
 inline ArriRaw::ArriFileSpec smallSpec(int width = 320, int height = 180)
 {
-    ArriRaw::ArriFileSpec spec;
-    spec.width = width;
-    spec.height = height;
-    return spec;
+    ArriRaw::ArriFileSpec fileSpec;
+    fileSpec.width = width;
+    fileSpec.height = height;
+    return fileSpec;
 }
 
 // Once per process, before any other OpenImageIO call: find ari.imageio.so in the build.

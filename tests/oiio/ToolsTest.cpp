@@ -21,9 +21,9 @@ protected:
     }
     static std::vector<float> readFloats(OIIO::ImageInput& input)
     {
-        const OIIO::ImageSpec& spec = input.spec();
-        std::vector<float> pixels(std::size_t(spec.width) * spec.height * spec.nchannels);
-        EXPECT_TRUE(input.read_image(0, 0, 0, spec.nchannels, OIIO::TypeFloat, pixels.data())) << input.geterror();
+        const OIIO::ImageSpec& imageSpec = input.spec();
+        std::vector<float> pixels(std::size_t(imageSpec.width) * imageSpec.height * imageSpec.nchannels);
+        EXPECT_TRUE(input.read_image(0, 0, 0, imageSpec.nchannels, OIIO::TypeFloat, pixels.data())) << input.geterror();
         return pixels;
     }
 
@@ -43,14 +43,14 @@ TEST_F(ToolsTest, IinfoListsTheFrameAndItsMetadata)
 
 TEST_F(ToolsTest, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
 {
-    auto spec = smallSpec();
-    spec.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
+    auto imageSpec = smallSpec();
+    imageSpec.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
         std::memcpy(h.Camera.CameraModel, "ALEXA 35", 8);
         h.Camera.ProjectFps = 25000;
         h.Camera.Master.TimeCode = 0x10203000;
         std::memcpy(h.Lens.LensModel, "Ultra Prime 50", 14);
     };
-    const std::string in = folder.writeAri("in.ari", spec), out = folder.file("out.exr");
+    const std::string in = folder.writeAri("in.ari", imageSpec), out = folder.file("out.exr");
     const ProgramResult result = runProgram(OIIOTOOL_PATH, {in, "-o", out});
     ASSERT_EQ(result.exitCode, 0) << result.all();
 

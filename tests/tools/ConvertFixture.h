@@ -22,7 +22,7 @@ inline const std::map<std::string, std::optional<std::string>> convertEnvironmen
                                                                                     {"IOARI_PLUGIN", std::nullopt}};
 
 struct ImageRead {
-    OIIO::ImageSpec spec;
+    OIIO::ImageSpec imageSpec;
     std::vector<std::uint16_t> samples;  // as read in the asked type (16-bit or half bits)
 };
 
@@ -74,9 +74,9 @@ protected:
             ADD_FAILURE() << "OpenImageIO cannot open " << file << ": " << OIIO::geterror();
             return image;
         }
-        image.spec = in->spec();
-        image.samples.resize(static_cast<std::size_t>(image.spec.width) * image.spec.height * image.spec.nchannels);
-        EXPECT_TRUE(in->read_image(0, 0, 0, image.spec.nchannels, as, image.samples.data())) << in->geterror();
+        image.imageSpec = in->spec();
+        image.samples.resize(static_cast<std::size_t>(image.imageSpec.width) * image.imageSpec.height * image.imageSpec.nchannels);
+        EXPECT_TRUE(in->read_image(0, 0, 0, image.imageSpec.nchannels, as, image.samples.data())) << in->geterror();
         in->close();
         return image;
     }

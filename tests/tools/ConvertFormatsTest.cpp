@@ -61,11 +61,11 @@ TEST_F(ConvertFormats, writtenPixelsAreTheDecodedFrame)
         const auto result = convert(arguments);
         ASSERT_EQ(result.exitCode, 0) << c.out << "\n" << result.err;
         const ImageRead image = readImage(path(c.out), c.readAs);
-        ASSERT_EQ(image.spec.width, 64) << c.out;
-        ASSERT_EQ(image.spec.height, 36) << c.out;
-        ASSERT_EQ(image.spec.nchannels, 3) << c.out;
-        const int bits = image.spec.get_int_attribute("oiio:BitsPerSample", 0);
-        const std::string fileType = bits == 10 ? "uint10" : image.spec.format.c_str();
+        ASSERT_EQ(image.imageSpec.width, 64) << c.out;
+        ASSERT_EQ(image.imageSpec.height, 36) << c.out;
+        ASSERT_EQ(image.imageSpec.nchannels, 3) << c.out;
+        const int bits = image.imageSpec.get_int_attribute("oiio:BitsPerSample", 0);
+        const std::string fileType = bits == 10 ? "uint10" : image.imageSpec.format.c_str();
         EXPECT_EQ(fileType, c.fileType) << c.out;
         const KelFB::FrameBuffer& reference = c.aces ? aces : logC;
         int wrong = 0;
@@ -97,7 +97,7 @@ TEST_F(ConvertFormats, orientationIsAppliedOrCarried)
             ASSERT_EQ(result.exitCode, 0) << result.err;
             const ImageRead image = readImage(target, TypeDesc::UINT16);
             const bool carried = out == "o.tif";
-            EXPECT_EQ(image.spec.get_int_attribute("Orientation", 1), carried ? f.tiffCode : 1) << target;
+            EXPECT_EQ(image.imageSpec.get_int_attribute("Orientation", 1), carried ? f.tiffCode : 1) << target;
             int wrong = 0;
             for (int y = 0; y < 36; ++y)
                 for (int x = 0; x < 64; ++x) {
@@ -124,7 +124,7 @@ TEST_F(ConvertFormats, reviewShowsMidGreyAtRec709sCode)
     const ImageRead logC = readImage(path("logc.png"), TypeDesc::UINT16);
     const ImageRead shown = readImage(path("review.png"), TypeDesc::UINT16);
     const ImageRead jpeg = readImage(path("review.jpg"), TypeDesc::UINT16);
-    EXPECT_EQ(jpeg.spec.format, TypeDesc::UINT8);
+    EXPECT_EQ(jpeg.imageSpec.format, TypeDesc::UINT8);
     const std::size_t centre = (18 * 64 + 32) * 3 + 1;
     EXPECT_NEAR(logC.samples[centre] / 65535.0, 0.391, 0.01);
     EXPECT_NEAR(shown.samples[centre] / 65535.0, 0.409, 0.01);

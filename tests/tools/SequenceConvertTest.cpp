@@ -74,15 +74,15 @@ TEST_F(SequenceConvert, dpxAndTiffCarryTheRunningTimeCode)
     ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
     EXPECT_EQ(quiet.out, "");  // -q: no progress, no summary
     const ImageRead dpx = readImage(path("f.1004.dpx"), OIIO::TypeDesc::UINT16);
-    EXPECT_EQ(dpx.spec.get_string_attribute("dpx:TimeCode"), "01:00:00:23");
-    EXPECT_EQ(dpx.spec.get_string_attribute("dpx:Transfer"), "Logarithmic");
-    EXPECT_EQ(dpx.spec.get_int_attribute("oiio:BitsPerSample"), 10);
-    EXPECT_EQ(dpx.spec.get_float_attribute("dpx:FrameRate"), 24.0f);
+    EXPECT_EQ(dpx.imageSpec.get_string_attribute("dpx:TimeCode"), "01:00:00:23");
+    EXPECT_EQ(dpx.imageSpec.get_string_attribute("dpx:Transfer"), "Logarithmic");
+    EXPECT_EQ(dpx.imageSpec.get_int_attribute("oiio:BitsPerSample"), 10);
+    EXPECT_EQ(dpx.imageSpec.get_float_attribute("dpx:FrameRate"), 24.0f);
     const ImageRead tiff = readImage(path("f.1005.tif"), OIIO::TypeDesc::UINT16);
-    EXPECT_EQ(tiff.spec.format, OIIO::TypeDesc::UINT16);
+    EXPECT_EQ(tiff.imageSpec.format, OIIO::TypeDesc::UINT16);
     const ProgramResult dpx12 = convert({"-d", "uint12", "--frames", "1001", path("seq.####.ari"), path("g.####.dpx")});
     ASSERT_EQ(dpx12.exitCode, 0) << dpx12.err;
-    EXPECT_EQ(readImage(path("g.1001.dpx"), OIIO::TypeDesc::UINT16).spec.get_int_attribute("oiio:BitsPerSample"), 12);
+    EXPECT_EQ(readImage(path("g.1001.dpx"), OIIO::TypeDesc::UINT16).imageSpec.get_int_attribute("oiio:BitsPerSample"), 12);
 }
 
 TEST_F(SequenceConvert, missingFramesAreNamedAndSkipOnlyWhenAsked)
@@ -130,7 +130,7 @@ TEST_F(SequenceConvert, noClobberKeepsFinishedFramesAfterAnInterruptedRun)
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
     EXPECT_NE(resumed.out.find("6 written, 4 kept"), std::string::npos) << resumed.out;
     EXPECT_EQ(slurp(path("o.1002.dpx")), "kept");
-    EXPECT_EQ(readImage(path("o.1005.dpx"), OIIO::TypeDesc::UINT16).spec.width, 64);
+    EXPECT_EQ(readImage(path("o.1005.dpx"), OIIO::TypeDesc::UINT16).imageSpec.width, 64);
     // Without --no-clobber every frame is written again.
     ASSERT_EQ(convert({path("seq.####.ari"), path("o.####.dpx")}).exitCode, 0);
     EXPECT_NE(slurp(path("o.1002.dpx")), "kept");

@@ -122,38 +122,38 @@ int runMake(const std::vector<std::string>& arguments)
     if (line.positional.size() != 1) throw UsageError("make needs exactly one OUT.ari");
     if (!line.settings.empty()) throw UsageError("make takes no --set");
 
-    ArriRaw::ArriFileSpec spec;
+    ArriRaw::ArriFileSpec fileSpec;
     ArriRaw::Scene chosen = ArriRaw::Scene::ColorChart;
     bool useSample = false;
     std::string timeCode, framesText, imagePath;
     double fps = 0;
-    spec.whiteBalanceApplied = line.hasFlag("--wb-applied");
+    fileSpec.whiteBalanceApplied = line.hasFlag("--wb-applied");
     for (const auto& [option, value] : line.valued) {
-        if (option == "--width") spec.width = number<int>(option, value);
-        else if (option == "--height") spec.height = number<int>(option, value);
-        else if (option == "--data-type") spec.dataType = number<int>(option, value);
-        else if (option == "--data-space") spec.dataSpace = number<int>(option, value);
-        else if (option == "--data-offset") spec.dataOffset = number<std::uint32_t>(option, value);
-        else if (option == "--camera") spec.cameraType = value;
+        if (option == "--width") fileSpec.width = number<int>(option, value);
+        else if (option == "--height") fileSpec.height = number<int>(option, value);
+        else if (option == "--data-type") fileSpec.dataType = number<int>(option, value);
+        else if (option == "--data-space") fileSpec.dataSpace = number<int>(option, value);
+        else if (option == "--data-offset") fileSpec.dataOffset = number<std::uint32_t>(option, value);
+        else if (option == "--camera") fileSpec.cameraType = value;
         else if (option == "--wb") {
             const auto f = numbers<float>(option, value, 3);
-            spec.whiteBalanceFactors = {f[0], f[1], f[2]};
-        } else if (option == "--kelvin") spec.whiteBalanceKelvin = number<std::uint32_t>(option, value);
-        else if (option == "--ei") spec.exposureIndex = number<int>(option, value);
-        else if (option == "--black") spec.blackLevel = number<int>(option, value);
+            fileSpec.whiteBalanceFactors = {f[0], f[1], f[2]};
+        } else if (option == "--kelvin") fileSpec.whiteBalanceKelvin = number<std::uint32_t>(option, value);
+        else if (option == "--ei") fileSpec.exposureIndex = number<int>(option, value);
+        else if (option == "--black") fileSpec.blackLevel = number<int>(option, value);
         else if (option == "--matrix") {
             const auto m = numbers<float>(option, value, 12);
             std::array<float, 12> matrix{};
             std::copy(m.begin(), m.end(), matrix.begin());
-            spec.colorMatrix = matrix;
-        } else if (option == "--target-colorspace") spec.targetColorSpace = number<std::uint32_t>(option, value);
-        else if (option == "--sharpness") spec.sharpness = number<int>(option, value);
-        else if (option == "--squeeze") spec.lensSqueeze = number<float>(option, value);
-        else if (option == "--flip") spec.flip = number<std::uint32_t>(option, value);
-        else if (option == "--active") spec.activeArea = area(option, value);
-        else if (option == "--full") spec.fullArea = area(option, value);
-        else if (option == "--header-version") spec.headerVersion = number<std::uint32_t>(option, value);
-        else if (option == "--content-version") spec.contentVersion = number<std::uint32_t>(option, value);
+            fileSpec.colorMatrix = matrix;
+        } else if (option == "--target-colorspace") fileSpec.targetColorSpace = number<std::uint32_t>(option, value);
+        else if (option == "--sharpness") fileSpec.sharpness = number<int>(option, value);
+        else if (option == "--squeeze") fileSpec.lensSqueeze = number<float>(option, value);
+        else if (option == "--flip") fileSpec.flip = number<std::uint32_t>(option, value);
+        else if (option == "--active") fileSpec.activeArea = area(option, value);
+        else if (option == "--full") fileSpec.fullArea = area(option, value);
+        else if (option == "--header-version") fileSpec.headerVersion = number<std::uint32_t>(option, value);
+        else if (option == "--content-version") fileSpec.contentVersion = number<std::uint32_t>(option, value);
         else if (option == "--timecode") timeCode = value;
         else if (option == "--fps") fps = number<double>(option, value);
         else if (option == "--frames") framesText = value;
@@ -184,20 +184,20 @@ int runMake(const std::vector<std::string>& arguments)
         const bool sized = std::any_of(line.valued.begin(), line.valued.end(),
                                        [](const auto& option) { return option.first == "--width" || option.first == "--height"; });
         if (sized) throw UsageError("--image sets the size: leave out --width and --height");
-        spec.width = image.width & ~1;
-        spec.height = image.height & ~1;
-        if (spec.width < 2 || spec.height < 2) throw UsageError("--image needs at least 2x2 pixels");
-        sourceImage.width = spec.width;
-        sourceImage.height = spec.height;
-        sourceImage.rgb.resize(std::size_t(spec.width) * spec.height * 3);
-        for (int y = 0; y < spec.height; ++y)
-            for (int x = 0; x < spec.width; ++x) std::copy_n(image.pixel(x, y), 3, sourceImage.pixel(x, y));
+        fileSpec.width = image.width & ~1;
+        fileSpec.height = image.height & ~1;
+        if (fileSpec.width < 2 || fileSpec.height < 2) throw UsageError("--image needs at least 2x2 pixels");
+        sourceImage.width = fileSpec.width;
+        sourceImage.height = fileSpec.height;
+        sourceImage.rgb.resize(std::size_t(fileSpec.width) * fileSpec.height * 3);
+        for (int y = 0; y < fileSpec.height; ++y)
+            for (int x = 0; x < fileSpec.width; ++x) std::copy_n(image.pixel(x, y), 3, sourceImage.pixel(x, y));
     } else if (useSample) {
-        sourceImage = makeSampleScene(spec.width, spec.height);
+        sourceImage = makeSampleScene(fileSpec.width, fileSpec.height);
     }
     const bool fromImage = !sourceImage.rgb.empty();
     for (const long frame : frames) {
-        ArriRaw::ArriFileSpec frameSpec = spec;
+        ArriRaw::ArriFileSpec frameSpec = fileSpec;
         frameSpec.editHeader = [&, frame](ArriRawMeta::ArriFileHeaderV3& h) {
             if (useSample) addSampleMetadata(h);
             if (fps > 0) h.Camera.ProjectFps = h.Camera.SensorFps = static_cast<std::uint32_t>(std::lround(fps * 1000));
@@ -212,7 +212,7 @@ int runMake(const std::vector<std::string>& arguments)
         }
         const std::string path = pattern ? pattern->fileName(frame) : out;
         writeFile(path, bytes);
-        std::cout << path << ": " << spec.width << "x" << spec.height << ", data type " << spec.dataType << ", "
+        std::cout << path << ": " << fileSpec.width << "x" << fileSpec.height << ", data type " << fileSpec.dataType << ", "
                   << bytes.size() << " bytes" << std::endl;
     }
     return 0;

@@ -44,35 +44,35 @@ unsigned bcdTimeCode(const TimeCode& tc)
     return bcd(tc.hours) << 24 | bcd(tc.minutes) << 16 | bcd(tc.seconds) << 8 | bcd(tc.frames);
 }
 
-void addCommonMetadata(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& fb)
+void addCommonMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb)
 {
-    spec.attribute("PixelAspectRatio", fb.pixelAspectRatio() > 0 ? fb.pixelAspectRatio() : 1.0f);
-    spec.attribute("Software", "ari convert");
-    spec.attribute("Make", "ARRI");
-    if (const auto model = trimmedText(fb, "ARRI-Camera/CameraModel")) spec.attribute("Model", *model);
-    if (const auto date = captureDate(fb)) spec.attribute("DateTime", *date);
-    if (const auto owner = trimmedText(fb, "ARRI-Clip/Company")) spec.attribute("Copyright", *owner);
-    if (const auto comments = takeComments(fb)) spec.attribute("ImageDescription", *comments);
+    imageSpec.attribute("PixelAspectRatio", fb.pixelAspectRatio() > 0 ? fb.pixelAspectRatio() : 1.0f);
+    imageSpec.attribute("Software", "ari convert");
+    imageSpec.attribute("Make", "ARRI");
+    if (const auto model = trimmedText(fb, "ARRI-Camera/CameraModel")) imageSpec.attribute("Model", *model);
+    if (const auto date = captureDate(fb)) imageSpec.attribute("DateTime", *date);
+    if (const auto owner = trimmedText(fb, "ARRI-Clip/Company")) imageSpec.attribute("Copyright", *owner);
+    if (const auto comments = takeComments(fb)) imageSpec.attribute("ImageDescription", *comments);
     if (const auto seconds = numberAttribute(fb, "ARRI-Camera/ExposureTime"); seconds && *seconds > 0)
-        spec.attribute("ExposureTime", static_cast<float>(*seconds));
-    if (const auto f = apertureFNumber(fb)) spec.attribute("FNumber", *f);
+        imageSpec.attribute("ExposureTime", static_cast<float>(*seconds));
+    if (const auto f = apertureFNumber(fb)) imageSpec.attribute("FNumber", *f);
     if (const auto iso = numberAttribute(fb, "ARRI-Content/ExposureIndex"); iso && *iso > 0)
-        spec.attribute("Exif:ISOSpeedRatings", static_cast<int>(*iso));
-    if (const auto lens = trimmedText(fb, "ARRI-Lens/LensModel")) spec.attribute("Exif:LensModel", *lens);
+        imageSpec.attribute("Exif:ISOSpeedRatings", static_cast<int>(*iso));
+    if (const auto lens = trimmedText(fb, "ARRI-Lens/LensModel")) imageSpec.attribute("Exif:LensModel", *lens);
     if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
-        spec.attribute("Exif:BodySerialNumber", std::to_string(static_cast<long long>(*serial)));
+        imageSpec.attribute("Exif:BodySerialNumber", std::to_string(static_cast<long long>(*serial)));
     if (const auto tc = masterTimeCode(fb)) {
         const unsigned timeCode[2] = {bcdTimeCode(*tc), 0};
-        spec.attribute("smpte:TimeCode", OIIO::TypeTimeCode, timeCode);
+        imageSpec.attribute("smpte:TimeCode", OIIO::TypeTimeCode, timeCode);
     }
     if (const auto fps = projectFrameRate(fb)) {
         const int rational[2] = {fps->numerator, fps->denominator};
-        spec.attribute("FramesPerSecond", OIIO::TypeRational, rational);
+        imageSpec.attribute("FramesPerSecond", OIIO::TypeRational, rational);
     }
 }
 
 // DPX's transfer and colorimetric codes by OpenImageIO's names.
-void addDpxMetadata(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& fb, bool review)
+void addDpxMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb, bool review)
 {
     const std::string& transfer = fb.transferFunction();
     std::string transferName = "User defined";
@@ -82,19 +82,19 @@ void addDpxMetadata(OIIO::ImageSpec& spec, const KelFB::FrameBuffer& fb, bool re
         transferName = "Logarithmic";
     else if (transfer == KelFB::ColorSpace::Linear())
         transferName = "Linear";
-    spec.attribute("dpx:Transfer", transferName);
-    spec.attribute("dpx:Colorimetric",
+    imageSpec.attribute("dpx:Transfer", transferName);
+    imageSpec.attribute("dpx:Colorimetric",
                    review || fb.primaryColorSpace() == KelFB::ColorSpace::Rec709() ? "ITU-R 709-4" : "User defined");
     if (const auto fps = projectFrameRate(fb)) {
-        spec.attribute("dpx:FrameRate", static_cast<float>(fps->value()));
-        spec.attribute("dpx:TemporalFrameRate", static_cast<float>(fps->value()));
+        imageSpec.attribute("dpx:FrameRate", static_cast<float>(fps->value()));
+        imageSpec.attribute("dpx:TemporalFrameRate", static_cast<float>(fps->value()));
     }
-    if (const auto angle = numberAttribute(fb, "ARRI-Camera/ShutterAngle")) spec.attribute("dpx:ShutterAngle", static_cast<float>(*angle));
-    if (const auto model = trimmedText(fb, "ARRI-Camera/CameraModel")) spec.attribute("dpx:InputDevice", *model);
+    if (const auto angle = numberAttribute(fb, "ARRI-Camera/ShutterAngle")) imageSpec.attribute("dpx:ShutterAngle", static_cast<float>(*angle));
+    if (const auto model = trimmedText(fb, "ARRI-Camera/CameraModel")) imageSpec.attribute("dpx:InputDevice", *model);
     if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
-        spec.attribute("dpx:InputDeviceSerialNumber", std::to_string(static_cast<long long>(*serial)));
-    if (const auto date = captureDate(fb)) spec.attribute("dpx:SourceDateTime", *date);
-    if (const auto clip = trimmedText(fb, "ARRI-Clip/CameraClipName")) spec.attribute("dpx:SourceImageFileName", *clip);
+        imageSpec.attribute("dpx:InputDeviceSerialNumber", std::to_string(static_cast<long long>(*serial)));
+    if (const auto date = captureDate(fb)) imageSpec.attribute("dpx:SourceDateTime", *date);
+    if (const auto clip = trimmedText(fb, "ARRI-Clip/CameraClipName")) imageSpec.attribute("dpx:SourceImageFileName", *clip);
 }
 
 } // namespace
@@ -105,17 +105,17 @@ void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, cons
     auto out = OIIO::ImageOutput::create(formatName(options.format));
     if (!out) throw std::runtime_error(std::string("OpenImageIO cannot write ") + formatName(options.format) + ": " + OIIO::geterror());
     const std::string sampleType = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
-    OIIO::ImageSpec spec(pixels.width, pixels.height, 3, sampleFormat(sampleType));
-    addCommonMetadata(spec, fb);
-    spec.attribute("Orientation", orientation);
-    spec.attribute("oiio:BitsPerSample", bitsOf(sampleType));
-    if (options.format == FileFormat::Dpx) addDpxMetadata(spec, fb, !review.empty());
-    if (options.format == FileFormat::Ppm) spec.attribute("pnm:binary", 1);
-    if (options.format == FileFormat::Tiff) spec.attribute("compression", options.compression.empty() ? "zip" : options.compression);
-    if (options.format == FileFormat::Jpeg) spec.attribute("CompressionQuality", 95);
+    OIIO::ImageSpec imageSpec(pixels.width, pixels.height, 3, sampleFormat(sampleType));
+    addCommonMetadata(imageSpec, fb);
+    imageSpec.attribute("Orientation", orientation);
+    imageSpec.attribute("oiio:BitsPerSample", bitsOf(sampleType));
+    if (options.format == FileFormat::Dpx) addDpxMetadata(imageSpec, fb, !review.empty());
+    if (options.format == FileFormat::Ppm) imageSpec.attribute("pnm:binary", 1);
+    if (options.format == FileFormat::Tiff) imageSpec.attribute("compression", options.compression.empty() ? "zip" : options.compression);
+    if (options.format == FileFormat::Jpeg) imageSpec.attribute("CompressionQuality", 95);
     // zlib's level 6 spends three times as long as level 3 for a few percent on camera frames.
-    if (options.format == FileFormat::Png) spec.attribute("png:compressionLevel", 3);
-    if (!review.empty()) spec.attribute("oiio:ColorSpace", "Rec709");
+    if (options.format == FileFormat::Png) imageSpec.attribute("png:compressionLevel", 3);
+    if (!review.empty()) imageSpec.attribute("oiio:ColorSpace", "Rec709");
 
     // DPX records the name it is opened with in its header: it is encoded in memory under the
     // final name, so that the file does not depend on the temporary name it is written under.
@@ -124,8 +124,8 @@ void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, cons
     std::vector<unsigned char> encoded;
     OIIO::Filesystem::IOVecOutput memory(encoded);
     void* proxy = &memory;
-    if (inMemory) spec.attribute("oiio:ioproxy", TypeDesc::PTR, &proxy);
-    if (!out->open(inMemory ? finalName : path, spec))
+    if (inMemory) imageSpec.attribute("oiio:ioproxy", TypeDesc::PTR, &proxy);
+    if (!out->open(inMemory ? finalName : path, imageSpec))
         throw std::runtime_error("cannot write " + finalName + ": " + out->geterror());
     const bool written = review.empty() ? out->write_image(pixels.half ? TypeDesc::HALF : TypeDesc::UINT16, pixels.samples.data())
                                         : out->write_image(TypeDesc::UINT16, review.data());

@@ -13,14 +13,14 @@ namespace coretest {
 
 // A small valid file: 64 x 32, 12-bit packed, flat grey.
 inline ArriRaw::ArriFileSpec smallSpec(int width = 64, int height = 32) {
-    ArriRaw::ArriFileSpec spec;
-    spec.width = width;
-    spec.height = height;
-    return spec;
+    ArriRaw::ArriFileSpec fileSpec;
+    fileSpec.width = width;
+    fileSpec.height = height;
+    return fileSpec;
 }
 
-inline std::vector<std::uint8_t> smallFile(const ArriRaw::ArriFileSpec& spec = smallSpec()) {
-    return ArriRaw::makeArriFile(spec, ArriRaw::Scene::Flat);
+inline std::vector<std::uint8_t> smallFile(const ArriRaw::ArriFileSpec& fileSpec = smallSpec()) {
+    return ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Flat);
 }
 
 template <class T>

@@ -80,11 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Header, Refusal, testing::ValuesIn(refusals), [](const 
 
 TEST(Acceptance, BothMarkerOrdersAndALaterDataOffset) {
     for (std::uint32_t marker : {0x12345678u, 0x78563412u}) {
-        auto spec = coretest::smallSpec();
-        spec.byteOrder = marker;
-        spec.dataOffset = 8192;
+        auto fileSpec = coretest::smallSpec();
+        fileSpec.byteOrder = marker;
+        fileSpec.dataOffset = 8192;
         ArriRaw::RawImageMetadata metadata;
-        EXPECT_EQ(coretest::readError(coretest::smallFile(spec), metadata), "");
+        EXPECT_EQ(coretest::readError(coretest::smallFile(fileSpec), metadata), "");
         EXPECT_TRUE(metadata.isValid());
         EXPECT_EQ(metadata.arriFileHeader().ImageDataOffset, 8192u);
     }
@@ -93,9 +93,9 @@ TEST(Acceptance, BothMarkerOrdersAndALaterDataOffset) {
 TEST(Acceptance, DataTypesTakeTheirExactByteCount) {
     // 2 x 2 is the smallest raster; a 12-bit file of it is 6 data bytes (padded to a word by the writer).
     for (auto [type, bytes] : {std::pair{1, 6u}, {2, 8u}, {4, 8u}}) {
-        auto spec = coretest::smallSpec(2, 2);
-        spec.dataType = type;
-        auto file = coretest::smallFile(spec);
+        auto fileSpec = coretest::smallSpec(2, 2);
+        fileSpec.dataType = type;
+        auto file = coretest::smallFile(fileSpec);
         file.resize(4096 + bytes);
         ArriRaw::RawImageMetadata metadata;
         EXPECT_EQ(coretest::readError(file, metadata), "") << "data type " << type;
@@ -105,11 +105,11 @@ TEST(Acceptance, DataTypesTakeTheirExactByteCount) {
 }
 
 TEST(Acceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRendering) {
-    auto spec = coretest::smallSpec();
-    spec.activeArea = ArriRawMeta::SensorArea{10, 4, 60, 20};  // 10 + 60 > 64
-    spec.fullArea = ArriRawMeta::SensorArea{0, 0, 0, 0};
+    auto fileSpec = coretest::smallSpec();
+    fileSpec.activeArea = ArriRawMeta::SensorArea{10, 4, 60, 20};  // 10 + 60 > 64
+    fileSpec.fullArea = ArriRawMeta::SensorArea{0, 0, 0, 0};
     ArriRaw::RawImageMetadata metadata;
-    const auto file = coretest::smallFile(spec);
+    const auto file = coretest::smallFile(fileSpec);
     ASSERT_EQ(coretest::readError(file, metadata), "");
     EXPECT_EQ(metadata.arriFileHeader().Image.ActiveImage.X, 10u);
     EXPECT_EQ(metadata.arriFileHeader().Image.ActiveImage.Width, 60u);
@@ -121,9 +121,9 @@ TEST(Acceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRendering) {
 }
 
 TEST(Acceptance, OddAreaStartIsKeptAndOddSizesAreTrimmedToEven) {
-    auto spec = coretest::smallSpec();
-    spec.activeArea = ArriRawMeta::SensorArea{3, 1, 41, 21};
-    const auto geometry = coretest::settingsFor(coretest::smallFile(spec)).fileGeometry();
+    auto fileSpec = coretest::smallSpec();
+    fileSpec.activeArea = ArriRawMeta::SensorArea{3, 1, 41, 21};
+    const auto geometry = coretest::settingsFor(coretest::smallFile(fileSpec)).fileGeometry();
     EXPECT_EQ(geometry.activeX, 3);
     EXPECT_EQ(geometry.activeY, 1);
     EXPECT_EQ(geometry.activeWidth, 40);

@@ -68,9 +68,9 @@ TEST(Packer16, IsLittleEndianAndRefusesCodesOutOfRange) {
 }
 
 std::vector<std::uint16_t> greyCodes(const std::function<void(ArriFileSpec&)>& edit) {
-    ArriFileSpec spec = coretest::smallSpec(4, 4);
-    edit(spec);
-    return mosaicFromLinearRgb(spec, makeScene(Scene::Flat, 4, 4)).codes;
+    ArriFileSpec fileSpec = coretest::smallSpec(4, 4);
+    edit(fileSpec);
+    return mosaicFromLinearRgb(fileSpec, makeScene(Scene::Flat, 4, 4)).codes;
 }
 
 // Sites of a 4 x 4 raster, row by row, for the green-red camera layout.
@@ -101,22 +101,22 @@ TEST(SensorCodes, LogCDataMatchesThePublishedEi800Curve) {
     auto published = [](double x) {
         return x > 0.010591 ? 0.247190 * std::log10(5.555556 * x + 0.052272) + 0.385537 : 5.367655 * x + 0.092809;
     };
-    ArriFileSpec spec = coretest::smallSpec(4, 2);
-    spec.dataSpace = 1;
+    ArriFileSpec fileSpec = coretest::smallSpec(4, 2);
+    fileSpec.dataSpace = 1;
     LinearRgbImage image = makeScene(Scene::Flat, 4, 2);
     for (int x = 0; x < 4; ++x) std::fill_n(image.pixel(x, 1), 3, 0.0f);
-    const auto m = mosaicFromLinearRgb(spec, image);
+    const auto m = mosaicFromLinearRgb(fileSpec, image);
     EXPECT_EQ(m.at(0, 0), std::lround(4095 * published(0.18)));  // 1601
     EXPECT_EQ(m.at(0, 1), std::lround(4095 * published(0.0)));   // 380
     EXPECT_EQ(m.at(0, 0), 1601);
 }
 
 TEST(SensorCodes, HighlightsClipAtFullScale) {
-    ArriFileSpec spec = coretest::smallSpec(2, 2);
+    ArriFileSpec fileSpec = coretest::smallSpec(2, 2);
     LinearRgbImage image{2, 2, std::vector<float>(12, 1000.0f)};
-    for (std::uint16_t c : mosaicFromLinearRgb(spec, image).codes) EXPECT_EQ(c, 4095);
-    spec.dataSpace = 1;
-    for (std::uint16_t c : mosaicFromLinearRgb(spec, image).codes) EXPECT_LE(c, 4095);
+    for (std::uint16_t c : mosaicFromLinearRgb(fileSpec, image).codes) EXPECT_EQ(c, 4095);
+    fileSpec.dataSpace = 1;
+    for (std::uint16_t c : mosaicFromLinearRgb(fileSpec, image).codes) EXPECT_LE(c, 4095);
 }
 
 TEST(Scenes, AreDeterministicAndShapedAsDescribed) {
@@ -137,21 +137,21 @@ TEST(Scenes, AreDeterministicAndShapedAsDescribed) {
 }
 
 TEST(Writer, WholeFileHasHeaderPaddingAndData) {
-    auto spec = coretest::smallSpec(8, 2);
-    spec.dataOffset = 4200;
+    auto fileSpec = coretest::smallSpec(8, 2);
+    fileSpec.dataOffset = 4200;
     const auto m = mosaicOf(8, 2, [](int x, int y) { return std::uint16_t(x + 8 * y); });
-    const auto file = makeArriFile(spec, m);
+    const auto file = makeArriFile(fileSpec, m);
     ASSERT_EQ(file.size(), 4200u + 24u);
     for (std::size_t i = 4096; i < 4200; ++i) ASSERT_EQ(file[i], 0);
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 4200, file.end()), packMosaic(m, 1));
-    spec.dataOffset = 100;
-    EXPECT_THROW(makeArriFile(spec, m), std::invalid_argument);
-    spec.dataOffset = 4096;
-    spec.width = 10;
-    EXPECT_THROW(makeArriFile(spec, m), std::invalid_argument);
-    spec.width = 8;
-    spec.cameraType = "ALEXA Mini LF";
-    EXPECT_THROW(makeArriFile(spec, m), std::invalid_argument);
+    fileSpec.dataOffset = 100;
+    EXPECT_THROW(makeArriFile(fileSpec, m), std::invalid_argument);
+    fileSpec.dataOffset = 4096;
+    fileSpec.width = 10;
+    EXPECT_THROW(makeArriFile(fileSpec, m), std::invalid_argument);
+    fileSpec.width = 8;
+    fileSpec.cameraType = "ALEXA Mini LF";
+    EXPECT_THROW(makeArriFile(fileSpec, m), std::invalid_argument);
 }
 
 } // namespace

@@ -200,10 +200,10 @@ TEST(Geometry, TinyAreasNeverRenderToNothing) {
 class FinalDimensions : public testing::Test {
 protected:
     void SetUp() override {
-        auto spec = coretest::smallSpec(2880, 4);
-        spec.activeArea = ArriRawMeta::SensorArea{0, 0, 2880, 2};
-        spec.lensSqueeze = 2.0f;
-        file = coretest::smallFile(spec);
+        auto fileSpec = coretest::smallSpec(2880, 4);
+        fileSpec.activeArea = ArriRawMeta::SensorArea{0, 0, 2880, 2};
+        fileSpec.lensSqueeze = 2.0f;
+        file = coretest::smallFile(fileSpec);
         ASSERT_EQ(coretest::readError(file, metadata), "");
         ASSERT_FALSE(settings.setFromFileHeader(metadata).isError());
     }

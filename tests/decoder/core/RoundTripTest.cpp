@@ -27,15 +27,15 @@ class WriterAndDecoder : public testing::TestWithParam<RoundTrip> {};
 TEST_P(WriterAndDecoder, AgreeOnAFlatColour) {
     const RoundTrip& c = GetParam();
     const std::array<float, 3> scene = {0.9f, 1.44f, 0.6f};
-    ArriFileSpec spec = coretest::smallSpec(40, 24);
-    spec.dataType = c.dataType;
-    spec.dataSpace = c.dataSpace;
-    spec.cameraType = c.camera;
-    spec.whiteBalanceFactors = c.gains;
-    spec.activeArea = c.area;
+    ArriFileSpec fileSpec = coretest::smallSpec(40, 24);
+    fileSpec.dataType = c.dataType;
+    fileSpec.dataSpace = c.dataSpace;
+    fileSpec.cameraType = c.camera;
+    fileSpec.whiteBalanceFactors = c.gains;
+    fileSpec.activeArea = c.area;
     LinearRgbImage image{40, 24, {}};
     for (int i = 0; i < 40 * 24; ++i) image.rgb.insert(image.rgb.end(), scene.begin(), scene.end());
-    const auto file = makeArriFile(spec, mosaicFromLinearRgb(spec, image));
+    const auto file = makeArriFile(fileSpec, mosaicFromLinearRgb(fileSpec, image));
 
     RawImageMetadata metadata;
     ASSERT_EQ(coretest::readError(file, metadata), "");

@@ -16,9 +16,9 @@ using namespace ArriRaw;
 ArriFileSpec alexaSpec() { return coretest::smallSpec(2880, 2); }
 
 ArriRawDecoderSettings settingsWith(const std::function<void(ArriFileSpec&)>& edit) {
-    auto spec = alexaSpec();
-    edit(spec);
-    return coretest::settingsFor(coretest::smallFile(spec));
+    auto fileSpec = alexaSpec();
+    edit(fileSpec);
+    return coretest::settingsFor(coretest::smallFile(fileSpec));
 }
 
 auto snapshot(const ArriRawDecoderSettings& s) {
@@ -56,7 +56,7 @@ TEST(SettingsFromHeader, UnusableHeaderValuesFallBackToDefaults) {
 }
 
 TEST(SettingsFromHeader, ActiveWidthWithoutANamedModeRendersTheActiveArea) {
-    const auto s = settingsWith([](ArriFileSpec& spec) { spec.activeArea = ArriRawMeta::SensorArea{100, 0, 2000, 2}; });
+    const auto s = settingsWith([](ArriFileSpec& fileSpec) { fileSpec.activeArea = ArriRawMeta::SensorArea{100, 0, 2000, 2}; });
     EXPECT_EQ(s.getDownscaleMode(), NATIVE_ACTIVE);
     EXPECT_EQ(s.fileGeometry().activeX, 100);
     EXPECT_EQ(s.fileGeometry().activeWidth, 2000);

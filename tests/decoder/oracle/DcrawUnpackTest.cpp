@@ -70,11 +70,11 @@ TEST_P(DcrawOracle, WriterAndUnpackerAgreeWithDcraw)
     ArriRaw::MosaicImage mosaic{width, height, std::vector<std::uint16_t>(std::size_t(width) * height)};
     std::mt19937 random(width * 7919 + height);
     for (auto& code : mosaic.codes) code = static_cast<std::uint16_t>(random() & 0xFFF);
-    ArriRaw::ArriFileSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.dataType = 1;
-    const std::vector<std::uint8_t> file = ArriRaw::makeArriFile(spec, mosaic);
+    ArriRaw::ArriFileSpec fileSpec;
+    fileSpec.width = width;
+    fileSpec.height = height;
+    fileSpec.dataType = 1;
+    const std::vector<std::uint8_t> file = ArriRaw::makeArriFile(fileSpec, mosaic);
 
     TempDir dir;
     const fs::path path = dir.path / "oracle.ari";
