@@ -19,7 +19,7 @@ constexpr Tier tiers[] = {
     {"Hamilton-Adams, refined by colour differences", 5, demosaicEdgeDirectedRefined, demosaicEdgeDirectedRefinedAvx2,
      demosaicEdgeDirectedRefinedReference},
     {"RCD", rcdMargin, demosaicRcd, demosaicRcdAvx2, demosaicRcdReference},
-    {"RCD, refined by colour differences", refinedHalo, demosaicRefined, demosaicRefinedAvx2,
+    {"RCD, refined by colour differences and residual interpolation", refinedHalo, demosaicRefined, demosaicRefinedAvx2,
      demosaicRefinedReference},
 };
 

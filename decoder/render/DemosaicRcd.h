@@ -18,7 +18,7 @@ namespace ArriRaw::render {
 inline constexpr int rcdMargin = 10;
 
 // Halo of the refined tier built on RCD (DemosaicRefined.cpp).
-inline constexpr int refinedHalo = rcdMargin + 6;
+inline constexpr int refinedHalo = rcdMargin + 8;
 
 // Scratch planes (DemosaicScratch) the RCD kernels use: rgb in the first three.
 inline constexpr int rcdPlaneCount = 9;

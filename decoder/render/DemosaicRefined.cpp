@@ -1,17 +1,20 @@
 // Tier 5: RCD in the square-root domain (DemosaicSquareRoot.h), refined. Green at red and blue
 // sites moves halfway from RCD's value towards one rebuilt from the four neighbours' G - R (or
 // G - B), each weighted by how close it is to the site's own difference so that neighbours across
-// an edge count little; red and blue are then interpolated again by RCD's own rules around that
-// green. On scikit-image's photographs (bench/QualityCheck.cpp) this gains 0.8 dB over tier 4.
-// Tried and dropped: the full refinement step (+1.0 dB mean but -0.4 dB on smooth gradients),
-// iterating it (no gain), red/blue from colour ratios or agreement-weighted differences instead
-// of RCD's rules (-0.3 to -1 dB), a stronger transfer than the square root (+0.05 dB, and pow is
-// slow), softer neighbour weights (no gain).
+// an edge count little; red and blue are interpolated again by RCD's own rules around that green
+// and then moved halfway towards residual interpolation (DemosaicResidual.h). On scikit-image's
+// photographs (bench/QualityCheck.cpp) this gains 1.0 dB over tier 4 (0.8 from the green, 0.2
+// from the residual step, up to 0.7 on images whose colour follows luminance). Tried and dropped:
+// the full green step (+0.2 dB mean, -0.15 dB on smooth gradients), iterating it (no gain), red
+// and blue by residual interpolation alone (-0.5 dB) or by colour ratios or agreement-weighted
+// differences in place of RCD's rules (-0.3 to -1 dB), refining red/blue by the neighbours'
+// differences (no gain), a stronger transfer than the square root (+0.05 dB; pow is slow).
 #include <cmath>
 
 #include "render/Demosaic.h"
 #include "render/DemosaicColourDifference.h"
 #include "render/DemosaicRcd.h"
+#include "render/DemosaicResidual.h"
 #include "render/DemosaicScratch.h"
 #include "render/DemosaicSquareRoot.h"
 
@@ -24,8 +27,9 @@ ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& linearIn, int halo, const
     const int W = linearIn.width, H = linearIn.height;
     const std::ptrdiff_t s = linearIn.stride;
     const std::size_t n = std::size_t(s) * H;
-    // One plane more than RCD's: the mosaic in the square-root domain.
-    float* base = scratch.planes(rcdPlaneCount + 1, n);
+    // Two planes more than RCD's: the mosaic in the square-root domain, and the residual
+    // interpolation's mask rows.
+    float* base = scratch.planes(rcdPlaneCount + 2, n);
     const MosaicView in = squareRootMosaic(linearIn, base + rcdPlaneCount * n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     rcdPlanes<Reference>(in, rgb, scratch);
@@ -40,6 +44,10 @@ ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& linearIn, int halo, const
     refineGreenFromDifferences<Reference>(cfa, W, H, s, rgb, base + 3 * n, base + 4 * n, tmp, m, 0.5f);
     // Red and blue again by RCD's rules, around the refined green.
     rcdRedBlue<Reference>(cfa, W, H, s, rgb, base + rcdVhPlane * n, base + rcdPqPlane * n, tmp, m + 2);
+    // Halfway towards residual interpolation; every plane after the first three is free again.
+    float* const work[7] = {base + 3 * n, base + 4 * n, base + 5 * n, base + 6 * n,
+                            base + 7 * n, base + 8 * n, base + 9 * n};
+    blendResidualInterpolation(cfa, W, H, s, rgb, work, base + 10 * n, m, 0.5f);
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, s, halo, out);
     squareRgb(out);
@@ -47,8 +55,9 @@ ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& linearIn, int halo, const
 
 } // namespace
 
-// Output needs the refined green (one sample in) and red/blue around it (five more).
-static_assert(refinedHalo == rcdMargin + 6);
+// Output needs the refined green (one sample in) and red/blue around it: RCD's five more,
+// the residual interpolation's seven.
+static_assert(refinedHalo == rcdMargin + 1 + residualReach);
 
 void demosaicRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     runRefined<false>(in, halo, out, scratch);

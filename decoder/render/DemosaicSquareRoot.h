@@ -6,8 +6,8 @@
 // spreads the error evenly over the tonal range; the result is squared back to linear. On
 // scikit-image's photographs this gains 1.5-4 dB in every tier that uses it.
 //
-// f(v) = sqrt(v + toe) - sqrt(toe), odd-symmetric for samples below black: the toe (about four
-// 12-bit codes) keeps the curve's slope finite where the read noise lives, so noise around black
+// f(v) = sqrt(v + toe) - sqrt(toe), odd-symmetric for samples below black: the toe (one 12-bit
+// code) keeps the curve's slope finite where the read noise lives, so noise around black
 // is interpolated almost linearly instead of being stretched by the square root's infinite slope.
 // A saturated colour carries a darker channel's noise scaled by the square root of their ratio
 // (colour differences in linear light: 1x, colour ratios: the full ratio).
@@ -22,8 +22,8 @@
 namespace ArriRaw::render {
 
 namespace squareRootDetail {
-inline constexpr float toe = 1.0f / 1024.0f;
-inline constexpr float toeRoot = 1.0f / 32.0f;  // sqrt(toe)
+inline constexpr float toe = 1.0f / 4096.0f;
+inline constexpr float toeRoot = 1.0f / 64.0f;  // sqrt(toe)
 } // namespace squareRootDetail
 
 ARRIRAW_FORCE_INLINE float toSquareRoot(float v) {
