@@ -52,7 +52,7 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
             const float* g = G + y * s;
             const float* v = C + y * s;
             const std::ptrdiff_t o = y * s;
-            #pragma GCC ivdep
+#pragma GCC ivdep
             for (int x = m + r; x < W - m - r; ++x) {
                 float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
                 for (int k = -r; k <= r; ++k) {
@@ -71,21 +71,22 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
                 h4[o + x] = s4;
             }
         }
-        // Vertical sums over the window's sample rows and the fit, rows [m + r, H - m - r).
-        for (int y = m + r; y < H - m - r; ++y) {
-            const int firstRow = ((y - r) & 1) == sampleRows ? -r : -r + 1;
-            #pragma GCC ivdep
+        // Vertical sums over the window's sample rows (every other row, `rows` of them from
+        // row y + first) and the fit, rows [m + r, H - m - r).
+        auto fitRow = [&]<int rows>(int y, int first) {
+            const std::ptrdiff_t o = (y + first) * s;
+#pragma GCC ivdep
             for (int x = m + r; x < W - m - r; ++x) {
                 float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-                for (int k = firstRow; k <= r; k += 2) {
-                    const std::ptrdiff_t j = (y + k) * s + x;
+                for (int k = 0; k < rows; ++k) {
+                    const std::ptrdiff_t j = o + 2 * k * s + x;
                     s0 += h0[j];
                     s1 += h1[j];
                     s2 += h2[j];
                     s3 += h3[j];
                     s4 += h4[j];
                 }
-                // A 7x7 window holds 9 to 16 raw samples of c, so s0 >= 9.
+                // The window holds at least (r or r + 1)^2 raw samples of c, so s0 > 0.
                 const float n = 1.0f / s0;
                 const float meanG = s1 * n, meanC = s2 * n;
                 const float var = s3 * n - meanG * meanG, cov = s4 * n - meanG * meanC;
@@ -93,11 +94,17 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
                 A[y * s + x] = a;
                 B[y * s + x] = meanC - a * meanG;
             }
+        };
+        for (int y = m + r; y < H - m - r; ++y) {
+            if (((y - r) & 1) == sampleRows)
+                fitRow.template operator()<r + 1>(y, -r);
+            else
+                fitRow.template operator()<r>(y, -r + 1);
         }
         // Window means of the coefficients: horizontal into h0/h1 ...
         const int m2 = m + 2 * r;
         for (int y = m + r; y < H - m - r; ++y)
-            #pragma GCC ivdep
+#pragma GCC ivdep
             for (int x = m2; x < W - m2; ++x) {
                 float sa = 0, sb = 0;
                 for (int k = -r; k <= r; ++k) {
@@ -111,7 +118,7 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
         constexpr float area = 1.0f / float((2 * r + 1) * (2 * r + 1));
         for (int y = m2; y < H - m2; ++y) {
             const float* M = mask + (y & 1) * W;
-            #pragma GCC ivdep
+#pragma GCC ivdep
             for (int x = m2; x < W - m2; ++x) {
                 float sa = 0, sb = 0;
                 for (int k = -r; k <= r; ++k) {
@@ -127,14 +134,14 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
         // Bilinear interpolation of the residual ([1/2 1 1/2] each way) and the blend.
         const int m3 = m2 + 1;
         for (int y = m2; y < H - m2; ++y)
-            #pragma GCC ivdep
+#pragma GCC ivdep
             for (int x = m3; x < W - m3; ++x) {
                 const std::ptrdiff_t i = y * s + x;
                 h4[i] = h3[i] + 0.5f * (h3[i - 1] + h3[i + 1]);
             }
         for (int y = m3; y < H - m3; ++y) {
             const float* M = mask + (y & 1) * W;
-            #pragma GCC ivdep
+#pragma GCC ivdep
             for (int x = m3; x < W - m3; ++x) {
                 const std::ptrdiff_t i = y * s + x;
                 const float residual = h4[i] + 0.5f * (h4[i - s] + h4[i + s]);
