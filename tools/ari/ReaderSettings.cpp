@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::array<std::string_view, 3> doubleNames = {"anamorphFactor", "downsamplingSqueeze",
                                                          "downsamplingFactor"};
-constexpr std::array<std::string_view, 5> intNames = {"sharpness", "downsamplingCrispness", "proxyFactor", "iso",
-                                                      "enableColorimetricMode"};
+constexpr std::array<std::string_view, 6> intNames = {"sharpness", "downsamplingCrispness", "proxyFactor", "iso",
+                                                      "enableColorimetricMode", "maxImageMB"};
 
 bool contains(const auto& names, std::string_view name)
 {
