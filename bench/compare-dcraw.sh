@@ -35,11 +35,12 @@ measure() {
 
 declare -A seconds memory
 labels=("ari convert (mode 5, default)" "ari convert (mode 4)" "ari convert (mode 0)" "ari info --decode (mode 5)"
-        "dcraw_emu -q 0" "dcraw_emu -q 3 (AHD)" "dcraw_emu -q 11 (DHT)")
+        "ari info --decode (mode 4)" "dcraw_emu -q 0" "dcraw_emu -q 3 (AHD)" "dcraw_emu -q 11 (DHT)")
 commands=("$bin/ari convert -q frame.ari out.ppm"
           "$bin/ari convert -q --set debayer=ADA_5_HW frame.ari out.ppm"
           "$bin/ari convert -q --set debayer=ADA_1_HW frame.ari out.ppm"
           "$bin/ari info --decode frame.ari"
+          "$bin/ari info --decode --set debayer=ADA_5_HW frame.ari"
           "dcraw_emu -q 0 -o 0 -4 frame.ari"
           "dcraw_emu -q 3 -o 0 -4 frame.ari"
           "dcraw_emu -q 11 -o 0 -4 frame.ari")
@@ -53,7 +54,7 @@ planesMB=$(awk 'BEGIN { printf "%.1f", 2880 * 1620 * 3 * 2 / 1048576 }')
 printf "2880x1620, %s runs each, best wall time; file %s MB, 16-bit planes %s MB, budget %s MB\n" \
   "$runs" "$fileMB" "$planesMB" "$(awk -v f="$fileMB" -v p="$planesMB" 'BEGIN { printf "%.1f", f + p + 64 }')"
 printf "%-32s %9s %12s %14s\n" "command" "seconds" "peak RSS MB" "AHD time / it"
-ahd=${seconds[5]}
+ahd=${seconds[6]}
 for i in "${!labels[@]}"; do
   printf "%-32s %9.3f %12.1f %14.2f\n" "${labels[$i]}" "${seconds[$i]}" \
     "$(awk -v k="${memory[$i]}" 'BEGIN { print k / 1024 }')" "$(awk -v a="$ahd" -v t="${seconds[$i]}" 'BEGIN { print a / t }')"
