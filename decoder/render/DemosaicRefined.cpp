@@ -27,9 +27,8 @@ ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& linearIn, int halo, const
     const int W = linearIn.width, H = linearIn.height;
     const std::ptrdiff_t s = linearIn.stride;
     const std::size_t n = std::size_t(s) * H;
-    // Two planes more than RCD's: the mosaic in the square-root domain, and the residual
-    // interpolation's mask rows.
-    float* base = scratch.planes(rcdPlaneCount + 2, n);
+    // One plane more than RCD's: the mosaic in the square-root domain.
+    float* base = scratch.planes(rcdPlaneCount + 1, n);
     const MosaicView in = squareRootMosaic(linearIn, base + rcdPlaneCount * n);
     float* rgb[3] = {base, base + n, base + 2 * n};
     rcdPlanes<Reference>(in, rgb, scratch);
@@ -47,7 +46,7 @@ ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& linearIn, int halo, const
     // Halfway towards residual interpolation; every plane after the first three is free again.
     float* const work[7] = {base + 3 * n, base + 4 * n, base + 5 * n, base + 6 * n,
                             base + 7 * n, base + 8 * n, base + 9 * n};
-    blendResidualInterpolation(cfa, W, H, s, rgb, work, base + 10 * n, m, 0.5f);
+    blendResidualInterpolation(cfa, W, H, s, rgb, work, m, 0.5f);
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, s, halo, out);
     squareRgb(out);

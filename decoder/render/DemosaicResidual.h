@@ -7,8 +7,8 @@
 // differences assume the ratio is 1. The result is blended with the red and blue already in the
 // planes by `weight`; raw samples stay as they are.
 //
-// Written as whole-plane passes without per-site branches (the raw samples are picked by a mask
-// row per row parity), so the same code serves the fast kernels and their reference twins.
+// Written as whole-plane passes without per-site branches (the raw samples are picked by an
+// arithmetic mask), so the same code serves the fast kernels and their reference twins.
 #include <cstddef>
 
 #include "render/CpuDispatch.h"
@@ -25,18 +25,19 @@ inline constexpr float eps = 1e-4f;    // regularises the fit's slope in flat wi
 inline constexpr int residualReach = 2 * residualDetail::radius + 1;
 
 // rgb: raw red/blue at their sites, complete green and a first red/blue estimate from margin m;
-// work: 7 planes of the buffer's size; mask: 2 rows of W floats.
+// work: 7 planes of the buffer's size.
 ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
-                                                     float* const rgb[3], float* const work[7], float* mask, int m,
+                                                     float* const rgb[3], float* const work[7], int m,
                                                      float weight) {
     using namespace residualDetail;
     constexpr int r = radius;
     const float* G = rgb[Green];
     for (int c : {Red, Blue}) {
         float* C = rgb[c];
-        // mask[parity * W + x]: 1 where (x, y) is a raw sample of c on rows of that parity.
-        for (int parity = 0; parity < 2; ++parity)
-            for (int x = 0; x < W; ++x) mask[parity * W + x] = cfa.colorAt(x, parity) == c ? 1.0f : 0.0f;
+        // On a row holding samples of c they sit where (x + y + greenParity) is odd: the mask
+        // is 1 there and 0 elsewhere; rows of the other parity hold none.
+        const int gp = cfa.greenParity;
+        auto sampleMask = [gp](int x, int y) { return float((x + y + gp) & 1); };
         float* h0 = work[0];  // horizontal window sums of M, M G, M C, M G G, M G C
         float* h1 = work[1];
         float* h2 = work[2];
@@ -48,7 +49,6 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
         const int sampleRows = cfa.rowColor[0] == c ? 0 : 1;
         // Horizontal sums, rows [m, H - m) holding samples, columns [m + r, W - m - r).
         for (int y = m + ((m & 1) != sampleRows); y < H - m; y += 2) {
-            const float* M = mask + (y & 1) * W;
             const float* g = G + y * s;
             const float* v = C + y * s;
             const std::ptrdiff_t o = y * s;
@@ -56,7 +56,7 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
             for (int x = m + r; x < W - m - r; ++x) {
                 float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
                 for (int k = -r; k <= r; ++k) {
-                    const float mk = M[x + k], gk = g[x + k], ck = v[x + k];
+                    const float mk = sampleMask(x + k, y), gk = g[x + k], ck = v[x + k];
                     const float mg = mk * gk;
                     s0 += mk;
                     s1 += mg;
@@ -117,7 +117,7 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
         // ... then vertical; the tentative estimate (h2) and the raw samples' residual (h3).
         constexpr float area = 1.0f / float((2 * r + 1) * (2 * r + 1));
         for (int y = m2; y < H - m2; ++y) {
-            const float* M = mask + (y & 1) * W;
+            const float rowHasSamples = (y & 1) == sampleRows ? 1.0f : 0.0f;
 #pragma GCC ivdep
             for (int x = m2; x < W - m2; ++x) {
                 float sa = 0, sb = 0;
@@ -128,7 +128,7 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
                 const std::ptrdiff_t i = y * s + x;
                 const float tentative = (sa * area) * G[i] + sb * area;
                 h2[i] = tentative;
-                h3[i] = M[x] * (C[i] - tentative);
+                h3[i] = rowHasSamples * sampleMask(x, y) * (C[i] - tentative);
             }
         }
         // Bilinear interpolation of the residual ([1/2 1 1/2] each way) and the blend.
@@ -140,13 +140,13 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
                 h4[i] = h3[i] + 0.5f * (h3[i - 1] + h3[i + 1]);
             }
         for (int y = m3; y < H - m3; ++y) {
-            const float* M = mask + (y & 1) * W;
+            const float rowHasSamples = (y & 1) == sampleRows ? 1.0f : 0.0f;
 #pragma GCC ivdep
             for (int x = m3; x < W - m3; ++x) {
                 const std::ptrdiff_t i = y * s + x;
                 const float residual = h4[i] + 0.5f * (h4[i - s] + h4[i + s]);
                 const float estimate = h2[i] + residual;
-                C[i] += (1.0f - M[x]) * (weight * (estimate - C[i]));
+                C[i] += (1.0f - rowHasSamples * sampleMask(x, y)) * (weight * (estimate - C[i]));
             }
         }
     }
