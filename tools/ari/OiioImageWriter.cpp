@@ -102,6 +102,9 @@ void addDpxMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb, bo
 void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<std::uint16_t>& review,
                    int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options)
 {
+    // `ari convert` runs frames in parallel itself; OpenImageIO's own pool only adds wake-ups.
+    static const bool singleThreaded = OIIO::attribute("threads", 1);
+    (void)singleThreaded;
     auto out = OIIO::ImageOutput::create(formatName(options.format));
     if (!out) throw std::runtime_error(std::string("OpenImageIO cannot write ") + formatName(options.format) + ": " + OIIO::geterror());
     const std::string sampleType = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
@@ -120,8 +123,10 @@ void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, cons
     // DPX records the name it is opened with in its header: it is encoded in memory under the
     // final name, so that the file does not depend on the temporary name it is written under.
     // (OpenImageIO 2.4's TIFF writer cannot write through a memory proxy.)
-    const bool inMemory = options.format == FileFormat::Dpx;
+    // PNM is encoded in memory too: its writer sends every sample to the file on its own.
+    const bool inMemory = options.format == FileFormat::Dpx || options.format == FileFormat::Ppm;
     std::vector<unsigned char> encoded;
+    if (inMemory) encoded.reserve(std::size_t(pixels.width) * pixels.height * 6 + 65536);
     OIIO::Filesystem::IOVecOutput memory(encoded);
     void* proxy = &memory;
     if (inMemory) imageSpec.attribute("oiio:ioproxy", TypeDesc::PTR, &proxy);
