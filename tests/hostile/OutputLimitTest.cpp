@@ -112,7 +112,12 @@ TEST(OutputLimit, theDefaultCapRefusesAFourAndAHalfGigabyteFrame)
 // space for such a limit and skip this.
 TEST(OutputLimit, aHostShortOfMemoryGetsAnIOException)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define IOARI_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(IOARI_TEST_SANITIZED)
     GTEST_SKIP() << "sanitizers reserve more address space than the limit allows";
 #endif
     const std::string path = writeTempFile("tall.ari", {});
