@@ -18,10 +18,10 @@ const std::vector<std::uint8_t>& sampleFile(int width, int height)
     static std::map<std::pair<int, int>, std::vector<std::uint8_t>> files;
     auto& file = files[{width, height}];
     if (file.empty()) {
-        ArriRaw::ArriFileSpec spec;
-        spec.width = width;
-        spec.height = height;
-        file = ArriRaw::makeArriFile(spec, ArriRaw::Scene::ColorChart);
+        ArriRaw::ArriFileSpec fileSpec;
+        fileSpec.width = width;
+        fileSpec.height = height;
+        file = ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::ColorChart);
     }
     return file;
 }

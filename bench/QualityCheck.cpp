@@ -43,19 +43,19 @@ bool loadPhoto(const std::string& path, Rgb& out)
 {
     auto in = OIIO::ImageInput::open(path);
     if (!in) return false;
-    const OIIO::ImageSpec& spec = in->spec();
-    std::vector<float> pixels(std::size_t(spec.width) * spec.height * spec.nchannels);
-    if (!in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) return false;
+    const OIIO::ImageSpec& imageSpec = in->spec();
+    std::vector<float> pixels(std::size_t(imageSpec.width) * imageSpec.height * imageSpec.nchannels);
+    if (!in->read_image(0, 0, 0, imageSpec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) return false;
     // Even dimensions, so the mosaic has whole Bayer quads.
-    out.width = spec.width & ~1;
-    out.height = spec.height & ~1;
+    out.width = imageSpec.width & ~1;
+    out.height = imageSpec.height & ~1;
     out.v.resize(std::size_t(out.width) * out.height * 3);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
             for (int c = 0; c < 3; ++c) {
-                const int src = spec.nchannels >= 3 ? c : 0;
+                const int src = imageSpec.nchannels >= 3 ? c : 0;
                 out.at(x, y)[c] =
-                    0.85f * srgbDecode(pixels[(std::size_t(y) * spec.width + x) * spec.nchannels + src]);
+                    0.85f * srgbDecode(pixels[(std::size_t(y) * imageSpec.width + x) * imageSpec.nchannels + src]);
             }
     return true;
 }

@@ -53,7 +53,7 @@ struct Fixture {
             {[] { auto s = smallSpec(48, 24); s.contentVersion = 99; return s; }(), ArriRaw::Scene::Flat},
         };
         int i = 0;
-        for (const auto& [spec, scene] : specs) paths.push_back(files.write("c" + std::to_string(i++) + ".ari", spec, scene));
+        for (const auto& [fileSpec, scene] : specs) paths.push_back(files.write("c" + std::to_string(i++) + ".ari", fileSpec, scene));
     }
 };
 

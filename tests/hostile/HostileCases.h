@@ -26,17 +26,17 @@ inline Bytes cutTo(std::size_t size)
 
 inline Bytes edited(HeaderEdit edit)
 {
-    auto spec = smallSpec();
-    spec.editHeader = std::move(edit);
-    return ArriRaw::makeArriFile(spec, ArriRaw::Scene::Gradient);
+    auto fileSpec = smallSpec();
+    fileSpec.editHeader = std::move(edit);
+    return ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Gradient);
 }
 
 inline Bytes newerThanTheDecoder(std::size_t cutAt)
 {
-    auto spec = smallSpec();
-    spec.headerVersion = 3;
-    spec.contentVersion = 99;
-    Bytes bytes = ArriRaw::makeArriFile(spec, ArriRaw::Scene::Gradient);
+    auto fileSpec = smallSpec();
+    fileSpec.headerVersion = 3;
+    fileSpec.contentVersion = 99;
+    Bytes bytes = ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Gradient);
     bytes.resize(cutAt);
     return bytes;
 }

@@ -86,8 +86,8 @@ TEST(OutputLimit, theSettingDefaultsTo4096AndIsAtLeastOne)
 // header page is ever touched.
 TEST(OutputLimit, theDefaultCapRefusesAFourAndAHalfGigabyteFrame)
 {
-    auto spec = smallSpec(2880, 32768);
-    const auto header = ArriRaw::makeHeader(spec);
+    auto fileSpec = smallSpec(2880, 32768);
+    const auto header = ArriRaw::makeHeader(fileSpec);
     const std::string path = writeTempFile("tall.ari", {});
     const int fd = open(path.c_str(), O_WRONLY);
     ASSERT_EQ(write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
