@@ -11,6 +11,7 @@ packages=(
   dcraw libraw-bin
   libopenimageio-dev openimageio-tools libopenexr-dev
   libopencolorio-dev
+  libnetpbm-dev
   clang libclang-rt-14-dev
 )
 

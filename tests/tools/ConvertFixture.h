@@ -7,6 +7,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ protected:
 
     static ImageRead readImage(const std::string& file, OIIO::TypeDesc as)
     {
+        // OpenImageIO 2.4 reads 16-bit PPM samples off by one here and there: PPM is read by hand.
+        if (std::filesystem::path(file).extension() == ".ppm") return readPpm(file);
         ImageRead image;
         auto in = OIIO::ImageInput::open(file);
         if (!in) {
@@ -78,6 +81,31 @@ protected:
         image.samples.resize(static_cast<std::size_t>(image.imageSpec.width) * image.imageSpec.height * image.imageSpec.nchannels);
         EXPECT_TRUE(in->read_image(0, 0, 0, image.imageSpec.nchannels, as, image.samples.data())) << in->geterror();
         in->close();
+        return image;
+    }
+
+    // Binary PPM: "P6", width, height, maxval, one blank, then big-endian samples if maxval > 255.
+    // 8-bit samples are scaled to 16 bits as OpenImageIO does (x 257).
+    static ImageRead readPpm(const std::string& file)
+    {
+        ImageRead image;
+        std::ifstream in(file, std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, maxval = 0;
+        in >> magic >> width >> height >> maxval;
+        in.get();
+        if (magic != "P6" || width <= 0 || height <= 0 || (maxval != 255 && maxval != 65535)) {
+            ADD_FAILURE() << file << " is not a binary PPM";
+            return image;
+        }
+        image.imageSpec = OIIO::ImageSpec(width, height, 3, maxval == 255 ? OIIO::TypeDesc::UINT8 : OIIO::TypeDesc::UINT16);
+        const std::size_t count = std::size_t(width) * height * 3, bytes = maxval == 255 ? 1 : 2;
+        std::vector<unsigned char> raw(count * bytes);
+        in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+        EXPECT_TRUE(in) << file << " is short";
+        image.samples.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            image.samples[i] = static_cast<std::uint16_t>(bytes == 1 ? raw[i] * 257 : raw[2 * i] << 8 | raw[2 * i + 1]);
         return image;
     }
 

@@ -1,5 +1,7 @@
 // `ari convert` of one frame to each format: the pixels read back with OpenImageIO are the
 // decoded frame's (16-bit exact, half for EXR), and the orientation is applied or carried.
+#include <algorithm>
+#include <cmath>
 #include <Imath/half.h>
 
 #include <cmath>
@@ -14,7 +16,7 @@ using OIIO::TypeDesc;
 class ConvertFormats : public ConvertFixture {};
 
 // Expected sample of the written file from the stored sample `s` of the decoded frame.
-enum class Expect { Exact16, HalfOf16, HalfExact, Bits10, Bits8 };
+enum class Expect { Exact16, HalfOf16, HalfExact, HalfTo16, Bits10, Bits8 };
 
 bool matches(Expect expect, std::uint16_t stored, std::uint16_t read)
 {
@@ -22,6 +24,11 @@ bool matches(Expect expect, std::uint16_t stored, std::uint16_t read)
     case Expect::Exact16:
     case Expect::HalfExact: return stored == read;
     case Expect::HalfOf16: return half(stored / 65535.0f).bits() == read;
+    case Expect::HalfTo16: {  // a half sample, clamped to 0..1, in 16 bits
+        half h;
+        h.setBits(stored);
+        return std::lround(std::clamp(static_cast<float>(h), 0.0f, 1.0f) * 65535.0f) == read;
+    }
     case Expect::Bits10: return std::abs(read / 65535.0 * 1023 - stored / 65535.0 * 1023) <= 1.0;
     case Expect::Bits8: return std::abs(read / 65535.0 * 255 - stored / 65535.0 * 255) <= 1.0;
     }
@@ -45,7 +52,9 @@ TEST_F(ConvertFormats, writtenPixelsAreTheDecodedFrame)
         {"frame.tif", {}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
         {"aces.tif", {}, true, TypeDesc::HALF, Expect::HalfExact, "float"},
         {"frame.png", {}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
-        {"frame.ppm", {}, false, TypeDesc::UINT16, Expect::Bits8, "uint8"},
+        {"frame.ppm", {}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
+        {"aces.ppm", {}, true, TypeDesc::UINT16, Expect::HalfTo16, "uint16"},
+        {"frame8.ppm", {"-d", "uint8"}, false, TypeDesc::UINT16, Expect::Bits8, "uint8"},
         {"frame16.dpx", {"-d", "uint16"}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
         {"frame10.dpx", {}, false, TypeDesc::UINT16, Expect::Bits10, "uint10"},
         {"frame8.png", {"-d", "uint8"}, false, TypeDesc::UINT16, Expect::Bits8, "uint8"},
@@ -143,7 +152,7 @@ TEST_F(ConvertFormats, usageErrorsExitWithTwoAndWriteNothing)
         {file, path("x.bmp")},
         {file, path("x.exr"), "-d", "uint16"},
         {file, path("x.dpx"), "-d", "uint8"},
-        {file, path("x.ppm"), "-d", "uint16"},
+        {file, path("x.ppm"), "-d", "float"},
         {file, path("x.png"), "--compression", "zip"},
         {file, path("x.exr"), "--compression", "lzma"},
         {file, path("x.exr"), "--compression", "aces", "-d", "float"},

@@ -41,9 +41,7 @@ const std::vector<std::string>& sampleTypesOf(FileFormat format)
     static const std::vector<std::string> tiff = {"uint16", "float", "uint8"};
     static const std::vector<std::string> dpx = {"uint10", "uint12", "uint16"};
     static const std::vector<std::string> png = {"uint16", "uint8"};
-    // OpenImageIO 2.4's PNM writer puts 8-bit samples under a 16-bit header (the file is then
-    // garbage), so PPM is 8-bit until a fixed OpenImageIO is the one Debian ships.
-    static const std::vector<std::string> ppm = {"uint8"};
+    static const std::vector<std::string> ppm = {"uint16", "uint8"};
     static const std::vector<std::string> jpeg = {"uint8"};
     switch (format) {
     case FileFormat::Exr: return exr;

@@ -1,0 +1,84 @@
+#include "PpmFileWriter.h"
+
+#include <netpbm/pam.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include <Imath/half.h>
+
+namespace ari {
+namespace {
+
+// 16-bit code of one sample of the frame as decoded.
+std::uint16_t frameCode(const FramePixels& pixels, std::size_t i)
+{
+    if (!pixels.half) return pixels.samples[i];
+    half h;
+    h.setBits(pixels.samples[i]);
+    const float v = static_cast<float>(h);
+    return static_cast<std::uint16_t>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * 65535.0f));
+}
+
+struct FreeBuffer {
+    void operator()(char* p) const noexcept { std::free(p); }
+};
+
+} // namespace
+
+void writePpmFile(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits, const std::string& path)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { pm_init("ari", 0); });
+
+    // libnetpbm ends the process on a write error, so it writes to memory, which cannot fail
+    // but for lack of memory; the file is written here, with its errors reported.
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    FILE* memory = open_memstream(&buffer, &size);
+    if (!memory) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+
+    struct pam out;
+    std::memset(&out, 0, sizeof out);
+    out.size = sizeof out;
+    out.len = PAM_STRUCT_SIZE(tuple_type);
+    out.file = memory;
+    out.format = RPPM_FORMAT;
+    out.plainformat = 0;
+    out.width = pixels.width;
+    out.height = pixels.height;
+    out.depth = 3;
+    out.maxval = bits == 8 ? 255 : 65535;
+    std::strcpy(out.tuple_type, PAM_PPM_TUPLETYPE);
+    pnm_writepaminit(&out);
+
+    tuple* row = pnm_allocpamrow(&out);
+    const bool reviewed = !review.empty();
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t i = (std::size_t(y) * pixels.width + x) * 3 + c;
+                const std::uint16_t code = reviewed ? review[i] : frameCode(pixels, i);
+                row[x][c] = bits == 8 ? (code * 255u + 32767u) / 65535u : code;
+            }
+        pnm_writepamrow(&out, row);
+    }
+    pnm_freepamrow(row);
+    std::fclose(memory);
+    const std::unique_ptr<char, FreeBuffer> encoded(buffer);
+
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(encoded.get(), static_cast<std::streamsize>(size));
+    file.close();
+    if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+}
+
+} // namespace ari
