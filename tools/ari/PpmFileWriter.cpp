@@ -6,10 +6,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -28,10 +26,6 @@ std::uint16_t frameCode(const FramePixels& pixels, std::size_t i)
     return static_cast<std::uint16_t>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * 65535.0f));
 }
 
-struct FreeBuffer {
-    void operator()(char* p) const noexcept { std::free(p); }
-};
-
 } // namespace
 
 void writePpmFile(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits, const std::string& path)
@@ -39,12 +33,14 @@ void writePpmFile(const FramePixels& pixels, const std::vector<std::uint16_t>& r
     static std::once_flag initialised;
     std::call_once(initialised, [] { pm_init("ari", 0); });
 
-    // libnetpbm ends the process on a write error, so it writes to memory, which cannot fail
-    // but for lack of memory; the file is written here, with its errors reported.
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    FILE* memory = open_memstream(&buffer, &size);
+    // libnetpbm ends the process on a write error, so it writes into memory sized for the whole
+    // file (a header of at most 64 bytes, then the samples), which cannot fail; the file is
+    // written here, with its errors reported.
+    const std::size_t sampleBytes = bits == 8 ? 1 : 2;
+    std::vector<char> buffer(std::size_t(pixels.width) * pixels.height * 3 * sampleBytes + 128);
+    FILE* memory = fmemopen(buffer.data(), buffer.size(), "w");
     if (!memory) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    std::setvbuf(memory, nullptr, _IONBF, 0);
 
     struct pam out;
     std::memset(&out, 0, sizeof out);
@@ -72,11 +68,13 @@ void writePpmFile(const FramePixels& pixels, const std::vector<std::uint16_t>& r
         pnm_writepamrow(&out, row);
     }
     pnm_freepamrow(row);
+    const long size = std::ftell(memory);
     std::fclose(memory);
-    const std::unique_ptr<char, FreeBuffer> encoded(buffer);
+    if (size <= 0 || static_cast<std::size_t>(size) >= buffer.size())
+        throw std::runtime_error("cannot write " + path + ": the encoded image does not fit its buffer");
 
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(encoded.get(), static_cast<std::streamsize>(size));
+    file.write(buffer.data(), static_cast<std::streamsize>(size));
     file.close();
     if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
 }
