@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CapturedChild.h"
 #include "KelFB/FrameBufferIO.h"
 
 namespace ioari::test {
@@ -55,13 +56,8 @@ private:
     void (*destroy_)(KelFB::FrameBufferIO*) = nullptr;
 };
 
-inline std::string readWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::slurp;
+inline std::string readWholeFile(const std::string& path) { return slurp(path); }
 
 inline std::vector<std::string> splitLines(const std::string& text)
 {
@@ -132,37 +128,19 @@ struct ChildOutput {
 // body returns, 1 when it throws.
 inline ChildOutput runInChild(const std::function<void()>& body)
 {
-    char outName[] = "/tmp/ioari-child-out-XXXXXX";
-    char errName[] = "/tmp/ioari-child-err-XXXXXX";
-    const int outFd = mkstemp(outName);
-    const int errFd = mkstemp(errName);
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(outFd, 1);
-        dup2(errFd, 2);
-        int code = 0;
+    const testsupport::CapturedChild child = testsupport::runCaptured([&] {
         try {
             body();
         } catch (const std::exception& error) {
             std::cout << "EXCEPTION " << error.what() << std::endl;
-            code = 1;
+            return 1;
         }
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-        _exit(code);
-    }
+        return 0;
+    });
     ChildOutput result;
-    waitpid(pid, &result.status, 0);
-    result.out = splitLines(readWholeFile(outName));
-    result.err = splitLines(readWholeFile(errName));
-    close(outFd);
-    close(errFd);
-    std::remove(outName);
-    std::remove(errName);
+    result.status = child.status;
+    result.out = splitLines(child.out);
+    result.err = splitLines(child.err);
     return result;
 }
 

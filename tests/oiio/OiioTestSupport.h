@@ -4,8 +4,6 @@
 // compared with), OpenImageIO pointed at the built plug-in, and child processes for iinfo and
 // oiiotool.
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,6 +22,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include "ArriRaw/ArriFileWriter.h"
+#include "CapturedChild.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
@@ -177,33 +176,18 @@ struct ProgramResult {
     std::string all() const { return out + err; }
 };
 
-inline std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::slurp;
 
 // Runs `program` with OpenImageIO looking for plug-ins in the build's bin folder, plus `environment`.
 inline ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::map<std::string, std::string>& environment = {})
 {
-    char outName[] = "/tmp/ari-oiio-out-XXXXXX";
-    char errName[] = "/tmp/ari-oiio-err-XXXXXX";
-    const int outFd = mkstemp(outName);
-    const int errFd = mkstemp(errName);
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(outFd, 1);
-        dup2(errFd, 2);
+    const testsupport::CapturedChild child = testsupport::runCaptured([&] {
         setenv("OIIO_LIBRARY_PATH", ARI_IMAGEIO_DIR, 1);
 #ifdef CHILD_SANITIZER_PRELOAD
         // The plug-in is built with the sanitizers; the tools are not, so their runtime goes first.
@@ -212,19 +196,9 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
 #endif
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ProgramResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = slurp(outName);
-    result.err = slurp(errName);
-    close(outFd);
-    close(errFd);
-    std::remove(outName);
-    std::remove(errName);
-    return result;
+        return 127;
+    });
+    return ProgramResult{child.exitCode(), child.out, child.err};
 }
 
 } // namespace arioiio::test
