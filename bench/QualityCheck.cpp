@@ -43,7 +43,7 @@ bool loadPhoto(const std::string& path, Rgb& out)
 {
     auto in = OIIO::ImageInput::open(path);
     if (!in) return false;
-    const OIIO::ImageSpec& imageSpec = in->spec();
+    const OIIO::ImageSpec imageSpec = in->spec_dimensions(0);  // size and channels
     std::vector<float> pixels(std::size_t(imageSpec.width) * imageSpec.height * imageSpec.nchannels);
     if (!in->read_image(0, 0, 0, imageSpec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) return false;
     // Even dimensions, so the mosaic has whole Bayer quads.

@@ -44,7 +44,7 @@ protected:
 
     static std::vector<std::uint16_t> readAll(OIIO::ImageInput& input)
     {
-        const OIIO::ImageSpec& imageSpec = input.spec();
+        const OIIO::ImageSpec& imageSpec = description(input);
         std::vector<std::uint16_t> pixels(std::size_t(imageSpec.width) * imageSpec.height * imageSpec.nchannels);
         EXPECT_TRUE(input.read_image(0, 0, 0, imageSpec.nchannels, imageSpec.format, pixels.data())) << input.geterror();
         return pixels;
@@ -60,7 +60,7 @@ TEST_F(ImageInputTest, OpenDescribesTheFrameTheReaderProbes)
     const std::string file = folder.writeAri("squeezed.ari", imageSpec);
     const auto input = openAri(file);
     ASSERT_TRUE(input);
-    const OIIO::ImageSpec& s = input->spec();
+    const OIIO::ImageSpec& s = description(*input);
     EXPECT_EQ(s.width, 320);
     EXPECT_EQ(s.height, 180);
     EXPECT_EQ(s.nchannels, 3);
@@ -82,7 +82,7 @@ TEST_F(ImageInputTest, HeaderFlipBecomesExifOrientation)
         imageSpec.flip = flip;
         const auto input = openAri(folder.writeAri("flip" + std::to_string(flip) + ".ari", imageSpec));
         ASSERT_TRUE(input);
-        EXPECT_EQ(input->spec().get_int_attribute("Orientation"), orientation) << "flip " << flip;
+        EXPECT_EQ(description(*input).get_int_attribute("Orientation"), orientation) << "flip " << flip;
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(ImageInputTest, MetadataUnderStandardNamesAndTheArriPrefix)
     const std::string file = folder.writeAri("described.ari", imageSpec);
     const auto input = openAri(file);
     ASSERT_TRUE(input);
-    const OIIO::ImageSpec& s = input->spec();
+    const OIIO::ImageSpec& s = description(*input);
     EXPECT_EQ(s.get_string_attribute("Model"), "ALEXA Mini LF");
     EXPECT_EQ(s.get_string_attribute("DateTime"), "2024:03:17 13:45:07");
     EXPECT_FLOAT_EQ(s.get_float_attribute("ExposureTime"), 0.02f);
@@ -176,10 +176,10 @@ TEST_F(ImageInputTest, HintsReachTheReaderAndPixelsEqualADirectDecode)
         SCOPED_TRACE(testing::Message() << "case with " << c.settings.size() << " hints, " << c.width << "x" << c.height);
         const auto input = openAri(file, c.settings);
         ASSERT_TRUE(input);
-        EXPECT_EQ(input->spec().width, c.width);
-        EXPECT_EQ(input->spec().height, c.height);
-        EXPECT_EQ(input->spec().format, c.format);
-        EXPECT_FLOAT_EQ(input->spec().get_float_attribute("PixelAspectRatio"), c.pixelAspect);
+        EXPECT_EQ(description(*input).width, c.width);
+        EXPECT_EQ(description(*input).height, c.height);
+        EXPECT_EQ(description(*input).format, c.format);
+        EXPECT_FLOAT_EQ(description(*input).get_float_attribute("PixelAspectRatio"), c.pixelAspect);
         const auto pixels = readAll(*input);
         EXPECT_EQ(pixels, interleaved(*DirectReader::instance().decode(file, c.settings)));
         if (defaultPixels.empty())
@@ -194,10 +194,10 @@ TEST_F(ImageInputTest, DownScaleModeAndSharpnessShowInTheDecoderAttributes)
     const std::string file = folder.writeAri("alexa.ari", smallSpec(2880, 1620));
     const auto input = openAri(file, {{"downScaleMode", std::string("HD_FROM_2880PX")}, {"sharpness", 30}});
     ASSERT_TRUE(input);
-    EXPECT_EQ(input->spec().width, 1920);
-    EXPECT_EQ(input->spec().height, 1080);
-    EXPECT_EQ(input->spec().get_string_attribute("ARRI:Decoder/DownscaleMode"), "HD_FROM_2880PX");
-    EXPECT_EQ(input->spec().get_int_attribute("ARRI:Decoder/Sharpness"), 30);
+    EXPECT_EQ(description(*input).width, 1920);
+    EXPECT_EQ(description(*input).height, 1080);
+    EXPECT_EQ(description(*input).get_string_attribute("ARRI:Decoder/DownscaleMode"), "HD_FROM_2880PX");
+    EXPECT_EQ(description(*input).get_int_attribute("ARRI:Decoder/Sharpness"), 30);
 }
 
 // Other spellings the reader takes, one of them for the value already in force, and numbers
@@ -343,7 +343,7 @@ TEST_F(ImageInputTest, RandomlyDamagedHeadersNeverHurtTheHost)
             continue;
         }
         ++opened;
-        const OIIO::ImageSpec& imageSpec = input->spec();
+        const OIIO::ImageSpec& imageSpec = description(*input);
         pixels.assign(std::size_t(imageSpec.width) * imageSpec.height * 3, 0);
         if (!input->read_image(0, 0, 0, 3, imageSpec.format, pixels.data())) {
             EXPECT_FALSE(input->geterror().empty()) << "round " << round;

@@ -65,6 +65,9 @@ private:
     std::filesystem::path path_;
 };
 
+// What an OpenImageIO input reports about its image (OpenImageIO calls it the ImageSpec).
+inline const OIIO::ImageSpec& description(const OIIO::ImageInput& input) { return input.spec(); }
+
 inline ArriRaw::ArriFileSpec smallSpec(int width = 320, int height = 180)
 {
     ArriRaw::ArriFileSpec fileSpec;

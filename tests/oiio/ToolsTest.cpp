@@ -21,7 +21,7 @@ protected:
     }
     static std::vector<float> readFloats(OIIO::ImageInput& input)
     {
-        const OIIO::ImageSpec& imageSpec = input.spec();
+        const OIIO::ImageSpec& imageSpec = description(input);
         std::vector<float> pixels(std::size_t(imageSpec.width) * imageSpec.height * imageSpec.nchannels);
         EXPECT_TRUE(input.read_image(0, 0, 0, imageSpec.nchannels, OIIO::TypeFloat, pixels.data())) << input.geterror();
         return pixels;
@@ -57,7 +57,7 @@ TEST_F(ToolsTest, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
     const auto exr = openFile(out);
     const auto ari = openFile(in);
     ASSERT_TRUE(exr && ari);
-    EXPECT_EQ(exr->spec().format, OIIO::TypeHalf);  // EXR keeps 16-bit integers as half
+    EXPECT_EQ(description(*exr).format, OIIO::TypeHalf);  // EXR keeps 16-bit integers as half
     const auto pixels = readFloats(*exr);
     const auto expected = interleaved(*DirectReader::instance().decode(in));
     ASSERT_EQ(pixels.size(), expected.size());
@@ -69,19 +69,19 @@ TEST_F(ToolsTest, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
     // Every "ARRI:" attribute of the plug-in is in the EXR with the same value, and so are the
     // standard names EXR has fields for.
     int kept = 0;
-    for (const OIIO::ParamValue& attribute : ari->spec().extra_attribs) {
+    for (const OIIO::ParamValue& attribute : description(*ari).extra_attribs) {
         const std::string name = attribute.name().string();
         if (!name.starts_with("ARRI:")) continue;
-        const OIIO::ParamValue* copy = exr->spec().find_attribute(name);
+        const OIIO::ParamValue* copy = description(*exr).find_attribute(name);
         ASSERT_TRUE(copy) << name << " was lost";
         EXPECT_EQ(copy->get_string(), attribute.get_string()) << name;
         ++kept;
     }
     EXPECT_GT(kept, 40);
-    EXPECT_EQ(exr->spec().get_string_attribute("Model"), "ALEXA 35");
-    EXPECT_EQ(exr->spec().get_string_attribute("Exif:LensModel"), "Ultra Prime 50");
+    EXPECT_EQ(description(*exr).get_string_attribute("Model"), "ALEXA 35");
+    EXPECT_EQ(description(*exr).get_string_attribute("Exif:LensModel"), "Ultra Prime 50");
     const auto text = [&](const char* name) {
-        const OIIO::ParamValue* value = exr->spec().find_attribute(name);
+        const OIIO::ParamValue* value = description(*exr).find_attribute(name);
         return value ? value->get_string() : std::string("(missing)");
     };
     EXPECT_EQ(text("smpte:TimeCode"), "10:20:30:00");
@@ -96,11 +96,11 @@ TEST_F(ToolsTest, OiiotoolHintsChangeTheOutput)
     ASSERT_EQ(result.exitCode, 0) << result.all();
     const auto exr = openFile(out);
     ASSERT_TRUE(exr);
-    EXPECT_EQ(exr->spec().width, 160);
-    EXPECT_EQ(exr->spec().height, 90);
-    EXPECT_EQ(exr->spec().format, OIIO::TypeHalf);
+    EXPECT_EQ(description(*exr).width, 160);
+    EXPECT_EQ(description(*exr).height, 90);
+    EXPECT_EQ(description(*exr).format, OIIO::TypeHalf);
     // The ACES primaries reach EXR's own chromaticities field.
-    const OIIO::ParamValue* primaries = exr->spec().find_attribute("chromaticities");
+    const OIIO::ParamValue* primaries = description(*exr).find_attribute("chromaticities");
     ASSERT_TRUE(primaries);
     EXPECT_FLOAT_EQ(primaries->get_float_indexed(0), 0.7347f);
     EXPECT_FLOAT_EQ(primaries->get_float_indexed(7), 0.33767f);
