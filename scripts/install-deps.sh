@@ -11,7 +11,7 @@ packages=(
   dcraw libraw-bin
   libopenimageio-dev openimageio-tools libopenexr-dev
   libopencolorio-dev
-  libnetpbm-dev
+  libnetpbm-dev libjpeg62-turbo-dev libtiff-dev
   clang libclang-rt-14-dev
 )
 

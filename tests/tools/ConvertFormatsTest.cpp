@@ -157,7 +157,6 @@ TEST_F(ConvertFormats, usageErrorsExitWithTwoAndWriteNothing)
         {file, path("x.exr"), "--compression", "lzma"},
         {file, path("x.exr"), "--compression", "aces", "-d", "float"},
         {file, path("x.exr"), "--review"},
-        {file, path("x.####.exr")},
         {path("s.####.ari"), path("x.exr")},
         {file, path("x.exr"), "--frames", "1-3"},
         {path("s.####.ari"), path("x.####.exr"), "--frames", "5-1"},

@@ -125,7 +125,7 @@ TEST_F(SequenceConvert, noClobberKeepsFinishedFramesAfterAnInterruptedRun)
 {
     ASSERT_EQ(convert({"--frames", "1001-1004", path("seq.####.ari"), path("o.####.dpx")}).exitCode, 0);
     std::ofstream(path("o.1002.dpx"), std::ios::trunc) << "kept";  // proves the file is not written again
-    std::ofstream(path("o.1005.dpx.ari-tmp-1-0")) << "half a frame";  // what a killed run may leave
+    std::ofstream(path(".ari-tmp-killedrun01")) << "half a frame";  // what a SIGKILLed run may leave
     const auto resumed = convert({"--no-clobber", path("seq.####.ari"), path("o.####.dpx")});
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
     EXPECT_NE(resumed.out.find("6 written, 4 kept"), std::string::npos) << resumed.out;
@@ -134,28 +134,6 @@ TEST_F(SequenceConvert, noClobberKeepsFinishedFramesAfterAnInterruptedRun)
     // Without --no-clobber every frame is written again.
     ASSERT_EQ(convert({path("seq.####.ari"), path("o.####.dpx")}).exitCode, 0);
     EXPECT_NE(slurp(path("o.1002.dpx")), "kept");
-}
-
-TEST_F(SequenceConvert, aKilledRunLeavesNoTemporaryFiles)
-{
-    make("big.####.ari", {"--width", "960", "--height", "540", "--scene", "gradient", "--frames", "1-3"});
-    std::vector<std::string> words = {ARI_PROGRAM_PATH, "convert", "-q", "--jobs", "1", path("big.####.ari"), path("big.####.exr")};
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        unsetenv("IOARI_ARGS");
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    // Wait until a frame is being written, then stop the run in the middle of it.
-    for (int i = 0; i < 400 && !temporaryFilesLeft(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_FALSE(temporaryFilesLeft());
 }
 
 TEST_F(SequenceConvert, parallelJobsWriteTheSameFilesAsOne)

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -17,7 +16,9 @@
 #include "PluginLoader.h"
 #include "Progress.h"
 #include "SequenceFrames.h"
-#include "TemporaryOutput.h"
+#include "OutputFile.h"
+#include "ReaderArguments.h"
+#include "UnfinishedFiles.h"
 #include "UsageError.h"
 
 namespace ari {
@@ -32,7 +33,8 @@ struct ConvertRequest {
     OutputOptions options;
     int jobs = 0;     // 0: chosen from the machine
     int threads = 0;  // per frame; 0: chosen from the machine
-    bool noClobber = false, skipBadFrames = false, quiet = false, verbose = false;
+    bool skipBadFrames = false, quiet = false, verbose = false;
+    PublishRules publish;  // --no-clobber, --sync
 };
 
 struct FrameTask {
@@ -71,7 +73,8 @@ ConvertRequest parseRequest(const CommandLine& line)
     if (!format) throw UsageError("'" + request.output + "': the extension picks the format: exr, tif, dpx, png, ppm, jpg");
     request.options.format = *format;
     request.options.review = line.hasFlag("--review");
-    request.noClobber = line.hasFlag("--no-clobber");
+    request.publish.noClobber = line.hasFlag("--no-clobber");
+    request.publish.sync = line.hasFlag("--sync");
     request.skipBadFrames = line.hasFlag("--skip-bad-frames");
     request.quiet = line.hasFlag("-q");
     request.verbose = line.hasFlag("-v");
@@ -92,8 +95,9 @@ ConvertRequest parseRequest(const CommandLine& line)
     if (request.options.compression == "aces" && request.options.sampleType == "float")
         throw UsageError("the ACES container holds half samples only");
     if (request.options.review && *format == FileFormat::Exr) throw UsageError("--review is for display formats, not EXR");
-    const bool inSequence = FramePattern::parse(request.input).has_value();
-    const bool outSequence = FramePattern::parse(request.output).has_value();
+    // A single input file names a single output, whatever characters the names hold.
+    const bool inSequence = sequencePattern(request.input, !request.frames.empty()).has_value();
+    const bool outSequence = inSequence && FramePattern::parse(request.output).has_value();
     if (inSequence != outSequence)
         throw UsageError(inSequence ? "OUT needs a frame marker (#, @ or %0Nd) when IN is a sequence"
                                     : "IN needs a frame marker when OUT has one");
@@ -111,14 +115,14 @@ void chooseParallelism(ConvertRequest& request, std::size_t frames)
     if (request.threads == 0 && request.jobs > 1) request.threads = std::max(1, hardware / request.jobs);
 }
 
-// The reader takes its thread count from IOARI_ARGS when it is made; an explicit count is
-// appended so that it wins over one already there.
-void setReaderThreads(int threads)
+// The reader takes its thread count from IOARI_ARGS when it is made. --threads replaces the
+// variable's; a count chosen from the machine only fills in where the variable has none.
+void setReaderThreads(int threads, bool explicitCount)
 {
     if (threads <= 0) return;
-    std::string args = std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "";
-    args += (args.empty() ? "" : " ") + std::string("--threads=") + std::to_string(threads);
-    setenv("IOARI_ARGS", args.c_str(), 1);
+    const std::string args = std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "";
+    if (!explicitCount && holdsReaderThreads(args)) return;
+    setenv("IOARI_ARGS", withReaderThreads(args, threads).c_str(), 1);
 }
 
 std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long>& missing)
@@ -140,20 +144,23 @@ std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long
 
 int runConvert(const std::vector<std::string>& arguments)
 {
-    const CommandLine line = parseCommandLine(arguments, {"--no-clobber", "--skip-bad-frames", "--review", "-q", "-v"},
+    const CommandLine line = parseCommandLine(arguments, {"--no-clobber", "--sync", "--skip-bad-frames", "--review", "-q", "-v"},
                                               {"--frames", "--jobs", "--threads", "-d", "--compression"});
     ConvertRequest request = parseRequest(line);
+    // Before anything is written: a closed stdout ends the reporting, not the work.
+    UnfinishedFiles::installSignalHandlers();
     std::vector<long> missing;
     const std::vector<FrameTask> tasks = planTasks(request, missing);
     if (!missing.empty()) {
         std::cerr << "ari: missing frames of " << request.input << ": " << frameRunsText(missing) << std::endl;
         if (!request.skipBadFrames) return 1;
     }
+    const bool explicitThreads = request.threads > 0;
     chooseParallelism(request, tasks.size());
-    setReaderThreads(request.threads);
+    setReaderThreads(request.threads, explicitThreads);
 
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));
-    TemporaryOutput::removeOnSignals();
+    checkReaderAcceptsArguments(plugin);
     Progress progress(Progress::styleFor(request.quiet), static_cast<int>(tasks.size()));
     std::atomic<std::size_t> next{0};
     std::atomic<int> written{0}, kept{0}, failed{0};
@@ -167,17 +174,18 @@ int runConvert(const std::vector<std::string>& arguments)
             const std::size_t index = next.fetch_add(1);
             if (index >= tasks.size()) break;
             const FrameTask& task = tasks[index];
-            std::error_code error;
-            if (request.noClobber && std::filesystem::exists(task.out, error)) {
-                ++kept;
-                if (request.verbose) progress.message([&] { std::cout << task.out << ": exists, kept" << std::endl; });
-                progress.frameDone();
-                continue;
-            }
+            const auto keptMessage = [&] { std::cout << task.out << ": exists, kept" << std::endl; };
             try {
-                convertFrame(*reader, task.in, task.out, request.options);
-                ++written;
-                if (request.verbose) progress.message([&] { std::cout << task.in << " -> " << task.out << std::endl; });
+                if (request.publish.noClobber && finishedOutputExists(task.out)) {
+                    ++kept;
+                    if (request.verbose) progress.message(keptMessage);
+                } else if (convertFrame(*reader, task.in, task.out, request.options, request.publish) == Publication::Kept) {
+                    ++kept;  // another task finished it meanwhile
+                    if (request.verbose) progress.message(keptMessage);
+                } else {
+                    ++written;
+                    if (request.verbose) progress.message([&] { std::cout << task.in << " -> " << task.out << std::endl; });
+                }
             } catch (const std::exception& failure) {
                 ++failed;
                 if (!request.skipBadFrames) stop = true;

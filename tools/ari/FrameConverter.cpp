@@ -2,38 +2,42 @@
 
 #include <filesystem>
 
-#include "ExrFileWriter.h"
+#include "ExrEncoder.h"
 #include "FramePixels.h"
-#include "ImageFileWriter.h"
+#include "ImageEncoder.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
 #include "OutputFormat.h"
-#include "PpmFileWriter.h"
+#include "PpmEncoder.h"
 #include "ReviewTransform.h"
-#include "TemporaryOutput.h"
 
 namespace ari {
+namespace {
 
-void convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& out, const OutputOptions& options)
+std::vector<unsigned char> encodeFrame(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options)
+{
+    const bool carried = carriesOrientation(options.format);
+    const FramePixels pixels = interleavePlanes(frame, !carried);
+    const bool review = options.review && needsReviewTransform(frame);
+    if (options.format == FileFormat::Exr) return encodeExr(frame, pixels, options);
+    const std::vector<std::uint16_t> reviewed = review ? reviewRec709(frame, pixels) : std::vector<std::uint16_t>();
+    if (options.format == FileFormat::Ppm) {
+        const std::string& type = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
+        return encodePpm(pixels, reviewed, type == "uint8" ? 8 : 16);
+    }
+    return encodeImageFile(frame, pixels, reviewed, carried ? tiffOrientation(frame) : 1,
+                           std::filesystem::path(out).filename().string(), options);
+}
+
+} // namespace
+
+Publication convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& out,
+                         const OutputOptions& options, const PublishRules& rules)
 {
     KelFB::FrameBuffer frame;
     reader.readImage(frame, in, {});
-    const bool carried = carriesOrientation(options.format);
-    const FramePixels pixels = interleavePlanes(frame, !carried);
-    TemporaryOutput output(out);
-    const bool review = options.review && needsReviewTransform(frame);
-    if (options.format == FileFormat::Exr) {
-        writeExrFile(frame, pixels, output.path(), options);
-    } else if (options.format == FileFormat::Ppm) {
-        const std::string& type = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
-        writePpmFile(pixels, review ? reviewRec709(frame, pixels) : std::vector<std::uint16_t>(), type == "uint8" ? 8 : 16,
-                     output.path());
-    } else {
-        writeImageFile(frame, pixels, review ? reviewRec709(frame, pixels) : std::vector<std::uint16_t>(),
-                       carried ? tiffOrientation(frame) : 1, output.path(),
-                       std::filesystem::path(out).filename().string(), options);
-    }
-    output.commit();
+    const std::vector<unsigned char> encoded = encodeFrame(frame, out, options);
+    return publishFile(out, encoded, rules);
 }
 
 } // namespace ari

@@ -1,9 +1,10 @@
 #pragma once
 // Converts one frame: decodes IN through the reader, lays out the pixels for the output format
 // (turned upright unless the format records the orientation; through the review transform when
-// asked), and writes OUT under a temporary name that is renamed when complete.
+// asked), encodes the file in memory and publishes it at OUT (OutputFile).
 #include <string>
 
+#include "OutputFile.h"
 #include "OutputOptions.h"
 
 namespace KelFB {
@@ -12,8 +13,9 @@ class FrameBufferIO;
 
 namespace ari {
 
-// Throws on any failure; OUT is then left as it was and no temporary file remains.
-void convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& out,
-                  const OutputOptions& options);
+// Throws on any failure; OUT is then left as it was and no temporary file remains. Kept when
+// `rules` forbid replacing a file that appeared at OUT meanwhile.
+Publication convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& out,
+                         const OutputOptions& options, const PublishRules& rules);
 
 } // namespace ari

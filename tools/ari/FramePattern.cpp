@@ -65,7 +65,9 @@ std::vector<long> FramePattern::framesOnDisk() const
         if (name.size() <= namePrefix.size() + suffix_.size() || name.compare(0, namePrefix.size(), namePrefix) != 0 ||
             name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) != 0)
             continue;
-        const std::string_view digits(name.data() + namePrefix.size(), name.size() - namePrefix.size() - suffix_.size());
+        std::string_view digits(name.data() + namePrefix.size(), name.size() - namePrefix.size() - suffix_.size());
+        const bool negative = digits.front() == '-';
+        if (negative) digits.remove_prefix(1);
         // Exactly the pattern's width, or wider without a leading zero: the names fileName writes.
         if (static_cast<int>(digits.size()) < padding_ || static_cast<int>(digits.size()) > maxPadding ||
             !std::all_of(digits.begin(), digits.end(), isDigit) ||
@@ -73,7 +75,7 @@ std::vector<long> FramePattern::framesOnDisk() const
             continue;
         long frame = 0;
         std::from_chars(digits.data(), digits.data() + digits.size(), frame);
-        frames.push_back(frame);
+        frames.push_back(negative ? -frame : frame);
     }
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());

@@ -1,13 +1,10 @@
 #include "MakeCommand.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -15,6 +12,7 @@
 #include "CommandLine.h"
 #include "FrameList.h"
 #include "FramePattern.h"
+#include "OutputFile.h"
 #include "LinearImageFile.h"
 #include "SampleScene.h"
 #include "UsageError.h"
@@ -74,26 +72,6 @@ ArriRaw::Scene scene(const std::string& name)
 }
 
 // Writes beside the target, then renames, so that a reader never sees half a file.
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw std::runtime_error("cannot write " + path);
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + error.message());
-    }
-}
-
 // "hh:mm:ss:ff" as a count of frames at `fps` frames per second (whole, nominal).
 long timeCodeFrames(const std::string& text, int fps)
 {
@@ -172,8 +150,9 @@ int runMake(const std::vector<std::string>& arguments)
 
     // A frame pattern writes one file per frame of --frames, the time code running with the frame.
     const std::string& out = line.positional.front();
-    const auto pattern = FramePattern::parse(out);
-    if (pattern.has_value() != !framesText.empty()) throw UsageError("make writes a sequence with a frame pattern and --frames");
+    // Without --frames the name is taken as it is, markers and all.
+    const auto pattern = framesText.empty() ? std::nullopt : FramePattern::parse(out);
+    if (!framesText.empty() && !pattern) throw UsageError("make writes a sequence with a frame pattern and --frames");
     const std::vector<long> frames = pattern ? parseFrameList(framesText) : std::vector<long>{0};
 
     // An image sets the raster size, cut to even dimensions (whole Bayer quads).
@@ -211,7 +190,7 @@ int runMake(const std::vector<std::string>& arguments)
             throw UsageError(std::string("cannot make that file: ") + error.what());
         }
         const std::string path = pattern ? pattern->fileName(frame) : out;
-        writeFile(path, bytes);
+        publishFile(path, bytes, {});
         std::cout << path << ": " << fileSpec.width << "x" << fileSpec.height << ", data type " << fileSpec.dataType << ", "
                   << bytes.size() << " bytes" << std::endl;
     }

@@ -1,7 +1,8 @@
 #include "SequenceFrames.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "FrameList.h"
 #include "UsageError.h"
@@ -10,27 +11,35 @@ namespace ari {
 
 std::string SequenceFrames::fileName(long frame) const { return pattern ? pattern->fileName(frame) : std::string(); }
 
+std::optional<FramePattern> sequencePattern(const std::string& name, bool framesGiven)
+{
+    struct stat status {};
+    if (!framesGiven && ::stat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) return std::nullopt;
+    return FramePattern::parse(name);
+}
+
 SequenceFrames findSequenceFrames(const std::string& input, const std::string& framesText)
 {
     SequenceFrames result;
-    result.pattern = FramePattern::parse(input);
+    result.pattern = sequencePattern(input, !framesText.empty());
     if (!result.pattern) {
         if (!framesText.empty()) throw UsageError("--frames needs a frame pattern (#, @ or %0Nd) in '" + input + "'");
         return result;
     }
+    // One listing of the folder answers for every frame: a sequence of many frames costs one
+    // pass over the folder, not a look-up per frame.
+    const std::vector<long> found = result.pattern->framesOnDisk();
     std::vector<long> wanted;
     if (!framesText.empty()) {
         wanted = parseFrameList(framesText);
     } else {
-        const std::vector<long> found = result.pattern->framesOnDisk();
         if (found.empty()) return result;
         if (static_cast<std::size_t>(found.back() - found.front()) >= maxListedFrames)
             throw UsageError("'" + input + "' spans more than " + std::to_string(maxListedFrames) + " frames; give --frames");
         for (long frame = found.front(); frame <= found.back(); ++frame) wanted.push_back(frame);
     }
     for (const long frame : wanted) {
-        std::error_code error;
-        if (std::filesystem::exists(result.pattern->fileName(frame), error))
+        if (std::binary_search(found.begin(), found.end(), frame))
             result.frames.push_back(frame);
         else
             result.missing.push_back(frame);

@@ -17,6 +17,11 @@ struct SequenceFrames {
     std::string fileName(long frame) const;
 };
 
+// The pattern `name` stands for, or nullopt for a single file. A name that exists as a file is
+// that file, even when it holds #, @ or % ("shot@v2.ari", "take#1.ari"), unless --frames was
+// given (`framesGiven`), which makes it a pattern.
+std::optional<FramePattern> sequencePattern(const std::string& name, bool framesGiven);
+
 // `framesText`: the --frames value or empty. Throws UsageError for --frames with a single file
 // or a malformed list.
 SequenceFrames findSequenceFrames(const std::string& input, const std::string& framesText);

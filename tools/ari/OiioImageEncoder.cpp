@@ -1,16 +1,25 @@
-// The OpenImageIO side of writeImageFile, built as its own module (ari_imagewriter.so) so that
+// The OpenImageIO side of encodeImageFile, built as its own module (ari_imagewriter.so) so that
 // only a conversion to an OpenImageIO format pays for loading OpenImageIO and its many libraries.
-#include "ImageFileWriter.h"
+#include "ImageEncoder.h"
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
+#include <OpenImageIO/tiffutils.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <Imath/half.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-
+#include <optional>
 #include <stdexcept>
+
+#include "JpegEncoder.h"
 
 #include "FrameMetadata.h"
 #include "KelFB/ColorSpace.h"
@@ -97,62 +106,125 @@ void addDpxMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb, bo
     if (const auto clip = trimmedText(fb, "ARRI-Clip/CameraClipName")) imageSpec.attribute("dpx:SourceImageFileName", *clip);
 }
 
+
+// A file in memory that a writer opens by name: for the formats whose OpenImageIO writer cannot
+// write through a memory proxy. Nothing reaches a disk until the caller publishes
+// the bytes.
+class MemoryFile {
+public:
+    MemoryFile() : fd_(memfd_create("ari-encode", MFD_CLOEXEC))
+    {
+        if (fd_ < 0) throw std::runtime_error(std::string("cannot make a file in memory: ") + std::strerror(errno));
+    }
+    ~MemoryFile() { ::close(fd_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    std::vector<unsigned char> bytes() const
+    {
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) throw std::runtime_error(std::string("cannot read back the file in memory: ") + std::strerror(errno));
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw std::runtime_error(std::string("cannot read back the file in memory: ") + std::strerror(n < 0 ? errno : EIO));
+            done += static_cast<std::size_t>(n);
+        }
+        return bytes;
+    }
+
+private:
+    int fd_;
+};
+
+// 8-bit samples as OpenImageIO converts them: 16-bit codes rounded, half values clamped to 0..1.
+std::vector<std::uint8_t> eightBitSamples(const FramePixels& pixels, const std::vector<std::uint16_t>& review)
+{
+    const std::size_t count = review.empty() ? pixels.samples.size() : review.size();
+    std::vector<std::uint8_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!review.empty() || !pixels.half) {
+            const unsigned code = review.empty() ? pixels.samples[i] : review[i];
+            out[i] = static_cast<std::uint8_t>((code * 255u + 32767u) / 65535u);
+        } else {
+            half h;
+            h.setBits(pixels.samples[i]);
+            const float v = static_cast<float>(h);
+            out[i] = static_cast<std::uint8_t>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * 255.0f));
+        }
+    }
+    return out;
+}
+
+std::vector<unsigned char> encodeJpegFile(const OIIO::ImageSpec& imageSpec, const FramePixels& pixels,
+                                          const std::vector<std::uint16_t>& review)
+{
+    JpegMarkers markers;
+    markers.exif = {'E', 'x', 'i', 'f', 0, 0};
+    OIIO::encode_exif(imageSpec, markers.exif, OIIO::endian::little);
+    markers.comment = imageSpec.get_string_attribute("ImageDescription");
+    markers.pixelAspectRatio = imageSpec.get_float_attribute("PixelAspectRatio", 1.0f);
+    const std::vector<std::uint8_t> rgb = eightBitSamples(pixels, review);
+    return encodeJpeg(rgb.data(), pixels.width, pixels.height, imageSpec.get_int_attribute("CompressionQuality", 95), markers);
+}
+
 } // namespace
 
-void writeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<std::uint16_t>& review,
-                   int orientation, const std::string& path, const std::string& finalName, const OutputOptions& options)
+std::vector<unsigned char> encodeWithOiio(const KelFB::FrameBuffer& fb, const FramePixels& pixels,
+                                          const std::vector<std::uint16_t>& review, int orientation,
+                                          const std::string& finalName, const OutputOptions& options)
 {
     // `ari convert` runs frames in parallel itself; OpenImageIO's own pool only adds wake-ups.
     static const bool singleThreaded = OIIO::attribute("threads", 1);
     (void)singleThreaded;
-    auto out = OIIO::ImageOutput::create(formatName(options.format));
-    if (!out) throw std::runtime_error(std::string("OpenImageIO cannot write ") + formatName(options.format) + ": " + OIIO::geterror());
     const std::string sampleType = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
     OIIO::ImageSpec imageSpec(pixels.width, pixels.height, 3, sampleFormat(sampleType));
     addCommonMetadata(imageSpec, fb);
     imageSpec.attribute("Orientation", orientation);
     imageSpec.attribute("oiio:BitsPerSample", bitsOf(sampleType));
     if (options.format == FileFormat::Dpx) addDpxMetadata(imageSpec, fb, !review.empty());
-    if (options.format == FileFormat::Ppm) imageSpec.attribute("pnm:binary", 1);
     if (options.format == FileFormat::Tiff) imageSpec.attribute("compression", options.compression.empty() ? "zip" : options.compression);
     if (options.format == FileFormat::Jpeg) imageSpec.attribute("CompressionQuality", 95);
     // zlib's level 6 spends three times as long as level 3 for a few percent on camera frames.
     if (options.format == FileFormat::Png) imageSpec.attribute("png:compressionLevel", 3);
     if (!review.empty()) imageSpec.attribute("oiio:ColorSpace", "Rec709");
+    if (options.format == FileFormat::Jpeg) return encodeJpegFile(imageSpec, pixels, review);
 
-    // DPX records the name it is opened with in its header: it is encoded in memory under the
-    // final name, so that the file does not depend on the temporary name it is written under.
-    // (OpenImageIO 2.4's TIFF writer cannot write through a memory proxy.)
-    // PNM is encoded in memory too: its writer sends every sample to the file on its own.
-    const bool inMemory = options.format == FileFormat::Dpx || options.format == FileFormat::Ppm;
+    auto out = OIIO::ImageOutput::create(formatName(options.format));
+    if (!out) throw std::runtime_error(std::string("OpenImageIO cannot write ") + formatName(options.format) + ": " + OIIO::geterror());
+    // Encoded in memory, through a proxy where the writer takes one, else through a file in
+    // memory. DPX records the name it is opened with: it is opened under the final name.
+    // OpenImageIO 2.4's TIFF writer claims proxies but writes a broken file through one.
+    const bool proxied = out->supports("ioproxy") != 0 && options.format != FileFormat::Tiff;
     std::vector<unsigned char> encoded;
-    if (inMemory) encoded.reserve(std::size_t(pixels.width) * pixels.height * 6 + 65536);
+    if (proxied) encoded.reserve(std::size_t(pixels.width) * pixels.height * 6 + 65536);
     OIIO::Filesystem::IOVecOutput memory(encoded);
     void* proxy = &memory;
-    if (inMemory) imageSpec.attribute("oiio:ioproxy", TypeDesc::PTR, &proxy);
-    if (!out->open(inMemory ? finalName : path, imageSpec))
-        throw std::runtime_error("cannot write " + finalName + ": " + out->geterror());
+    if (proxied) imageSpec.attribute("oiio:ioproxy", TypeDesc::PTR, &proxy);
+    std::optional<MemoryFile> file;
+    if (!proxied) file.emplace();
+    if (!out->open(proxied ? finalName : file->name(), imageSpec))
+        throw std::runtime_error("cannot encode " + finalName + ": " + out->geterror());
     const bool written = review.empty() ? out->write_image(pixels.half ? TypeDesc::HALF : TypeDesc::UINT16, pixels.samples.data())
                                         : out->write_image(TypeDesc::UINT16, review.data());
     const bool closed = out->close();
-    if (!written || !closed) throw std::runtime_error("cannot write " + finalName + ": " + out->geterror());
-    if (!inMemory) return;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
-    file.close();
-    if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    if (!written || !closed) throw std::runtime_error("cannot encode " + finalName + ": " + out->geterror());
+    return proxied ? encoded : file->bytes();
 }
 
 } // namespace ari
 
 // The module's one entry point; errors cross it as the text of the exception, so that no C++
 // exception unwinds through dlsym'd code of another build.
-extern "C" __attribute__((visibility("default"))) int ariWriteImageFile(const ari::ImageFileRequest* request, char* error,
-                                                                         std::size_t errorSize)
+extern "C" __attribute__((visibility("default"))) int ariEncodeImageFile(const ari::ImageFileRequest* request, char* error,
+                                                                          std::size_t errorSize)
 {
     try {
-        ari::writeWithOiio(*request->fb, *request->pixels, *request->review, request->orientation, *request->path,
-                           *request->finalName, *request->options);
+        *request->encoded = ari::encodeWithOiio(*request->fb, *request->pixels, *request->review, request->orientation,
+                                                *request->finalName, *request->options);
         return 0;
     } catch (const std::exception& failure) {
         std::snprintf(error, errorSize, "%s", failure.what());

@@ -1,4 +1,4 @@
-#include "PpmFileWriter.h"
+#include "PpmEncoder.h"
 
 #include <netpbm/pam.h>
 
@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -28,18 +27,17 @@ std::uint16_t frameCode(const FramePixels& pixels, std::size_t i)
 
 } // namespace
 
-void writePpmFile(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits, const std::string& path)
+std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { pm_init("ari", 0); });
 
     // libnetpbm ends the process on a write error, so it writes into memory sized for the whole
-    // file (a header of at most 64 bytes, then the samples), which cannot fail; the file is
-    // written here, with its errors reported.
+    // file (a header of at most 64 bytes, then the samples), which cannot fail.
     const std::size_t sampleBytes = bits == 8 ? 1 : 2;
-    std::vector<char> buffer(std::size_t(pixels.width) * pixels.height * 3 * sampleBytes + 128);
+    std::vector<unsigned char> buffer(std::size_t(pixels.width) * pixels.height * 3 * sampleBytes + 128);
     FILE* memory = fmemopen(buffer.data(), buffer.size(), "w");
-    if (!memory) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    if (!memory) throw std::runtime_error(std::string("cannot encode PPM: ") + std::strerror(errno));
     std::setvbuf(memory, nullptr, _IONBF, 0);
 
     struct pam out;
@@ -71,12 +69,9 @@ void writePpmFile(const FramePixels& pixels, const std::vector<std::uint16_t>& r
     const long size = std::ftell(memory);
     std::fclose(memory);
     if (size <= 0 || static_cast<std::size_t>(size) >= buffer.size())
-        throw std::runtime_error("cannot write " + path + ": the encoded image does not fit its buffer");
-
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(buffer.data(), static_cast<std::streamsize>(size));
-    file.close();
-    if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot encode PPM: the encoded image does not fit its buffer");
+    buffer.resize(static_cast<std::size_t>(size));
+    return buffer;
 }
 
 } // namespace ari

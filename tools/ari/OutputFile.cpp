@@ -1,0 +1,159 @@
+#include "OutputFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "UnfinishedFiles.h"
+
+namespace ari {
+namespace {
+
+std::runtime_error failure(const std::string& path, const std::string& what, int error)
+{
+    return std::runtime_error("cannot write " + path + ": " + what + (error ? std::string(": ") + std::strerror(error) : ""));
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// 12 characters from the kernel's random source: nobody can plant a link at the name in advance,
+// and the name stays short whatever the length of the final one.
+std::string randomSuffix()
+{
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[12];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error(std::string("no random bytes for a temporary name: ") + std::strerror(errno));
+        got += static_cast<std::size_t>(n);
+    }
+    std::string suffix;
+    for (const unsigned char b : bytes) suffix += alphabet[b % (sizeof alphabet - 1)];
+    return suffix;
+}
+
+// A temporary file that removes itself unless published.
+class Temporary {
+public:
+    explicit Temporary(const std::string& finalPath) : final_(finalPath)
+    {
+        const std::string folder = folderOf(finalPath);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = folder + "/" + temporaryMarker + randomSuffix();
+            slot_ = UnfinishedFiles::track(path_);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd_ >= 0) return;
+            const int error = errno;
+            UnfinishedFiles::release(slot_);
+            slot_ = -1;
+            if (error != EEXIST) throw failure(final_, "cannot create a temporary file in " + folder, error);
+        }
+        throw failure(final_, "no free temporary name in " + folder, EEXIST);
+    }
+    ~Temporary()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        if (!published_) ::unlink(path_.c_str());
+        UnfinishedFiles::release(slot_);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    void write(std::span<const unsigned char> bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw failure(final_, "write failed", n < 0 ? errno : EIO);
+            bytes = bytes.subspan(static_cast<std::size_t>(n));
+        }
+    }
+    void close(bool sync)
+    {
+        if (sync && ::fsync(fd_) != 0) throw failure(final_, "fsync failed", errno);
+        const int fd = fd_;
+        fd_ = -1;
+        // A delayed write error (NFS, some full disks) shows up only here.
+        if (::close(fd) != 0 && errno != EINTR) throw failure(final_, "close failed", errno);
+    }
+    const std::string& path() const { return path_; }
+    void published() { published_ = true; }
+
+private:
+    std::string final_, path_;
+    int fd_ = -1;
+    int slot_ = -1;
+    bool published_ = false;
+};
+
+// What stands at a name that could not be taken: a file to keep, or an error.
+bool keepable(const std::string& path)
+{
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) return false;
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) throw failure(path, "a dangling symbolic link is in the way", 0);
+    if (S_ISDIR(target.st_mode)) throw failure(path, "a folder is in the way", 0);
+    return true;
+}
+
+void syncFolder(const std::string& path)
+{
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw failure(path, "cannot open its folder to sync it", errno);
+    const int result = ::fsync(fd), error = errno;
+    ::close(fd);
+    if (result != 0 && error != EINVAL) throw failure(path, "fsync of its folder failed", error);
+}
+
+// Renames without replacing; where the file system cannot (EINVAL), a hard link does the same.
+bool renameNoReplace(const std::string& from, const std::string& to, int& error)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    error = errno;
+    if (error != EINVAL && error != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        error = errno;
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+} // namespace
+
+bool finishedOutputExists(const std::string& path) { return keepable(path); }
+
+Publication publishFile(const std::string& finalPath, std::span<const unsigned char> bytes, const PublishRules& rules)
+{
+    Temporary temporary(finalPath);
+    temporary.write(bytes);
+    temporary.close(rules.sync);
+    if (rules.noClobber) {
+        int error = 0;
+        if (!renameNoReplace(temporary.path(), finalPath, error)) {
+            if (error == EEXIST && keepable(finalPath)) return Publication::Kept;
+            throw failure(finalPath, "cannot rename " + temporary.path() + " into place", error);
+        }
+    } else if (::rename(temporary.path().c_str(), finalPath.c_str()) != 0) {
+        throw failure(finalPath, "cannot rename " + temporary.path() + " into place", errno);
+    }
+    temporary.published();
+    if (rules.sync) syncFolder(finalPath);
+    return Publication::Written;
+}
+
+} // namespace ari

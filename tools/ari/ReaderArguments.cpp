@@ -1,0 +1,70 @@
+#include "ReaderArguments.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "KelFB/FrameBufferIO.h"
+#include "UsageError.h"
+
+namespace ari {
+namespace {
+
+std::vector<std::string> words(const std::string& args)
+{
+    std::vector<std::string> pieces;
+    std::istringstream in(args);
+    for (std::string word; std::getline(in, word, ' ');)
+        if (!word.empty()) pieces.push_back(word);
+    return pieces;
+}
+
+bool isThreadsOption(const std::string& word) { return word == "--threads" || word.rfind("--threads=", 0) == 0; }
+
+} // namespace
+
+std::string withReaderThreads(const std::string& args, int threads)
+{
+    const std::vector<std::string> pieces = words(args);
+    std::string merged;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (isThreadsOption(pieces[i])) {
+            if (pieces[i] == "--threads" && i + 1 < pieces.size()) ++i;  // its value word
+            continue;
+        }
+        merged += pieces[i] + " ";
+    }
+    return merged + "--threads=" + std::to_string(threads);
+}
+
+bool holdsReaderThreads(const std::string& args)
+{
+    for (const std::string& word : words(args))
+        if (isThreadsOption(word)) return true;
+    return false;
+}
+
+void checkReaderAcceptsArguments(const PluginLoader& plugin)
+{
+    const char* args = std::getenv("IOARI_ARGS");
+    if (!args) return;
+    // The reader reports a variable it refuses on standard output, the stream it shares with us.
+    std::ostringstream said;
+    std::streambuf* const previous = std::cout.rdbuf(said.rdbuf());
+    try {
+        plugin.create();
+    } catch (...) {
+        std::cout.rdbuf(previous);
+        throw;
+    }
+    std::cout.rdbuf(previous);
+    std::string refusal, other;
+    std::istringstream lines(said.str());
+    for (std::string line; std::getline(lines, line);)
+        (line.rfind("ERROR: IOARI_ARGS", 0) == 0 || line.rfind("ERROR: bad IOARI_ARGS", 0) == 0 ? refusal : other) += line + "\n";
+    std::cout << other << std::flush;
+    if (!refusal.empty()) throw UsageError("the reader refuses IOARI_ARGS:\n" + refusal.substr(0, refusal.size() - 1));
+}
+
+} // namespace ari
