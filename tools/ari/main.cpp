@@ -17,7 +17,7 @@ const char* const usage =
     "  ari info [-v] [--json] [--decode] [--set NAME=VALUE]... FILE...\n"
     "      what the reader's probe (or decode) reports for each file\n"
     "  ari convert [--set NAME=VALUE]... [--frames LIST] [--jobs N] [--threads N] [-d TYPE]\n"
-    "              [--compression NAME] [--review] [--no-clobber] [--skip-bad-frames] [-q|-v] IN OUT\n"
+    "              [--compression NAME] [--review] [--no-clobber] [--sync] [--skip-bad-frames] [-q|-v] IN OUT\n"
     "      one frame or a sequence (name.####.ari, name.%04d.ari) to .exr .tif .dpx .png .ppm .jpg\n"
     "  ari settings [--set NAME=VALUE]...\n"
     "      the reader's settings after IOARI_ARGS and the --sets, as JSON\n"
