@@ -1,11 +1,6 @@
 // `ari convert` on a ten-frame sequence with a running time code: patterns, --frames, missing
 // and damaged frames, --no-clobber, parallel jobs, progress lines, and `ari info` per frame.
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "ConvertFixture.h"
 
