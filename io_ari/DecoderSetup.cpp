@@ -53,7 +53,9 @@ FinalImage setUpDecoder(ArriRaw::ArriRawImageDecoder& decoder, ArriRaw::ArriRawD
     }
     if (reader.iso != 0) settings.setISO(reader.iso);
 
-    decoder.setup(settings);
+    // A frame the decoder could not render is refused here, with the message the render would
+    // give, so that the probe refuses exactly what the decode refuses.
+    if (const auto status = decoder.setup(settings); status.isError()) failRead("", status);
     const auto status = decoder.getFinalDimensions(static_cast<int>(header.Image.Width),
                                                    static_cast<int>(header.Image.Height), image.width, image.height);
     // Nothing can be delivered at a size of zero; say why rather than report an empty image.

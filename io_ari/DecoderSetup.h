@@ -30,7 +30,8 @@ struct FinalImage {
 // up with them and asks for the final size. The anamorphic rule decides the pixel aspect ratio:
 // the file's factor when the reader's is 0.0 (the decoder then renders 1.0), else 1.0. When
 // `frame` is given it gets that ratio at once. The decoder's answers to the individual settings
-// are not examined; a final size that is not positive fails the read with the decoder's message.
+// are not examined; settings it cannot render (its set-up refuses them) fail the read with its
+// message, as the render itself would, and so does a final size that is not positive.
 FinalImage setUpDecoder(ArriRaw::ArriRawImageDecoder& decoder, ArriRaw::ArriRawDecoderSettings& settings,
                         const ArriRawMeta::ArriFileHeaderV3& header, const KelFB::IOari::Settings& reader,
                         KelFB::FrameBuffer* frame);

@@ -4,6 +4,7 @@
 
 #include "core/Fail.h"
 #include "core/FrameGeometry.h"
+#include "core/RenderJobBuilder.h"
 
 namespace ArriRaw {
 
@@ -29,6 +30,7 @@ int ArriRawDecoder::getNumCpus() const noexcept { return numCpus_; }
 
 ErrorValue ArriRawDecoder::setup(const ArriRawDecoderSettings& settings) noexcept {
     if (!settings.fileGeometry().known) return core::fail("decoder settings must be filled by setFromFileHeader first");
+    if (auto e = core::validateSettingsForRender(settings)) return e;
     settings_ = settings;
     isSetUp_ = true;
     return {};

@@ -25,6 +25,9 @@ public:
     int getNumCpus() const noexcept;
 
     // Takes the settings for the following renders. They must come from setFromFileHeader.
+    // Settings whose frame read() could not render (a scale from the active area outside
+    // 1/16..8, say) are refused here with the message read() would give; a refused call leaves
+    // the decoder as it was.
     ErrorValue setup(const ArriRawDecoderSettings& settings) noexcept;
     ErrorValue getSetup(ArriRawDecoderSettings& settings) const noexcept;
 

@@ -67,4 +67,12 @@ render::RenderSettings makeRenderSettings(const ArriRawDecoderSettings& settings
     return r;
 }
 
+ErrorValue validateSettingsForRender(const ArriRawDecoderSettings& settings) noexcept {
+    FrameGeometry geometry;
+    if (auto e = frameGeometryFor(settings, geometry)) return e;
+    const auto& file = settings.fileGeometry();
+    return render::validateRenderSettings(file.activeWidth, file.activeHeight,
+                                          makeRenderSettings(settings, geometry, 0));
+}
+
 } // namespace ArriRaw::core

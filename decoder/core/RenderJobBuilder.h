@@ -14,4 +14,8 @@ render::SourceFormat makeSourceFormat(const ValidatedFile& file) noexcept;
 render::RenderSettings makeRenderSettings(const ArriRawDecoderSettings& settings, const FrameGeometry& geometry,
                                           int numThreads) noexcept;
 
+// What the renderer would refuse about the settings alone, refused first and with its message:
+// the geometry of the settings, then the render settings made from it, against the active area.
+ErrorValue validateSettingsForRender(const ArriRawDecoderSettings& settings) noexcept;
+
 } // namespace ArriRaw::core

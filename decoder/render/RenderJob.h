@@ -55,6 +55,12 @@ struct OutputPlanes {
     int width = 0, height = 0;  // equal to outWidth x outHeight
 };
 
+// The checks on the settings against an area of areaWidth x areaHeight: colour space, exposure
+// index, crop, proxy divisor and the scale from the work size to the output (1/16..8 per axis).
+// renderFrame makes them after its checks on the source; the decoder's setup makes them first,
+// with the same messages.
+ErrorValue validateRenderSettings(int areaWidth, int areaHeight, const RenderSettings& settings) noexcept;
+
 // Renders the frame into the planes, writing every sample once. `file` is the whole file.
 ErrorValue renderFrame(const SourceFormat& source, const RenderSettings& settings,
                        const std::uint8_t* file, std::size_t fileSize, const OutputPlanes<std::uint16_t>& out) noexcept;

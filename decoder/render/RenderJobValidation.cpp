@@ -1,5 +1,7 @@
 // The contract checks renderFrame makes before it reads a byte: the front end validated the
 // job already, but the renderer must stay inside the file and the planes even if it did not.
+// The checks on the settings alone are also the decoder's set-up checks, so a set-up the decoder
+// accepts is one the renderer accepts.
 #include <cmath>
 #include <cstdio>
 
@@ -25,6 +27,27 @@ bool insideRect(const Rect& r, int width, int height) {
 WorkSize workSize(const RenderSettings& settings) noexcept {
     const int d = settings.proxyDivisor;
     return {settings.crop.width / d, settings.crop.height / d};
+}
+
+ErrorValue validateRenderSettings(int areaWidth, int areaHeight, const RenderSettings& settings) noexcept {
+    if (settings.colorSpace < 0 || settings.colorSpace > 12)
+        return fail("colour space %d is outside 0..12", settings.colorSpace);
+    if (settings.exposureIndex < 50 || settings.exposureIndex > 12800)
+        return fail("exposure index %d is outside 50..12800", settings.exposureIndex);
+    const Rect& c = settings.crop;
+    if (!insideRect(c, areaWidth, areaHeight))
+        return fail("crop %d,%d %dx%d is not inside the %dx%d area", c.x, c.y, c.width, c.height, areaWidth, areaHeight);
+    const int d = settings.proxyDivisor;
+    if (d != 1 && d != 2 && d != 4) return fail("proxy divisor %d is not 1, 2 or 4", d);
+    const WorkSize work = workSize(settings);
+    if (work.width < 1 || work.height < 1)
+        return fail("crop %dx%d is smaller than the proxy divisor %d", c.width, c.height, d);
+    if (settings.outWidth < 1 || settings.outHeight < 1 || settings.outWidth > work.width * maxUpscale ||
+        settings.outHeight > work.height * maxUpscale || settings.outWidth * maxDownscale < work.width ||
+        settings.outHeight * maxDownscale < work.height)
+        return fail("output %dx%d from %dx%d: scale outside 1/%d..%d", settings.outWidth, settings.outHeight,
+                    work.width, work.height, maxDownscale, maxUpscale);
+    return {};
 }
 
 template <class T>
@@ -57,23 +80,7 @@ ErrorValue validateRenderJob(const SourceFormat& source, const RenderSettings& s
     if (source.hasColorMatrix)
         for (int i = 0; i < 12; ++i)
             if (!std::isfinite(source.colorMatrix[i])) return fail("colour matrix element %d is not finite", i);
-    if (settings.colorSpace < 0 || settings.colorSpace > 12)
-        return fail("colour space %d is outside 0..12", settings.colorSpace);
-    if (settings.exposureIndex < 50 || settings.exposureIndex > 12800)
-        return fail("exposure index %d is outside 50..12800", settings.exposureIndex);
-    const Rect& c = settings.crop;
-    if (!insideRect(c, a.width, a.height))
-        return fail("crop %d,%d %dx%d is not inside the %dx%d area", c.x, c.y, c.width, c.height, a.width, a.height);
-    const int d = settings.proxyDivisor;
-    if (d != 1 && d != 2 && d != 4) return fail("proxy divisor %d is not 1, 2 or 4", d);
-    const WorkSize work = workSize(settings);
-    if (work.width < 1 || work.height < 1)
-        return fail("crop %dx%d is smaller than the proxy divisor %d", c.width, c.height, d);
-    if (settings.outWidth < 1 || settings.outHeight < 1 || settings.outWidth > work.width * maxUpscale ||
-        settings.outHeight > work.height * maxUpscale || settings.outWidth * maxDownscale < work.width ||
-        settings.outHeight * maxDownscale < work.height)
-        return fail("output %dx%d from %dx%d: scale outside 1/%d..%d", settings.outWidth, settings.outHeight,
-                    work.width, work.height, maxDownscale, maxUpscale);
+    if (auto e = validateRenderSettings(a.width, a.height, settings)) return e;
     if (out.width != settings.outWidth || out.height != settings.outHeight)
         return fail("planes are %dx%d, the frame is %dx%d", out.width, out.height, settings.outWidth,
                     settings.outHeight);

@@ -240,6 +240,20 @@ TEST_F(FinalDimensions, AlwaysWriteBothOutputs) {
     EXPECT_EQ(h, 0);
 }
 
+// A 2K frame from two rows is an up-scale of 512 that the renderer refuses: set-up refuses it
+// first, with the renderer's message, and the settings of the set-up before stay in force.
+TEST_F(FinalDimensions, SetupRefusesWhatTheRenderWouldRefuse) {
+    ASSERT_FALSE(decoder.setup(settings).isError());
+    ArriRawDecoderSettings unrenderable = settings;
+    ASSERT_FALSE(unrenderable.setDownscaleMode(DownscaleMode(41)).isError());  // TWO_K_1_78_FROM_2880PX
+    ASSERT_FALSE(unrenderable.setAnamorphFactor(1.0).isError());
+    EXPECT_STREQ(decoder.setup(unrenderable).message(), "output 2048x1152 from 4x2: scale outside 1/16..8");
+    int w = -1, h = -1;
+    ASSERT_FALSE(decoder.getFinalDimensions(2880, 4, w, h).isError());
+    EXPECT_EQ(w, 5760);
+    EXPECT_EQ(h, 2);
+}
+
 TEST_F(FinalDimensions, SetupNeedsSettingsMadeFromAFile) {
     EXPECT_STREQ(decoder.setup(ArriRawDecoderSettings()).message(),
                  "decoder settings must be filled by setFromFileHeader first");
