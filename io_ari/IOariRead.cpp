@@ -1,6 +1,6 @@
-// The image probe and the frame decode. Each call loads the file, reconciles its content
-// version, lets the decoder parse the header and sets the decoder up from a fresh reading of the
-// settings; nothing is kept between calls.
+// The image probe and the frame decode. Each call loads the file (as far as its header says),
+// reconciles its content version, lets the decoder parse the header and sets the decoder up from a
+// fresh reading of the settings; nothing is kept between calls.
 #include <iostream>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "ArriRaw/RawImageMetadata.h"
 #include "ArriRaw/RgbImageData.h"
 #include "ArriRaw/Version.h"
+#include "ArriRawMeta/ArriFileHeaderV3.h"
 #include "ContentVersion.h"
 #include "DecoderAttributes.h"
 #include "DecoderSetup.h"
@@ -42,11 +43,16 @@ FrameBuffer::Orientation orientationFromFlip(std::uint32_t flip)
     }
 }
 
-KelUtil::FileStream loadWhole(const std::string& filename, const StreamingFrameBufferIO& io)
+// The header first, then only as much of the file as it describes: a hostile header is refused
+// at the cost of one page, whatever the file's size.
+KelUtil::FileStream loadFrameFile(const std::string& filename, const StreamingFrameBufferIO& io)
 {
     ioari::checkFileSize(filename);
     return KelUtil::FileStream(filename, static_cast<KelUtil::FileStream::Type>(ioari::fileStreamType(io.ioMethod())),
-                               io.ioSize(), io.ioMaxAsync(), true);
+                               io.ioSize(), io.ioMaxAsync(), sizeof(ArriRawMeta::ArriFileHeaderV3),
+                               [](const void* head, std::size_t size) {
+                                   return ArriRaw::ArriRawImageDecoder::fileExtent(head, size);
+                               });
 }
 
 void parseHeader(ArriRaw::ArriRawImageDecoder& decoder, ArriRaw::RawImageMetadata& metadata,
@@ -84,7 +90,7 @@ void renderInto(FrameBuffer& fb, ArriRaw::ArriRawImageDecoder& decoder, const Ke
 void IOari::getImageInfo(const std::string& filename, FBInfo& info) const
 {
     const Settings s = settings();
-    KelUtil::FileStream stream = loadWhole(filename, *this);
+    KelUtil::FileStream stream = loadFrameFile(filename, *this);
     const std::int32_t decoderVersion = ArriRaw::getArriRawSDKVersion().version;
     if (ioari::forceContentVersion(stream.data(), stream.size(), decoderVersion))
         std::cout << "ERROR: ARI: Forcing this file to be decoded using SDK " << decoderVersion
@@ -112,7 +118,7 @@ void IOari::getImageInfo(const std::string& filename, FBInfo& info) const
 void IOari::readImage(FrameBuffer& fb, const std::string& filename, const ReadRequest&) const
 {
     const Settings s = settings();
-    KelUtil::FileStream stream = loadWhole(filename, *this);
+    KelUtil::FileStream stream = loadFrameFile(filename, *this);
     const std::int32_t decoderVersion = ArriRaw::getArriRawSDKVersion().version;
     if (const auto fileVersion = ioari::forceContentVersion(stream.data(), stream.size(), decoderVersion)) {
         if (!versionWarningShown_.exchange(true)) {

@@ -50,6 +50,12 @@ public:
     // Validates the file's header and copies it into `metadata`. `bytes` is the whole file.
     ErrorValue read(RawImageMetadata& metadata, const void* bytes, unsigned long size) noexcept;
 
+    // How much of a file the reads look at, from its first `size` bytes: the end of the image data
+    // (a packed stream rounded up to its 32-bit words) when they hold a valid header, but never
+    // less than `size` itself. The reads give the same answers on that prefix as on the whole file, so a caller
+    // need load no more; a file of junk costs its header.
+    static std::uint64_t fileExtent(const void* head, unsigned long size) noexcept;
+
     // Renders the frame of the file `bytes` into the mapped planes, whose size must be the final
     // dimensions. The file is validated again: nothing outside [bytes, bytes + size) is read.
     ErrorValue read(RgbImageDataTpl<unsigned short>& image, const void* bytes, unsigned long size) noexcept;

@@ -1,10 +1,15 @@
 #include "ArriRaw/ArriRawDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "ArriRaw/RawImageMetadata.h"
 #include "core/Fail.h"
 #include "core/FileValidation.h"
 #include "core/FrameGeometry.h"
 #include "core/RenderJobBuilder.h"
 #include "render/RenderJob.h"
+#include "render/Unpack.h"
 
 namespace ArriRaw {
 namespace {
@@ -34,6 +39,15 @@ ErrorValue ArriRawImageDecoder::read(RawImageMetadata& metadata, const void* byt
     metadata.header_ = file.header;
     metadata.valid_ = true;
     return {};
+}
+
+std::uint64_t ArriRawImageDecoder::fileExtent(const void* head, unsigned long size) noexcept {
+    if (size < core::headerBytes) return size;
+    core::ValidatedFile file;
+    std::memcpy(&file.header, head, core::headerBytes);
+    if (core::validateHeader(file.header, file)) return size;
+    // An offset inside the header is refused later, and on the header alone.
+    return std::max<std::uint64_t>(size, file.dataOffset + render::rasterReadBytes(core::makeSourceFormat(file)));
 }
 
 namespace {

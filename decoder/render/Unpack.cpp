@@ -16,6 +16,11 @@ std::uint64_t rasterByteCount(const SourceFormat& source) noexcept {
     }
 }
 
+std::uint64_t rasterReadBytes(const SourceFormat& source) noexcept {
+    const std::uint64_t bytes = rasterByteCount(source);
+    return source.dataType == 1 ? (bytes + 3) / 4 * 4 : bytes;
+}
+
 bool rasterFitsFile(const SourceFormat& source, std::size_t fileSize) noexcept {
     const std::uint64_t bytes = rasterByteCount(source);
     return bytes != 0 && source.dataOffset <= fileSize && bytes <= fileSize - source.dataOffset;
@@ -23,17 +28,10 @@ bool rasterFitsFile(const SourceFormat& source, std::size_t fileSize) noexcept {
 
 RowUnpacker::RowUnpacker(const SourceFormat& source, const std::uint8_t* file, std::size_t fileSize) noexcept
     : data_(file + source.dataOffset),
-      dataBytes_(rasterByteCount(source)),
+      // A packed stream's last word is used as far as the file has it; zeros are read beyond.
+      dataBytes_(std::min<std::uint64_t>(rasterReadBytes(source), fileSize - source.dataOffset)),
       width_(source.rasterWidth),
-      dataType_(source.dataType) {
-    if (dataType_ == 1) {
-        // The packed stream is made of 32-bit words: when the sample count is 4 more than a
-        // multiple of 8, the last samples sit in the two bytes after the 12-bit count. Use them
-        // when the file has them, read zeros otherwise.
-        const std::uint64_t wordBytes = (dataBytes_ + 3) / 4 * 4;
-        dataBytes_ = std::min<std::uint64_t>(wordBytes, fileSize - source.dataOffset);
-    }
-}
+      dataType_(source.dataType) {}
 
 namespace {
 

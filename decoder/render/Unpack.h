@@ -11,6 +11,10 @@ namespace ArriRaw::render {
 // Bytes the raster occupies from the data offset, or 0 for an unknown data type.
 std::uint64_t rasterByteCount(const SourceFormat& source) noexcept;
 
+// Bytes the unpacker reads from the data offset when the file has them: the raster's, rounded
+// up to whole 32-bit words for the packed stream (its last samples may sit past the exact count).
+std::uint64_t rasterReadBytes(const SourceFormat& source) noexcept;
+
 // True when the whole raster lies inside [file, file + fileSize).
 bool rasterFitsFile(const SourceFormat& source, std::size_t fileSize) noexcept;
 

@@ -35,6 +35,10 @@ std::string osErrorText(int error);
 // `size` bytes or end of file; returns the bytes read.
 std::size_t readChunks(int fd, const std::string& path, void* buffer, std::size_t size, std::size_t chunk);
 
+// Reads up to `size` bytes from the start of the file without moving the descriptor's offset;
+// returns the bytes read (fewer at end of file).
+std::size_t readHead(int fd, const std::string& path, void* buffer, std::size_t size);
+
 FileBytes loadBuffered(int fd, const std::string& path, std::size_t size, std::size_t chunk);
 FileBytes loadMapped(int fd, const std::string& path, std::size_t size);
 FileBytes loadDirect(int fd, const std::string& path, std::size_t size, std::size_t chunk, int maxInFlight);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "KelUtil/FileBytes.h"
 
@@ -67,17 +68,35 @@ FileStream::FileStream(const std::string& path, Type type, std::uint64_t ioSize,
 {
     // The stream has no partial mode: the file is loaded whole either way.
     static_cast<void>(readAll);
+    load(path, type, ioSize, ioMaxAsync, 0, nullptr);
+}
+
+FileStream::FileStream(const std::string& path, Type type, std::uint64_t ioSize, int ioMaxAsync, std::size_t headBytes,
+                       const Extent& extent)
+{
+    load(path, type, ioSize, ioMaxAsync, headBytes, &extent);
+}
+
+void FileStream::load(const std::string& path, Type type, std::uint64_t ioSize, int ioMaxAsync, std::size_t headBytes,
+                      const Extent* extent)
+{
     type_ = (type == MemoryMap || type == DirectIO) ? type : Buffered;
     const auto chunk = static_cast<std::size_t>(std::clamp(ioSize, minIoSize, maxIoSize));
     const int inFlight = std::clamp(ioMaxAsync, 1, maxInFlight);
 
     std::size_t fileSize = 0;
     Descriptor fd(openRegularFile(path, fileSize));
+    std::size_t wanted = fileSize;
+    if (extent && *extent) {
+        std::vector<unsigned char> head(std::min(headBytes, fileSize));
+        const std::size_t got = detail::readHead(fd.get(), path, head.data(), head.size());
+        wanted = static_cast<std::size_t>(std::min<std::uint64_t>((*extent)(head.data(), got), fileSize));
+    }
     detail::FileBytes bytes;
     switch (type_) {
-    case MemoryMap: bytes = detail::loadMapped(fd.get(), path, fileSize); break;
-    case DirectIO: bytes = detail::loadDirect(fd.get(), path, fileSize, chunk, inFlight); break;
-    case Buffered: bytes = detail::loadBuffered(fd.get(), path, fileSize, chunk); break;
+    case MemoryMap: bytes = detail::loadMapped(fd.get(), path, wanted); break;
+    case DirectIO: bytes = detail::loadDirect(fd.get(), path, wanted, chunk, inFlight); break;
+    case Buffered: bytes = detail::loadBuffered(fd.get(), path, wanted, chunk); break;
     }
     data_ = bytes.data;
     size_ = bytes.size;

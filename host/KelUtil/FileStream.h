@@ -1,7 +1,8 @@
 #pragma once
-// Loads a whole file into writable memory owned by the stream.
+// Loads a file, whole or as far as its first bytes say, into writable memory owned by the stream.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "KelExc/Exception.h"
@@ -25,6 +26,16 @@ public:
     // `readAll` loads the whole file now; the reader always passes true. Any ioSize is accepted
     // and clamped to a sane range; an unknown type is taken as Buffered.
     FileStream(const std::string& path, Type type, std::uint64_t ioSize, int ioMaxAsync, bool readAll);
+
+    // Given the first bytes of a file (fewer when the file is shorter), how many bytes from its
+    // start to load.
+    using Extent = std::function<std::uint64_t(const void* head, std::size_t size)>;
+
+    // Reads the first `headBytes` of the file with plain reads, asks `extent` how much of the file
+    // is wanted, and loads that much (never more than the file's size at open) with the method, as
+    // the constructor above loads a whole file. A file of any size costs no more than it describes.
+    FileStream(const std::string& path, Type type, std::uint64_t ioSize, int ioMaxAsync, std::size_t headBytes,
+               const Extent& extent);
     ~FileStream();
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -36,6 +47,8 @@ public:
     Type type() const noexcept { return type_; }
 
 private:
+    void load(const std::string& path, Type type, std::uint64_t ioSize, int ioMaxAsync, std::size_t headBytes,
+              const Extent* extent);
     void release() noexcept;
 
     void* data_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -97,6 +99,48 @@ TEST_P(FileStreamMethod, BufferIsWritableAndPrivate)
         EXPECT_EQ(bytesOf(again), original);
     }
     EXPECT_EQ(readWholeFile(path), original);
+}
+
+// With an extent the stream loads only what the file's head asks for: here its first eight bytes
+// hold the length wanted. Never more than the file; a file shorter than the head shows it all.
+TEST_P(FileStreamMethod, LoadsAsFarAsTheHeadDescribes)
+{
+    constexpr std::size_t headBytes = 4096;
+    const std::uint64_t fileSize = 3 * 8192 + 1234;
+    const struct {
+        std::uint64_t fileSize, wanted, loaded;
+    } cases[] = {
+        {fileSize, 5000, 5000},          {fileSize, 8192, 8192},          {fileSize, 100, 100},
+        {fileSize, fileSize, fileSize},  {fileSize, fileSize + 1, fileSize}, {fileSize, ~std::uint64_t{0}, fileSize},
+        {2000, 2000, 2000},              {2000, 9000, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("file " + std::to_string(c.fileSize) + " wanted " + std::to_string(c.wanted));
+        auto bytes = patternBytes(c.fileSize, 5);
+        std::memcpy(bytes.data(), &c.wanted, sizeof c.wanted);
+        const std::string path = dir().write("extent", bytes);
+        std::size_t headSeen = 0;
+        FileStream stream(path, type(), 8192, 3, headBytes, [&](const void* head, std::size_t size) {
+            headSeen = size;
+            std::uint64_t wanted = 0;
+            std::memcpy(&wanted, head, sizeof wanted);
+            return wanted;
+        });
+        EXPECT_EQ(headSeen, std::min<std::size_t>(headBytes, c.fileSize));
+        ASSERT_EQ(stream.size(), c.loaded);
+        bytes.resize(c.loaded);
+        EXPECT_EQ(bytesOf(stream), bytes);
+    }
+}
+
+// A file of several GB whose head asks for one page costs one page, by every method.
+TEST_P(FileStreamMethod, AHugeSparseFileCostsWhatItsHeadAsksFor)
+{
+    const std::string path = dir().write("huge", patternBytes(4096, 9));
+    ASSERT_EQ(::truncate(path.c_str(), off_t{6} << 30), 0);
+    FileStream stream(path, type(), 1 << 20, 4, 4096, [](const void*, std::size_t size) { return size; });
+    EXPECT_EQ(stream.size(), 4096u);
+    EXPECT_EQ(bytesOf(stream), patternBytes(4096, 9));
 }
 
 TEST_P(FileStreamMethod, ExtremeIoSizesAndRequestCountsAreClamped)

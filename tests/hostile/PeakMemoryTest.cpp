@@ -3,6 +3,7 @@
 // properties. A forked child starts with the parent's resident pages, so the first line is the
 // peak of a child that does nothing.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,12 +11,15 @@
 #include "HostileCases.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
+#include "KelFB/IOException.h"
 #include "PluginFixture.h"
 
 namespace ioari::test {
 namespace {
 
-long peakKilobytesOf(const std::function<void()>& body)
+// The peak of a child running `body`; the lines it prints that start with "RESULT " go to
+// `results` when given.
+long peakKilobytesOf(const std::function<void()>& body, std::vector<std::string>* results = nullptr)
 {
     const ChildOutput child = runInChild([&] {
         try {
@@ -26,6 +30,9 @@ long peakKilobytesOf(const std::function<void()>& body)
         getrusage(RUSAGE_SELF, &usage);
         std::cout << "PEAK " << usage.ru_maxrss << std::endl;
     });
+    if (results) results->clear();
+    for (const auto& line : child.out)
+        if (results && line.rfind("RESULT ", 0) == 0) results->push_back(line);
     for (const auto& line : child.out)
         if (line.rfind("PEAK ", 0) == 0) return std::stol(line.substr(5));
     ADD_FAILURE() << "the child reported no peak";
@@ -59,6 +66,57 @@ TEST(PeakMemory, ofTheHostileFiles)
     }
     RecordProperty("baselinePeakKB", std::to_string(peaks.front().second));
     RecordProperty("largestPeakKB", std::to_string(largest));
+}
+
+// Files of 4 GiB (sparse: only their first bytes are written) by each I/O method: one of junk is
+// refused with the magic message, a good frame followed by a sparse tail decodes. Each runs in a
+// child whose peak is reported; the stream loads only what the header describes, so none comes
+// near the file's size.
+TEST(PeakMemory, ofFourGigabyteFilesByEachMethod)
+{
+    constexpr off_t fileSize = off_t{4} << 30;
+    TempFiles files;
+    Bytes junk(4096, 0);
+    std::copy_n("JUNK", 4, junk.begin());
+    const std::string junkPath = files.write("junk.ari", junk);
+    const std::string tailPath = files.write("tail.ari", goodFile());
+    ASSERT_EQ(truncate(junkPath.c_str(), fileSize), 0);
+    ASSERT_EQ(truncate(tailPath.c_str(), fileSize), 0);
+
+    const std::string magic = "ARI: magic is 4a 55 4e 4b, expected \"ARRI\" (41 52 52 49)";
+    const std::pair<int, const char*> methods[] = {{0, "buffered"}, {2, "mapped"}, {3, "direct"}};
+    for (const auto& [method, methodName] : methods) {
+        SCOPED_TRACE(methodName);
+        std::vector<std::string> seen;
+        const long junkPeak = peakKilobytesOf([&, method = method] {
+            const auto reader = Plugin::instance().create();
+            reader->setIntAttribute("ioMethod", method);
+            KelFB::FBInfo info;
+            KelFB::FrameBuffer fb;
+            for (const auto& call : {std::function<void()>([&] { reader->getImageInfo(junkPath, info); }),
+                                     std::function<void()>([&] { reader->readImage(fb, junkPath, {}); })}) {
+                try {
+                    call();
+                    std::cout << "RESULT no exception" << std::endl;
+                } catch (const KelFB::IOException& error) {
+                    std::cout << "RESULT " << error.what() << std::endl;
+                }
+            }
+        }, &seen);
+        EXPECT_EQ(seen, (std::vector<std::string>{"RESULT " + magic, "RESULT " + magic}));
+        const long tailPeak = peakKilobytesOf([&, method = method] {
+            const auto reader = Plugin::instance().create();
+            reader->setIntAttribute("ioMethod", method);
+            KelFB::FrameBuffer fb;
+            reader->readImage(fb, tailPath, {});
+            std::cout << "RESULT " << fb.width() << " x " << fb.height() << std::endl;
+        }, &seen);
+        EXPECT_EQ(seen, std::vector<std::string>{"RESULT 64 x 36"});
+        std::fprintf(stderr, "peak RSS %8ld kB  4 GiB of junk, %s\n", junkPeak, methodName);
+        std::fprintf(stderr, "peak RSS %8ld kB  a frame and a 4 GiB sparse tail, %s\n", tailPeak, methodName);
+        RecordProperty(std::string("junkPeakKB_") + methodName, std::to_string(junkPeak));
+        RecordProperty(std::string("tailPeakKB_") + methodName, std::to_string(tailPeak));
+    }
 }
 
 } // namespace

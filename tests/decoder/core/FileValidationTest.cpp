@@ -1,6 +1,7 @@
 // Hostile and unusual files: every refusal with its exact message, and the files that must pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -70,6 +71,12 @@ TEST_P(Refusal, IsReportedWithFieldValueAndLimit) {
     EXPECT_EQ(coretest::readError(file, metadata), GetParam().message);
     EXPECT_FALSE(metadata.isValid());
     EXPECT_EQ(metadata.arriFileHeader().Image.Width, 0u) << "a refused file leaves the record zero";
+
+    // Loaded only as far as its first 4096 bytes describe, it is refused with the same message.
+    const std::size_t head = std::min<std::size_t>(file.size(), 4096);
+    const auto extent = ArriRaw::ArriRawImageDecoder::fileExtent(file.data(), head);
+    file.resize(std::min<std::uint64_t>(extent, file.size()));
+    EXPECT_EQ(coretest::readError(file, metadata), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Header, Refusal, testing::ValuesIn(refusals), [](const auto& param) {
@@ -102,6 +109,29 @@ TEST(Acceptance, DataTypesTakeTheirExactByteCount) {
         file.pop_back();
         EXPECT_NE(coretest::readError(file, metadata), "") << "data type " << type;
     }
+}
+
+// What a caller must load: the image data's end, a packed stream's last word included (6 x 2
+// samples are 18 bytes, read as 20), whatever follows the data left out.
+TEST(Acceptance, TheExtentEndsWithTheImageData) {
+    struct Case {
+        int width, height, dataType;
+        std::uint32_t dataOffset;
+        std::uint64_t extent;
+    } cases[] = {
+        {64, 32, 1, 4096, 4096 + 3072}, {6, 2, 1, 4096, 4096 + 20}, {64, 32, 4, 4096, 4096 + 4096},
+        {64, 32, 2, 8192, 8192 + 4096}, {8, 2, 1, 4096, 4096 + 24},
+    };
+    for (const Case& c : cases) {
+        auto fileSpec = coretest::smallSpec(c.width, c.height);
+        fileSpec.dataType = c.dataType;
+        fileSpec.dataOffset = c.dataOffset;
+        auto file = coretest::smallFile(fileSpec);
+        file.resize(file.size() + 100000, 0xEE);
+        EXPECT_EQ(ArriRaw::ArriRawImageDecoder::fileExtent(file.data(), 4096), c.extent)
+            << c.width << " x " << c.height << " type " << c.dataType;
+    }
+    EXPECT_EQ(ArriRaw::ArriRawImageDecoder::fileExtent(nullptr, 0), 0u);
 }
 
 TEST(Acceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRendering) {
