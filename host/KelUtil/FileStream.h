@@ -19,8 +19,10 @@ public:
 class KEL_API FileStream {
 public:
     // Buffered: reads of ioSize bytes into one buffer. MemoryMap: a private, writable mapping
-    // (pages are copied only when written). DirectIO: O_DIRECT reads with up to ioMaxAsync
-    // requests in flight, falling back to plain reads where the file system refuses O_DIRECT.
+    // (pages are copied only when written); a file truncated while mapped raises SIGBUS where its
+    // lost pages are touched, so it suits only files nobody truncates meanwhile. DirectIO: O_DIRECT
+    // reads with up to ioMaxAsync requests in flight, falling back to plain reads where the file
+    // system refuses O_DIRECT. Buffered and DirectIO keep their own copy of what they read.
     enum Type : int { Buffered = 0, MemoryMap = 1, DirectIO = 2 };
 
     // `readAll` loads the whole file now; the reader always passes true. Any ioSize is accepted
