@@ -1,7 +1,8 @@
 // The reader exactly as a host drives it: the fuzzer's bytes written to a file, probed, then
 // decoded, with the settings the header's reserved last byte asks for (FuzzSettings.h) and a
 // small output cap so that runs stay fast. The only error a host may see is the IOException;
-// anything else escaping is a fault, and so is a decoded frame that does not match its probe.
+// anything else escaping is a fault, and so is a decoded frame that does not match its probe, or
+// a decode that refuses what the probe sized.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -113,7 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.readImage(fb, inputPath(), {});
         if (info.width < 0 && settings.debayerMode <= 5) fault("the probe refused a file that the decode read");
         checkDecodedFrame(fb, info, settings.debayerMode > 5);
-    } catch (const KelFB::IOException&) {
+    } catch (const KelFB::IOException& refusal) {
+        // What the probe sized, the decode delivers: a host allocates for the probe's answer.
+        if (info.width >= 0 && settings.debayerMode <= 5)
+            fault(std::string("the decode refused a file that the probe sized: ") + refusal.what());
     }
     return 0;
 }
