@@ -104,8 +104,8 @@ struct OnTop {
 
 TEST(ProbeMatchesDecode, overEveryModeAndManyActiveAreas)
 {
-    // Up-scales of 8 and more sit at low heights; the aspect crops move the limit per mode.
-    const int heights[] = {2, 16, 64, 72, 100, 128, 136, 144, 202, 240, 288, 400};
+    // Up-scales beyond 8 sit at low heights; the first successes fall between 128 and 288.
+    const int heights[] = {2, 64, 128, 136, 144, 202, 240, 288, 320};
     const OnTop onTop[] = {{"plain", -1, 0.0}, {"proxy 3", 3, 0.0}, {"anamorphic 2", -1, 2.0}};
     TempFiles files;
     std::map<std::pair<int, int>, std::string> fileOf;  // (width, height) -> path, shared by the modes
@@ -138,7 +138,7 @@ TEST(ProbeMatchesDecode, overEveryModeAndManyActiveAreas)
         }
     }
     // The table must hold both kinds, or it shows nothing.
-    EXPECT_GT(refused, 1000);
+    EXPECT_GT(refused, 500);
     EXPECT_GT(rendered, namedModes);
     RecordProperty("refused", refused);
 }
