@@ -22,8 +22,8 @@ void restructureOutput(KelFB::FrameBuffer& fb, int width, int height, KelFB::Fra
 
 // The largest file any header can describe: image data of 2^28 16-bit samples at the largest
 // 32-bit offset. Nothing past it can be read, so a longer regular file is refused before it is
-// loaded (a sparse file of many gigabytes would otherwise be read into memory whole). Files that
-// cannot be examined are left to the file stream, which reports them itself.
+// opened (the load itself stops where the header's data ends). Files that cannot be examined are
+// left to the file stream, which reports them itself.
 void checkFileSize(const std::string& filename);
 
 } // namespace ioari

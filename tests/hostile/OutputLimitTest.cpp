@@ -152,13 +152,13 @@ TEST(OutputLimit, aHostShortOfMemoryGetsAnIOException)
 }
 
 // A sparse file one byte longer than the largest a header can describe is refused before the
-// stream loads it (the buffered stream would otherwise read 4.5 GB of zeros into memory).
+// stream opens it.
 TEST(FileLimit, aFileLongerThanAnyHeaderCanDescribeIsNotLoaded)
 {
     const std::string path = writeTempFile("endless.ari", goodFile());
     ASSERT_EQ(truncate(path.c_str(), 4831838208), 0);
     const auto reader = Plugin::instance().create();
-    reader->setIntAttribute("ioMethod", 1);  // buffered reads: the load would allocate it all
+    reader->setIntAttribute("ioMethod", 1);  // buffered reads
     const std::string message = "file is 4831838208 bytes, more than the 4831838207 bytes any header can describe";
     KelFB::FBInfo info;
     FrameBuffer fb;

@@ -104,7 +104,7 @@ struct OnTop {
 
 TEST(ProbeMatchesDecode, overEveryModeAndManyActiveAreas)
 {
-    // Up-scales beyond 8 sit at low heights; the first successes fall between 128 and 288.
+    // Up-scales beyond 8 sit at low heights; the scaling modes first succeed between 128 and 288.
     const int heights[] = {2, 64, 128, 136, 144, 202, 240, 288, 320};
     const OnTop onTop[] = {{"plain", -1, 0.0}, {"proxy 3", 3, 0.0}, {"anamorphic 2", -1, 2.0}};
     TempFiles files;
