@@ -63,7 +63,7 @@ struct ArriFileSpec {
     std::function<void(ArriRawMeta::ArriFileHeaderV3&)> editHeader;
 };
 
-enum class Scene { Gradient, ColorChart, ZonePlate, Flat };
+enum class Scene { Gradient, ColorChart, ZonePlate, Flat, Highlights };
 
 // The header record the fileSpec describes (editHeader applied). Unused fields carry their not-set
 // markers, text fields are zero-filled.
@@ -88,7 +88,38 @@ ARRIRAW_API MosaicImage mosaicFromLinearRgb(const ArriFileSpec& fileSpec, const 
 //   ColorChart: colorChartColumns x colorChartRows flat patches (colorChartPatch, colorChartRect).
 //   ZonePlate:  neutral circular zone plate around mid grey, frequency rising to Nyquist at the edges.
 //   Flat:       mid grey 0.18 everywhere.
+//   Highlights: clipped highlights (highlightDiscs, highlightLamps), meant to be written with
+//               highlightWhiteBalance at EI 800.
 ARRIRAW_API LinearRgbImage makeScene(Scene scene, int width, int height);
+
+// The highlights scene. Its top half holds three coloured fields, each with a disc far above
+// clip in every channel (every photosite clips whatever the exposure index and balance); its
+// bottom half a dark field with two small saturated lamps (Gaussian glows) whose cores clip one
+// channel at EI 800 under highlightWhiteBalance: the yellow lamp's green (the channel with the
+// smallest gain clips first), the red lamp's red (the channel with the largest gain).
+// Centres are fractions of the width and height; the disc radius a fraction of the height.
+inline constexpr std::array<float, 3> highlightWhiteBalance = {1.6f, 1.0f, 1.3f};
+struct HighlightDisc {
+    double cx, cy, radius;
+    std::array<float, 3> field;  // the field around the disc
+};
+inline constexpr float highlightDiscValue = 1.0e4f;
+inline constexpr HighlightDisc highlightDiscs[] = {
+    {1.0 / 6, 0.25, 0.09, {0.25f, 0.08f, 0.06f}},
+    {3.0 / 6, 0.25, 0.09, {0.07f, 0.22f, 0.08f}},
+    {5.0 / 6, 0.25, 0.09, {0.06f, 0.09f, 0.30f}},
+};
+inline constexpr std::array<float, 3> highlightDarkField = {0.04f, 0.04f, 0.04f};
+struct HighlightLamp {
+    double cx, cy;
+    double sigma;                 // of the glow, in pixels
+    std::array<float, 3> colour;  // scene value at the centre (white-balanced camera native)
+};
+// Yellow: green 1.3x its clip, red 0.9x; red: red 1.3x, green 0.2x (EI 800, highlightWhiteBalance).
+inline constexpr HighlightLamp highlightLamps[] = {
+    {0.3, 0.75, 8.0, {51.8f, 46.6f, 10.4f}},
+    {0.7, 0.75, 8.0, {74.6f, 22.4f, 9.0f}},
+};
 
 inline constexpr int colorChartColumns = 6;
 inline constexpr int colorChartRows = 4;

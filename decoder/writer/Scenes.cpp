@@ -57,6 +57,27 @@ LinearRgbImage makeScene(Scene scene, int width, int height) {
             fill(image, r.x0, r.y0, r.x1, r.y1, chart[static_cast<std::size_t>(i)]);
         }
         break;
+    case Scene::Highlights: {
+        const float* dark = highlightDarkField.data();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const double u = (x + 0.5) / width, v = (y + 0.5) / height;
+                float* p = image.pixel(x, y);
+                std::copy(dark, dark + 3, p);
+                if (v < 0.5) {
+                    const HighlightDisc& d = highlightDiscs[std::min(2, static_cast<int>(u * 3))];
+                    const bool inside = std::hypot((u - d.cx) * width, (v - d.cy) * height) < d.radius * height;
+                    for (int c = 0; c < 3; ++c) p[c] = inside ? highlightDiscValue : d.field[c];
+                    continue;
+                }
+                for (const HighlightLamp& lamp : highlightLamps) {
+                    const double dx = x + 0.5 - lamp.cx * width, dy = y + 0.5 - lamp.cy * height;
+                    const double glow = std::exp(-(dx * dx + dy * dy) / (2 * lamp.sigma * lamp.sigma));
+                    for (int c = 0; c < 3; ++c) p[c] += static_cast<float>(lamp.colour[c] * glow);
+                }
+            }
+        break;
+    }
     case Scene::ZonePlate: {
         // Phase k r^2 has local frequency k r / pi cycles per pixel: Nyquist (0.5) at r = R.
         const double cx = width / 2.0, cy = height / 2.0, radius = std::max(width, height) / 2.0;

@@ -65,9 +65,10 @@ ArriRaw::Scene scene(const std::string& name)
     static const std::map<std::string, ArriRaw::Scene> scenes = {{"gradient", ArriRaw::Scene::Gradient},
                                                                  {"chart", ArriRaw::Scene::ColorChart},
                                                                  {"zoneplate", ArriRaw::Scene::ZonePlate},
-                                                                 {"flat", ArriRaw::Scene::Flat}};
+                                                                 {"flat", ArriRaw::Scene::Flat},
+                                                                 {"highlights", ArriRaw::Scene::Highlights}};
     const auto it = scenes.find(name);
-    if (it == scenes.end()) throw UsageError("--scene is one of gradient, chart, zoneplate, flat, sample; got '" + name + "'");
+    if (it == scenes.end()) throw UsageError("--scene is one of gradient, chart, zoneplate, flat, highlights, sample; got '" + name + "'");
     return it->second;
 }
 
@@ -142,6 +143,11 @@ int runMake(const std::vector<std::string>& arguments)
             if (!useSample) chosen = scene(value);
         }
     }
+
+    // The highlights scene is made to be seen under a daylight balance, unless --wb says otherwise.
+    const bool wbGiven = std::any_of(line.valued.begin(), line.valued.end(), [](const auto& o) { return o.first == "--wb"; });
+    if (chosen == ArriRaw::Scene::Highlights && !useSample && imagePath.empty() && !wbGiven)
+        fileSpec.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
 
     if (fps != 0 && !(fps > 0 && fps <= 1000)) throw UsageError("--fps takes a rate from 0 to 1000");
     // The time code counts whole frames at the nominal rate (24 for 23.976).
