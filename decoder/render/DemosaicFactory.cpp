@@ -1,4 +1,5 @@
 // Debayer mode number -> kernel, chosen once per frame: the AVX2 variant where the CPU has it.
+#include "render/ClipSafeDemosaic.h"
 #include "render/CpuDispatch.h"
 #include "render/Demosaic.h"
 #include "render/DemosaicRcd.h"
@@ -13,7 +14,8 @@ struct Tier {
 };
 
 constexpr Tier tiers[] = {
-    {"bilinear", 1, demosaicBilinear, demosaicBilinearAvx2, demosaicBilinearReference},
+    // Bilinear reads one sample round a pixel; its mosaic is as wide as the clip-safe step reads.
+    {"bilinear", clipSafeRadius, demosaicBilinear, demosaicBilinearAvx2, demosaicBilinearReference},
     {"Malvar-He-Cutler", 2, demosaicMalvar, demosaicMalvarAvx2, demosaicMalvarReference},
     {"Hamilton-Adams", 3, demosaicEdgeDirected, demosaicEdgeDirectedAvx2, demosaicEdgeDirectedReference},
     {"Hamilton-Adams, refined by colour differences", 5, demosaicEdgeDirectedRefined, demosaicEdgeDirectedRefinedAvx2,
@@ -22,6 +24,12 @@ constexpr Tier tiers[] = {
     {"RCD, refined by colour differences and residual interpolation", refinedHalo, demosaicRefined, demosaicRefinedAvx2,
      demosaicRefinedReference},
 };
+
+static_assert([] {
+    for (const Tier& t : tiers)
+        if (t.halo < clipSafeRadius) return false;
+    return true;
+}());
 
 DemosaicMethod methodOf(const Tier& t) {
     return {t.name, t.halo, cpuHasAvx2() ? t.avx2 : t.baseline, t.baseline, t.reference};

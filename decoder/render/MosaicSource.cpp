@@ -1,6 +1,7 @@
 #include "render/MosaicSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/LogC3.h"
 
@@ -36,6 +37,12 @@ MosaicSource::MosaicSource(const SourceFormat& source, const RenderSettings& set
         if (source.dataSpace == 1) v = double(maxCode) * sensorCurve.sensor.decode(double(code) / maxCode);
         linear_[std::size_t(code)] = static_cast<float>((v - black) / full);
     }
+    const double white = std::min<double>(full, maxCode);
+    const double clipCode = source.dataSpace == 1 ? std::round(maxCode * sensorCurve.sensor.encode(white / maxCode)) : white;
+    clipCode_ = static_cast<std::uint16_t>(std::clamp(clipCode, 0.0, double(maxCode)));
+    const float clippedValue = linear_[clipCode_];
+    for (int c = 0; c < 3; ++c) clip_.channel[c] = clippedValue * gain_[c];
+    clip_.full = std::max({clip_.channel[0], clip_.channel[1], clip_.channel[2]});
 }
 
 int MosaicSource::mirrorX(int areaX) const noexcept {
@@ -50,7 +57,7 @@ CfaPhase MosaicSource::phaseAt(int cropX, int cropY) const noexcept {
 }
 
 CfaPhase MosaicSource::fill(int x0, int y0, int width, int height, float* dst, std::ptrdiff_t stride,
-                            std::vector<std::uint16_t>& codes) const {
+                            std::vector<std::uint16_t>& codes, bool& clipped, std::uint8_t* clipMask) const {
     // Area columns this rectangle reads after mirroring: one contiguous run.
     const int ax0 = cropX_ + x0, ax1 = cropX_ + x0 + width;  // [ax0, ax1) before mirroring
     const bool inside = ax0 >= 0 && ax1 <= area_.width;
@@ -71,6 +78,19 @@ CfaPhase MosaicSource::fill(int x0, int y0, int width, int height, float* dst, s
     for (int y = 0; y < height; ++y) {
         const int rasterRow = area_.y + mirrorY(cropY_ + y0 + y);
         unpacker_.unpack(rasterRow, area_.x + lo, run, codes.data());
+        // Every code of the run is read below, so its maximum says whether the row clips.
+        std::uint16_t top = 0;
+        for (int i = 0; i < run; ++i) top = codes[std::size_t(i)] > top ? codes[std::size_t(i)] : top;
+        if (top >= clipCode_) {
+            clipped = true;
+            if (clipMask) {
+                std::uint8_t* k = clipMask + std::ptrdiff_t(y) * stride;
+                for (int x = 0; x < width; ++x)
+                    k[x] = codes[std::size_t((inside ? ax0 + x : mirrorX(ax0 + x)) - lo)] >= clipCode_;
+            }
+        } else if (clipMask) {
+            std::fill_n(clipMask + std::ptrdiff_t(y) * stride, width, std::uint8_t{0});
+        }
         float* d = dst + std::ptrdiff_t(y) * stride;
         // Colours along this row alternate between two gains.
         const float g0 = gain_[phase.colorAt(0, y)], g1 = gain_[phase.colorAt(1, y)];

@@ -12,7 +12,9 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "render/ClipSafeDemosaic.h"
 #include "render/Demosaic.h"
+#include "render/HighlightReconstruction.h"
 #include "render/MosaicSource.h"
 #include "render/OutputEncoding.h"
 #include "render/ProxyBin.h"
@@ -33,6 +35,10 @@ struct TileScratch {
     std::vector<float> mosaic, work, resampledColumns, resampled, resampleTemp, sharpened, sharpenTemp;
     std::vector<std::uint16_t> codes;
     DemosaicScratch demosaic;
+    // Only tiles that hold clipped samples use these.
+    std::vector<float> wideMosaic, highlightWork;
+    std::vector<std::uint8_t> clipMask;
+    std::vector<int> clipCounts;
 };
 
 float* grow(std::vector<float>& v, std::size_t n) {
@@ -47,7 +53,8 @@ struct FramePlan {
           settings(r),
           mosaic(s, r, file, fileSize),
           encoding(s, r),
-          method(demosaicMethodFor(r.debayerMode)) {
+          method(demosaicMethodFor(r.debayerMode)),
+          highlights(options.highlightHandling) {
         kernel = options.referenceKernels ? method.reference : method.fast;
         const WorkSize work = workSize(r);
         resample = work.width != r.outWidth || work.height != r.outHeight;
@@ -72,12 +79,31 @@ struct FramePlan {
     OutputEncoding encoding;
     const DemosaicMethod& method;
     DemosaicKernel kernel = nullptr;
+    bool highlights;
     bool resample = false, sharpen = false;
     float amount = 0;
     AxisFilter fx, fy;
     float matrix[12];
     std::vector<Rect> tiles;
 };
+
+// Rebuilds the clipped samples of the mosaic region r (in m, stride r.width) from a fill
+// highlightReach wider; leaves that fill's clip mask in scratch.clipMask (stride
+// r.width + 2 * highlightReach).
+void rebuildClipped(const FramePlan& plan, const Rect& r, float* m, TileScratch& scratch) {
+    const int e = highlightReach, ww = r.width + 2 * e, wh = r.height + 2 * e;
+    const std::size_t n = std::size_t(ww) * wh;
+    float* wide = grow(scratch.wideMosaic, n);
+    if (scratch.clipMask.size() < n) scratch.clipMask.resize(n);
+    bool clipped = false;
+    MosaicView in;
+    in.cfa = plan.mosaic.fill(r.x - e, r.y - e, ww, wh, wide, ww, scratch.codes, clipped, scratch.clipMask.data());
+    in.data = wide;
+    in.stride = ww;
+    in.width = ww;
+    in.height = wh;
+    reconstructHighlights(in, scratch.clipMask.data(), plan.mosaic.clipLevels(), m, r.width, scratch.highlightWork);
+}
 
 // Linear camera-native RGB of work region s into three planes of s.width x s.height.
 void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, float* planes[3]) {
@@ -86,29 +112,30 @@ void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, flo
     out.stride = s.width;
     out.width = s.width;
     out.height = s.height;
-    const int d = plan.settings.proxyDivisor;
+    // The mosaic the stage reads: the bins' samples, or the region with the demosaic's halo.
+    const int d = plan.settings.proxyDivisor, h = plan.method.halo;
+    const Rect r = d > 1 ? Rect{s.x * d, s.y * d, s.width * d, s.height * d}
+                         : Rect{s.x - h, s.y - h, s.width + 2 * h, s.height + 2 * h};
+    float* m = grow(scratch.mosaic, std::size_t(r.width) * r.height);
+    bool clipped = false;
+    MosaicView in;
+    in.cfa = plan.mosaic.fill(r.x, r.y, r.width, r.height, m, r.width, scratch.codes, clipped);
+    in.data = m;
+    in.stride = r.width;
+    in.width = r.width;
+    in.height = r.height;
+    clipped = clipped && plan.highlights;
+    if (clipped) rebuildClipped(plan, r, m, scratch);
     if (d > 1) {
-        const int mw = s.width * d, mh = s.height * d;
-        float* m = grow(scratch.mosaic, std::size_t(mw) * mh);
-        MosaicView in;
-        in.cfa = plan.mosaic.fill(s.x * d, s.y * d, mw, mh, m, mw, scratch.codes);
-        in.data = m;
-        in.stride = mw;
-        in.width = mw;
-        in.height = mh;
         binMosaic(in, d, out);
         return;
     }
-    const int h = plan.method.halo;
-    const int mw = s.width + 2 * h, mh = s.height + 2 * h;
-    float* m = grow(scratch.mosaic, std::size_t(mw) * mh);
-    MosaicView in;
-    in.cfa = plan.mosaic.fill(s.x - h, s.y - h, mw, mh, m, mw, scratch.codes);
-    in.data = m;
-    in.stride = mw;
-    in.width = mw;
-    in.height = mh;
     plan.kernel(in, h, out, scratch.demosaic);
+    if (clipped) {
+        const int e = highlightReach, maskStride = r.width + 2 * e;
+        clipSafeDemosaic(in, scratch.clipMask.data() + e * maskStride + e, maskStride, h,
+                         plan.mosaic.clipLevels().full, out, scratch.clipCounts);
+    }
 }
 
 void applyMatrix(const float* m, float* r, float* g, float* b, std::size_t n) noexcept {

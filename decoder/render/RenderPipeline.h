@@ -7,6 +7,7 @@ namespace ArriRaw::render {
 struct RenderOptions {
     int tileWidth = 0, tileHeight = 0;  // output pixels per tile; 0: the renderer's choice
     bool referenceKernels = false;      // scalar reference twins of the demosaic kernels
+    bool highlightHandling = true;      // off: clipped samples keep their white-balanced levels
 };
 
 template <class T>

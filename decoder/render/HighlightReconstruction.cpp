@@ -1,0 +1,126 @@
+#include "render/HighlightReconstruction.h"
+
+#include <algorithm>
+
+namespace ArriRaw::render {
+namespace {
+
+// Ratios are learnt from samples of the same colour up to 2 * learnSteps away, each of which
+// reads its own 3x3.
+constexpr int learnSteps = (highlightReach - 1) / 4;
+static_assert(4 * learnSteps + 1 == highlightReach);
+
+// Learnt ratios are those of samples whose other colour is above noise, and at most this.
+constexpr float minimumMean = 1e-4f, maximumRatio = 64.0f;
+// A learnt ratio counts this much weight (one sample halfway to clip counts 0.25) for 1, the
+// neutral ratio after white balance.
+constexpr float priorWeight = 0.5f;
+
+// The other two colours of a sample of colour c, in slots 0 and 1 (colour order).
+int slotOf(int c, int other) noexcept {
+    return other < c ? other : other - 1;
+}
+
+struct Neighbours {
+    float sum[2] = {0, 0};  // of the unclipped samples of each other colour in the 3x3
+    int unclipped[2] = {0, 0}, clipped[2] = {0, 0};
+};
+
+Neighbours neighboursOf(const MosaicView& in, const std::uint8_t* mask, int x, int y, int c) noexcept {
+    Neighbours n;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int k = in.cfa.colorAt(x + dx, y + dy);
+            if (k == c) continue;
+            const int a = slotOf(c, k);
+            const std::ptrdiff_t i = (y + dy) * in.stride + x + dx;
+            if (mask[i]) {
+                ++n.clipped[a];
+            } else {
+                n.sum[a] += in.data[i];
+                ++n.unclipped[a];
+            }
+        }
+    return n;
+}
+
+} // namespace
+
+void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, float* out,
+                           std::ptrdiff_t outStride, std::vector<float>& scratch) {
+    const int W = in.width, H = in.height, R = highlightReach;
+    const std::ptrdiff_t s = in.stride;
+    const std::size_t n = std::size_t(s) * H;
+    if (scratch.size() < 8 * n) scratch.resize(8 * n);
+    float* num[2] = {scratch.data(), scratch.data() + n};
+    float* den[2] = {scratch.data() + 2 * n, scratch.data() + 3 * n};
+    float* rowNum[2] = {scratch.data() + 4 * n, scratch.data() + 5 * n};
+    float* rowDen[2] = {scratch.data() + 6 * n, scratch.data() + 7 * n};
+    const float* m = in.data;
+
+    // Learning samples: unclipped, with every sample of the other colour in their 3x3 unclipped;
+    // each gives its ratio to that colour's mean there, weighted by how close it is to clipping
+    // (squared), so that a sample counts little where the window's edge reaches it.
+    for (int y = 1; y < H - 1; ++y)
+        for (int x = 1; x < W - 1; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            num[0][i] = num[1][i] = den[0][i] = den[1][i] = 0;
+            if (mask[i]) continue;
+            const int c = in.cfa.colorAt(x, y);
+            const Neighbours nb = neighboursOf(in, mask, x, y, c);
+            const float closeness = std::clamp(m[i] / levels.channel[c], 0.0f, 1.0f);
+            for (int a = 0; a < 2; ++a) {
+                if (nb.clipped[a] != 0 || nb.unclipped[a] == 0) continue;
+                const float mean = nb.sum[a] / float(nb.unclipped[a]);
+                if (!(mean > minimumMean)) continue;
+                const float w = closeness * closeness;
+                num[a][i] = w * std::min(m[i] / mean, maximumRatio);
+                den[a][i] = w;
+            }
+        }
+    // Sums over the same colour's samples (2 apart) along rows, then down columns where needed.
+    for (int y = 1; y < H - 1; ++y)
+        for (int x = R; x < W - R; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            for (int a = 0; a < 2; ++a) {
+                float sn = 0, sd = 0;
+                for (int t = -learnSteps; t <= learnSteps; ++t) {
+                    sn += num[a][i + 2 * t];
+                    sd += den[a][i + 2 * t];
+                }
+                rowNum[a][i] = sn;
+                rowDen[a][i] = sd;
+            }
+        }
+
+    for (int y = R; y < H - R; ++y) {
+        float* o = out + std::ptrdiff_t(y - R) * outStride - R;
+        for (int x = R; x < W - R; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            if (!mask[i]) {
+                o[x] = m[i];
+                continue;
+            }
+            const int c = in.cfa.colorAt(x, y);
+            const Neighbours nb = neighboursOf(in, mask, x, y, c);
+            float estimate = 0, fullyClipped = 1;
+            int used = 0;
+            for (int a = 0; a < 2; ++a) {
+                fullyClipped *= float(nb.clipped[a]) / float(nb.clipped[a] + nb.unclipped[a]);
+                if (nb.unclipped[a] == 0) continue;
+                float sn = 0, sd = 0;
+                for (int t = -learnSteps; t <= learnSteps; ++t) {
+                    sn += rowNum[a][i + 2 * t * s];
+                    sd += rowDen[a][i + 2 * t * s];
+                }
+                estimate += (sn + priorWeight) / (sd + priorWeight) * (nb.sum[a] / float(nb.unclipped[a]));
+                ++used;
+            }
+            float v = used ? estimate / float(used) : levels.full;
+            v += fullyClipped * (levels.full - v);
+            o[x] = std::clamp(v, levels.channel[c], levels.full);
+        }
+    }
+}
+
+} // namespace ArriRaw::render

@@ -1,0 +1,39 @@
+#pragma once
+// Clipped photosites rebuilt on the white-balanced mosaic, before the demosaic.
+//
+// White balance scales the three clipped levels apart (gains 1.6, 1, 1.3 leave a clipped area
+// magenta), and a clipped channel keeps only a lower bound of its value. Each clipped sample is
+// rebuilt from the unclipped samples of the other two colours around it, in the manner of
+// opposed-channel inpainting: every other colour k gives the estimate ratio * (mean of k's
+// unclipped samples in the 3x3), the ratio (this colour to k) learnt from the unclipped samples
+// of this colour within highlightReach whose own 3x3 holds k unclipped, pulled towards 1 (neutral
+// after white balance) where there are few of them. Where every sample of the other colours in
+// the 3x3 clipped, the sample is the neutral full-clip level; in between, the estimate moves
+// towards it by the product of the clipped fractions of the two other colours, so that a light
+// desaturates smoothly into its fully clipped core. A rebuilt sample is never below its clipped
+// level nor above the full-clip level (the highest white-balanced clip level, so no unclipped
+// sample is ever brighter than a fully clipped one). Unclipped samples are copied unchanged.
+//
+// Scalar code only: it runs on the few tiles that hold clipped samples.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "render/MosaicTile.h"
+
+namespace ArriRaw::render {
+
+struct ClipLevels {
+    float channel[3];  // what a clipped sample of each colour holds after black and white balance
+    float full;        // the neutral level of a pixel whose photosites all clipped: the highest of the three
+};
+
+// Mosaic samples the reconstruction reads around each sample it writes.
+inline constexpr int highlightReach = 9;
+
+// in: white-balanced mosaic and its clip mask (1 where clipped, in's layout), highlightReach
+// samples wider than out on every side. Writes in's centre to out (stride outStride).
+void reconstructHighlights(const MosaicView& in, const std::uint8_t* clipMask, const ClipLevels& levels, float* out,
+                           std::ptrdiff_t outStride, std::vector<float>& scratch);
+
+} // namespace ArriRaw::render
