@@ -1,10 +1,18 @@
 #include "render/ClipSafeDemosaic.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 #include "render/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
+namespace {
+
+// Square-root difference at which a neighbour's weight halves: about a 5 % step at clip.
+constexpr float edgeSoftness = 0.025f;
+
+} // namespace
 
 void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::ptrdiff_t maskStride, int halo,
                       float fullClip, const RgbView& out, std::vector<int>& scratch) {
@@ -32,24 +40,30 @@ void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::p
             if (!clippedIn(X, Y, halo)) continue;
             float rgb[3] = {out.row(0, y)[x], out.row(1, y)[x], out.row(2, y)[x]};
             if (clippedIn(X, Y, clipSafeRadius)) {
-                float best = 0;
-                for (int qy = Y - 1; qy <= Y; ++qy)
-                    for (int qx = X - 1; qx <= X; ++qx) {
-                        float lo = 0, hi = 0, quad[3] = {0, 0, 0};
-                        for (int k = 0; k < 4; ++k) {
-                            const int sx = qx + (k & 1), sy = qy + (k >> 1);
-                            const float v = m[sy * s + sx];
-                            const float r = toSquareRoot(v);
-                            lo = k ? std::min(lo, r) : r;
-                            hi = k ? std::max(hi, r) : r;
-                            const int c = mosaic.cfa.colorAt(sx, sy);
-                            quad[c] += c == Green ? 0.5f * v : v;
-                        }
-                        if ((qy == Y - 1 && qx == X - 1) || hi - lo < best) {
-                            best = hi - lo;
-                            std::copy(quad, quad + 3, rgb);
-                        }
+                // The pixel's own sample, and each missing colour from its nearest samples, each
+                // weighted by how close it is to the pixel's own (square-root domain): across an
+                // edge of high contrast the far side counts for almost nothing, along a smooth
+                // gradient both sides count alike.
+                const float* p = m + Y * s + X;
+                const int c = mosaic.cfa.colorAt(X, Y);
+                const float own = toSquareRoot(p[0]);
+                auto mean = [&](std::initializer_list<std::ptrdiff_t> offsets) {
+                    float sum = 0, weights = 0;
+                    for (std::ptrdiff_t o : offsets) {
+                        const float w = 1.0f / (edgeSoftness + std::fabs(toSquareRoot(p[o]) - own));
+                        sum += w * p[o];
+                        weights += w;
                     }
+                    return sum / weights;
+                };
+                rgb[c] = p[0];
+                if (c == Green) {
+                    rgb[mosaic.cfa.colorAt(X + 1, Y)] = mean({-1, 1});
+                    rgb[mosaic.cfa.colorAt(X, Y + 1)] = mean({-s, s});
+                } else {
+                    rgb[Green] = mean({-1, 1, -s, s});
+                    rgb[2 - c] = mean({-s - 1, -s + 1, s - 1, s + 1});
+                }
             }
             for (int c = 0; c < 3; ++c) out.row(c, y)[x] = std::min(rgb[c], fullClip);
         }

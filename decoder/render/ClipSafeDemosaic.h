@@ -3,10 +3,10 @@
 // surroundings at an edge of extreme contrast (a sun against the sky, 30:1), and every tier
 // mixes the two sides there: red from inside, green from outside gives a pixel at full red and
 // no green, a saturated dot no scene holds. Pixels with a clipped sample within clipSafeRadius
-// take all three colours from one 2x2 Bayer quad around them, the one whose samples agree best
-// (smallest spread in the square-root domain), so that they never mix the two sides; every pixel
-// whose window holds a clipped sample is kept at or below the full-clip level (the tiers'
-// gradient corrections overshoot there).
+// keep their own sample and take each missing colour from its nearest samples, weighted by how
+// close each is to the pixel's own sample, so that they do not mix the two sides of an edge (a
+// convex combination: it never overshoots); every pixel whose window holds a clipped sample is
+// kept at or below the full-clip level (the tiers' gradient corrections overshoot there).
 //
 // Scalar code only: it runs on the few tiles that hold clipped samples.
 #include <cstddef>

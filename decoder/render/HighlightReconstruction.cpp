@@ -20,6 +20,9 @@ constexpr float priorWeight = 0.5f;
 int slotOf(int c, int other) noexcept {
     return other < c ? other : other - 1;
 }
+int otherColour(int c, int slot) noexcept {
+    return slot < c ? slot : slot + 1;
+}
 
 struct Neighbours {
     float sum[2] = {0, 0};  // of the unclipped samples of each other colour in the 3x3
@@ -103,20 +106,25 @@ void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const
             }
             const int c = in.cfa.colorAt(x, y);
             const Neighbours nb = neighboursOf(in, mask, x, y, c);
-            float estimate = 0, fullyClipped = 1;
-            int used = 0;
+            // Each other colour's estimate counts by the share of its samples that did not clip;
+            // its clipped samples count at their clipped level, a lower bound (leaving them out
+            // would leave the dimmer side of a gradient).
+            float estimate = 0, weights = 0, fullyClipped = 1;
             for (int a = 0; a < 2; ++a) {
-                fullyClipped *= float(nb.clipped[a]) / float(nb.clipped[a] + nb.unclipped[a]);
+                const int total = nb.clipped[a] + nb.unclipped[a];
+                fullyClipped *= float(nb.clipped[a]) / float(total);
                 if (nb.unclipped[a] == 0) continue;
                 float sn = 0, sd = 0;
                 for (int t = -learnSteps; t <= learnSteps; ++t) {
                     sn += rowNum[a][i + 2 * t * s];
                     sd += rowDen[a][i + 2 * t * s];
                 }
-                estimate += (sn + priorWeight) / (sd + priorWeight) * (nb.sum[a] / float(nb.unclipped[a]));
-                ++used;
+                const float mean = (nb.sum[a] + float(nb.clipped[a]) * levels.channel[otherColour(c, a)]) / float(total);
+                const float share = float(nb.unclipped[a]) / float(total);
+                estimate += share * (sn + priorWeight) / (sd + priorWeight) * mean;
+                weights += share;
             }
-            float v = used ? estimate / float(used) : levels.full;
+            float v = weights > 0 ? estimate / weights : levels.full;
             v += fullyClipped * (levels.full - v);
             o[x] = std::clamp(v, levels.channel[c], levels.full);
         }

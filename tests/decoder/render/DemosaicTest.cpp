@@ -14,13 +14,15 @@ using namespace rendertest;
 
 namespace {
 
-// Detail at every scale: blobs, a hard edge, fine stripes and per-sample noise (in 12-bit codes).
+// Detail at every scale: blobs, a hard edge, fine stripes and per-sample noise (in 12-bit codes),
+// a disc where every sample clips and a corner where red alone clips.
 double busyScene(int c, int x, int y) {
     const unsigned h = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u) ^ (unsigned(c) * 83492791u);
     const double noise = double(h % 1000) / 1000.0 - 0.5;
     double v = 600 + 400 * std::sin(0.21 * x + 1.3 * c) * std::cos(0.13 * y - 0.7 * c);
     if (x + 2 * y > 70) v += 900 - 200 * c;
     if (y > 30 && y < 40) v += (x % 3 == 0) ? 500 : 0;
+    if ((x - 20) * (x - 20) + (y - 44) * (y - 44) < 60 || (c == 0 && x > 58 && y < 12)) v = 5000;
     return v + 30 * noise;
 }
 
@@ -81,6 +83,8 @@ TEST(Demosaic, FramesAreIdenticalOnAnyTileGridAndThreadCount) {
     SyntheticFile f = makeFile(rw, rh, 1, codes);
     f.source.cfa = layout;
     f.source.area = {3, 1, 69, 55};  // odd offsets shift the Bayer phase
+    const float whiteBalance[3] = {1.6f, 1.0f, 1.3f};  // clipped samples are rebuilt apart
+    std::copy(whiteBalance, whiteBalance + 3, f.source.whiteBalance);
     for (int mode = 0; mode <= 5; ++mode) {
         RenderSettings r = settingsFor(f.source, 5, mode);
         r.crop = {1, 2, 63, 49};
