@@ -1,5 +1,6 @@
 // Decoder throughput in megapixels per second of the stored raster, per debayer tier, colour
-// space, size, down-scale and proxy, on one thread and on every hardware thread.
+// space, size, down-scale and proxy, on one thread and on every hardware thread; and the
+// highlights scene, whose clipped discs and lamps take the renderer's clipped-tile path.
 #include <cstdint>
 #include <map>
 #include <thread>
@@ -13,24 +14,25 @@
 
 namespace {
 
-const std::vector<std::uint8_t>& sampleFile(int width, int height)
+const std::vector<std::uint8_t>& sampleFile(int width, int height, ArriRaw::Scene scene = ArriRaw::Scene::ColorChart)
 {
-    static std::map<std::pair<int, int>, std::vector<std::uint8_t>> files;
-    auto& file = files[{width, height}];
+    static std::map<std::tuple<int, int, ArriRaw::Scene>, std::vector<std::uint8_t>> files;
+    auto& file = files[{width, height, scene}];
     if (file.empty()) {
         ArriRaw::ArriFileSpec fileSpec;
         fileSpec.width = width;
         fileSpec.height = height;
-        file = ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::ColorChart);
+        if (scene == ArriRaw::Scene::Highlights) fileSpec.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
+        file = ArriRaw::makeArriFile(fileSpec, scene);
     }
     return file;
 }
 
 template <class T>
 void decode(benchmark::State& state, int width, int height, ArriRaw::DeBayeringMode mode, ArriRaw::ColorSpace space,
-            ArriRaw::DownscaleMode downscale, int proxy)
+            ArriRaw::DownscaleMode downscale, int proxy, ArriRaw::Scene scene = ArriRaw::Scene::ColorChart)
 {
-    const auto& file = sampleFile(width, height);
+    const auto& file = sampleFile(width, height, scene);
     const int threads = static_cast<int>(state.range(0));
     ArriRaw::ArriRawImageDecoder decoder;
     ArriRaw::RawImageMetadata metadata;
@@ -93,6 +95,10 @@ void registerAll()
     benchmark::RegisterBenchmark("Downscale/HD_FROM_2880PX/ADA_5_SW", [](benchmark::State& s) {
         decode<std::uint16_t>(s, 2880, 1620, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut,
                               static_cast<ArriRaw::DownscaleMode>(19), 0);
+    })->Apply(threadArgs);
+    benchmark::RegisterBenchmark("Highlights/2880x1620/ADA_5_SW", [](benchmark::State& s) {
+        decode<std::uint16_t>(s, 2880, 1620, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 0,
+                              ArriRaw::Scene::Highlights);
     })->Apply(threadArgs);
     benchmark::RegisterBenchmark("Proxy/2/2880x1620", [](benchmark::State& s) {
         decode<std::uint16_t>(s, 2880, 1620, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 2);
