@@ -9,7 +9,9 @@
 namespace ArriRaw::render {
 namespace {
 
-// Square-root difference at which a neighbour's weight halves: about a 5 % step at clip.
+// Neighbours weigh 1 / (edgeSoftness + d)^2 for a square-root difference d from the pixel's own
+// sample: a pixel with one neighbour on its own side of a 30:1 edge and three across takes 98 %
+// from the one.
 constexpr float edgeSoftness = 0.025f;
 
 } // namespace
@@ -50,7 +52,8 @@ void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::p
                 auto mean = [&](std::initializer_list<std::ptrdiff_t> offsets) {
                     float sum = 0, weights = 0;
                     for (std::ptrdiff_t o : offsets) {
-                        const float w = 1.0f / (edgeSoftness + std::fabs(toSquareRoot(p[o]) - own));
+                        const float d = 1.0f / (edgeSoftness + std::fabs(toSquareRoot(p[o]) - own));
+                        const float w = d * d;
                         sum += w * p[o];
                         weights += w;
                     }
