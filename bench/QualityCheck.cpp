@@ -6,7 +6,10 @@
 // values (ours: SceneLinear_CameraNative; dcraw_emu: -o 0 -4 -k 0 -S 4095 -r 1 1 1 1), and each is
 // compared with the truth as colour PSNR in the sRGB-encoded domain, leaving an 8-pixel border out.
 //
-//   quality_check [--ours-only] IMAGE...     (PNG, JPEG or anything OpenImageIO reads)
+//   quality_check [--ours-only] [--exposure X] IMAGE...     (PNG, JPEG or anything OpenImageIO reads)
+//
+// --exposure X scales the photographs' linear signal by X (default 1: the brightest white at 0.85
+// of clip); above about 1.2 their highlights clip, equally in all channels (white balance 1).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -39,7 +42,7 @@ float srgbEncode(float l)
     return l <= 0.0031308f ? 12.92f * l : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
 }
 
-bool loadPhoto(const std::string& path, Rgb& out)
+bool loadPhoto(const std::string& path, float exposure, Rgb& out)
 {
     auto in = OIIO::ImageInput::open(path);
     if (!in) return false;
@@ -55,7 +58,7 @@ bool loadPhoto(const std::string& path, Rgb& out)
             for (int c = 0; c < 3; ++c) {
                 const int src = imageSpec.nchannels >= 3 ? c : 0;
                 out.at(x, y)[c] =
-                    0.85f * srgbDecode(pixels[(std::size_t(y) * imageSpec.width + x) * imageSpec.nchannels + src]);
+                    exposure * 0.85f * srgbDecode(pixels[(std::size_t(y) * imageSpec.width + x) * imageSpec.nchannels + src]);
             }
     return true;
 }
@@ -153,10 +156,23 @@ double psnr(const Rgb& truth, const Rgb& decoded)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: quality_check [--ours-only] IMAGE...\n";
+        std::cerr << "usage: quality_check [--ours-only] [--exposure X] IMAGE...\n";
         return 2;
     }
-    const bool oursOnly = std::string(argv[1]) == "--ours-only";
+    bool oursOnly = false;
+    float exposure = 1.0f;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        const std::string option = argv[first];
+        if (option == "--ours-only") {
+            oursOnly = true;
+        } else if (option == "--exposure" && first + 1 < argc) {
+            exposure = std::stof(argv[++first]);
+        } else {
+            std::cerr << "quality_check: unknown option " << option << "\n";
+            return 2;
+        }
+    }
     const fs::path work = fs::temp_directory_path() / ("ari-quality-" + std::to_string(::getpid()));
     fs::create_directories(work);
     const char* ours[] = {"ADA_1_HW (bilinear)", "ADA_2_SW (Malvar)", "ADA_3_HW (edge-directed)",
@@ -173,9 +189,9 @@ int main(int argc, char** argv)
     table.resize(names.size());
 
     std::vector<std::string> images;
-    for (int i = oursOnly ? 2 : 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         Rgb photo, truth;
-        if (!loadPhoto(argv[i], photo)) {
+        if (!loadPhoto(argv[i], exposure, photo)) {
             std::cerr << argv[i] << ": cannot read\n";
             continue;
         }

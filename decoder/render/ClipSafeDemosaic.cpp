@@ -14,6 +14,12 @@ namespace {
 // from the one.
 constexpr float edgeSoftness = 0.025f;
 
+// How far the tier's value of a missing colour may lie from the edge-aware estimate, as a factor
+// either way. Measured on the sample's sun and on scikit-image's photographs made to clip
+// (quality_check --exposure 1.5 and 3): 1.5 costs tier 5 1.0 and 1.7 dB, 2 0.55 and 0.85 dB, 2.5
+// leaves dots at the sun's rim again.
+constexpr float edgeRatio = 2.0f;
+
 } // namespace
 
 void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::ptrdiff_t maskStride, int halo,
@@ -45,27 +51,36 @@ void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::p
                 // The pixel's own sample, and each missing colour from its nearest samples, each
                 // weighted by how close it is to the pixel's own (square-root domain): across an
                 // edge of high contrast the far side counts for almost nothing, along a smooth
-                // gradient both sides count alike.
+                // gradient both sides count alike. The tier's result is better wherever it is not
+                // mixing the two sides of such an edge: it stays, held within a factor of
+                // edgeRatio of that estimate.
                 const float* p = m + Y * s + X;
                 const int c = mosaic.cfa.colorAt(X, Y);
                 const float own = toSquareRoot(p[0]);
                 auto mean = [&](std::initializer_list<std::ptrdiff_t> offsets) {
                     float sum = 0, weights = 0;
                     for (std::ptrdiff_t o : offsets) {
-                        const float d = 1.0f / (edgeSoftness + std::fabs(toSquareRoot(p[o]) - own));
+                        const float r = toSquareRoot(p[o]);
+                        const float d = 1.0f / (edgeSoftness + std::fabs(r - own));
                         const float w = d * d;
                         sum += w * p[o];
                         weights += w;
                     }
                     return sum / weights;
                 };
-                rgb[c] = p[0];
+                float safe[3];
+                safe[c] = p[0];
                 if (c == Green) {
-                    rgb[mosaic.cfa.colorAt(X + 1, Y)] = mean({-1, 1});
-                    rgb[mosaic.cfa.colorAt(X, Y + 1)] = mean({-s, s});
+                    safe[mosaic.cfa.colorAt(X + 1, Y)] = mean({-1, 1});
+                    safe[mosaic.cfa.colorAt(X, Y + 1)] = mean({-s, s});
                 } else {
-                    rgb[Green] = mean({-1, 1, -s, s});
-                    rgb[2 - c] = mean({-s - 1, -s + 1, s - 1, s + 1});
+                    safe[Green] = mean({-1, 1, -s, s});
+                    safe[2 - c] = mean({-s - 1, -s + 1, s - 1, s + 1});
+                }
+                for (int k = 0; k < 3; ++k) {
+                    if (k == c) continue;
+                    const float a = safe[k] * edgeRatio, b = safe[k] * (1.0f / edgeRatio);
+                    rgb[k] = std::clamp(rgb[k], std::min(a, b), std::max(a, b));
                 }
             }
             for (int c = 0; c < 3; ++c) out.row(c, y)[x] = std::min(rgb[c], fullClip);

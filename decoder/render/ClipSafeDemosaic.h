@@ -2,11 +2,12 @@
 // The demosaic where its window holds clipped samples. Even rebuilt, a clipped area meets its
 // surroundings at an edge of extreme contrast (a sun against the sky, 30:1), and every tier
 // mixes the two sides there: red from inside, green from outside gives a pixel at full red and
-// no green, a saturated dot no scene holds. Pixels with a clipped sample within clipSafeRadius
-// keep their own sample and take each missing colour from its nearest samples, weighted by how
-// close each is to the pixel's own sample, so that they do not mix the two sides of an edge (a
-// convex combination: it never overshoots); every pixel whose window holds a clipped sample is
-// kept at or below the full-clip level (the tiers' gradient corrections overshoot there).
+// no green, a saturated dot no scene holds. At pixels with a clipped sample within
+// clipSafeRadius each missing colour is estimated again from its nearest samples, each weighted
+// by how close it is to the pixel's own sample (so the far side of such an edge counts for almost
+// nothing), and the tier's value is held within a factor of 2 of that estimate: the tier's
+// detail stays wherever it is not mixing the two sides. Every pixel whose window holds a clipped
+// sample is kept at or below the full-clip level (the tiers' gradient corrections overshoot there).
 //
 // Scalar code only: it runs on the few tiles that hold clipped samples.
 #include <cstddef>

@@ -175,7 +175,7 @@ TEST(ClippedHighlights, ANeutralLightClippingChannelAfterChannelStaysNeutralAndN
         for (int x = 4; x <= w / 2; ++x) {  // towards the centre along the middle row
             const auto v = pixel(p, x, h / 2);
             const double lo = *std::min_element(v.begin(), v.end()), hi = *std::max_element(v.begin(), v.end());
-            EXPECT_LE(hi, (x < w / 2 - 20 ? 1.02 : 1.01) * lo)
+            EXPECT_LE(hi, (x <= w / 2 - 20 ? 1.02 : 1.01) * lo)  // red clips from 19.5 out
                 << "mode " << mode << ", x " << x << ": " << v[0] << " " << v[1] << " " << v[2];
             EXPECT_LE(hi, fullClip * 1.001) << "mode " << mode << ", x " << x;
             EXPECT_GE(hi, previous * 0.995) << "mode " << mode << ", x " << x;
