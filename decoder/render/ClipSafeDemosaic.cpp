@@ -16,9 +16,11 @@ constexpr float edgeSoftness = 0.025f;
 
 // How far the tier's value of a missing colour may lie from the edge-aware estimate, as a factor
 // either way. Measured on the sample's sun and on scikit-image's photographs made to clip
-// (quality_check --exposure 1.5 and 3): 1.5 costs tier 5 1.0 and 1.7 dB, 2 0.55 and 0.85 dB, 2.5
-// leaves dots at the sun's rim again.
-constexpr float edgeRatio = 2.0f;
+// (quality_check --exposure 1.5 and 3, tier 5 against the photograph clipped channel by
+// channel): replacing the value costs 2.5 and 4.6 dB; 1.25 costs 1.5 and 2.6 dB and leaves the
+// sun's rim clean; 1.5 (1.0, 1.7 dB) and 2 (0.55, 0.85 dB) leave pale yellow and cyan dots
+// there; 2.5 lets saturated ones back.
+constexpr float edgeRatio = 1.25f;
 
 } // namespace
 

@@ -5,7 +5,7 @@
 // no green, a saturated dot no scene holds. At pixels with a clipped sample within
 // clipSafeRadius each missing colour is estimated again from its nearest samples, each weighted
 // by how close it is to the pixel's own sample (so the far side of such an edge counts for almost
-// nothing), and the tier's value is held within a factor of 2 of that estimate: the tier's
+// nothing), and the tier's value is held within a factor of 1.25 of that estimate: the tier's
 // detail stays wherever it is not mixing the two sides. Every pixel whose window holds a clipped
 // sample is kept at or below the full-clip level (the tiers' gradient corrections overshoot there).
 //
