@@ -5,12 +5,13 @@
 // magenta), and a clipped channel keeps only a lower bound of its value. Each clipped sample is
 // rebuilt from the unclipped samples of the other two colours around it, in the manner of
 // opposed-channel inpainting: every other colour k gives the estimate ratio * (mean of k's
-// unclipped samples in the 3x3), the ratio (this colour to k) learnt from the unclipped samples
-// of this colour within highlightReach whose own 3x3 holds k unclipped, pulled towards 1 (neutral
-// after white balance) where there are few of them. Where every sample of the other colours in
-// the 3x3 clipped, the sample is the neutral full-clip level; in between, the estimate moves
-// towards it by the product of the clipped fractions of the two other colours, so that a light
-// desaturates smoothly into its fully clipped core. A rebuilt sample is never below its clipped
+// samples in the 3x3, clipped ones at their clipped level), counted by k's unclipped share
+// there; the ratio (this colour to k) is learnt from the unclipped samples of this colour up to
+// 8 samples away whose own 3x3 holds k unclipped, each weighted by the square of how close it is
+// to clipping, and pulled towards 1 (neutral after white balance) where there are few. Where
+// every sample of the other colours in the 3x3 clipped, the sample is the neutral full-clip
+// level; in between, the estimate moves towards it by the product of the clipped fractions of
+// the two other colours, so that a light desaturates smoothly into its fully clipped core. A rebuilt sample is never below its clipped
 // level nor above the full-clip level (the highest white-balanced clip level, so no unclipped
 // sample is ever brighter than a fully clipped one). Unclipped samples are copied unchanged.
 //
