@@ -100,13 +100,18 @@ TEST(ClippedHighlights, FullyClippedDiscsAreNeutralInLogAndLinearSpacesAndWhiteI
     const auto scene = ArriRaw::makeScene(ArriRaw::Scene::Highlights, sceneWidth, sceneHeight);
     for (const FileCase& fc : fileCases) {
         const SyntheticFile f = fileOf(scene, fc);
-        for (int mode = 0; mode <= 5; ++mode)
+        // Every tier, and the proxy that bins the mosaic instead.
+        for (int job = 0; job <= 6; ++job)
             for (int cs = 0; cs <= 12; ++cs) {
-                const RenderSettings r = settingsFor(f.source, cs, mode);
+                const int mode = std::min(job, 5), proxy = job == 6 ? 2 : 1;
+                RenderSettings r = settingsFor(f.source, cs, mode);
+                r.proxyDivisor = proxy;
+                r.outWidth = sceneWidth / proxy;
+                r.outHeight = sceneHeight / proxy;
                 const Planes<std::uint16_t> q = cs == 3 ? Planes<std::uint16_t>(1, 1, 0) : render<std::uint16_t>(f, r);
                 const Planes<half> h = cs == 3 ? render<half>(f, r) : Planes<half>(1, 1, half(0));
                 for (const auto& disc : ArriRaw::highlightDiscs) {
-                    const double cx = disc.cx * sceneWidth, cy = disc.cy * sceneHeight, radius = disc.radius * sceneHeight;
+                    const double cx = disc.cx * r.outWidth, cy = disc.cy * r.outHeight, radius = disc.radius * r.outHeight;
                     for (int y = int(cy - radius); y <= int(cy + radius); ++y)
                         for (int x = int(cx - radius); x <= int(cx + radius); ++x) {
                             if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > 0.5 * radius) continue;
@@ -114,9 +119,11 @@ TEST(ClippedHighlights, FullyClippedDiscsAreNeutralInLogAndLinearSpacesAndWhiteI
                             const double lo = *std::min_element(v.begin(), v.end());
                             const double hi = *std::max_element(v.begin(), v.end());
                             if (isVideo(cs))
-                                ASSERT_GE(lo, 0.99 * 65535) << fc.name << ", mode " << mode << ", colour space " << cs;
+                                ASSERT_GE(lo, 0.99 * 65535) << fc.name << ", mode " << mode << ", proxy " << proxy
+                                                            << ", colour space " << cs;
                             else
-                                ASSERT_LE(hi, 1.01 * lo) << fc.name << ", mode " << mode << ", colour space " << cs
+                                ASSERT_LE(hi, 1.01 * lo) << fc.name << ", mode " << mode << ", proxy " << proxy
+                                                          << ", colour space " << cs
                                                           << " at " << x << "," << y << ": " << v[0] << " " << v[1]
                                                           << " " << v[2];
                         }
