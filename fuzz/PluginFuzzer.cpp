@@ -92,7 +92,6 @@ void checkDecodedFrame(const KelFB::FrameBuffer& fb, const KelFB::FBInfo& info, 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::cout.setstate(std::ios::badbit);  // the refusals' ERROR lines would drown the fuzzer's own output
-    std::atexit([] { std::remove(inputPath().c_str()); });
     return 0;
 }
 
@@ -119,5 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (info.width >= 0 && settings.debayerMode <= 5)
             fault(std::string("the decode refused a file that the probe sized: ") + refusal.what());
     }
+    // Removed after every input: libFuzzer's fork and job modes end their workers without exit
+    // handlers, which left one file per worker behind.
+    std::remove(inputPath().c_str());
     return 0;
 }
