@@ -61,11 +61,29 @@ void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const
     float* rowDen[2] = {scratch.data() + 6 * n, scratch.data() + 7 * n};
     const float* m = in.data;
 
+    // Only the box round the clipped samples of the output region needs the learnt ratios;
+    // everything else is copied.
+    int bx0 = W, by0 = H, bx1 = 0, by1 = 0;
+    for (int y = R; y < H - R; ++y)
+        for (int x = R; x < W - R; ++x)
+            if (mask[y * s + x]) {
+                bx0 = std::min(bx0, x);
+                bx1 = std::max(bx1, x + 1);
+                by0 = std::min(by0, y);
+                by1 = std::max(by1, y + 1);
+            }
+    if (bx0 >= bx1) {
+        for (int y = R; y < H - R; ++y) std::copy_n(m + y * s + R, W - 2 * R, out + std::ptrdiff_t(y - R) * outStride);
+        return;
+    }
+    const int reach = R - 1;  // of the learning window
+    const int lx0 = bx0 - reach, lx1 = bx1 + reach, ly0 = by0 - reach, ly1 = by1 + reach;
+
     // Learning samples: unclipped, with every sample of the other colour in their 3x3 unclipped;
     // each gives its ratio to that colour's mean there, weighted by how close it is to clipping
     // (squared), so that a sample counts little where the window's edge reaches it.
-    for (int y = 1; y < H - 1; ++y)
-        for (int x = 1; x < W - 1; ++x) {
+    for (int y = ly0; y < ly1; ++y)
+        for (int x = lx0; x < lx1; ++x) {
             const std::ptrdiff_t i = y * s + x;
             num[0][i] = num[1][i] = den[0][i] = den[1][i] = 0;
             if (mask[i]) continue;
@@ -82,8 +100,8 @@ void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const
             }
         }
     // Sums over the same colour's samples (2 apart) along rows, then down columns where needed.
-    for (int y = 1; y < H - 1; ++y)
-        for (int x = R; x < W - R; ++x) {
+    for (int y = ly0; y < ly1; ++y)
+        for (int x = bx0; x < bx1; ++x) {
             const std::ptrdiff_t i = y * s + x;
             for (int a = 0; a < 2; ++a) {
                 float sn = 0, sd = 0;
