@@ -275,7 +275,7 @@ TEST_F(WritePath, frameListsOutsideThirtyTwoBitsOrTooLongAreUsageErrors)
     const auto edges = convert({"-q", "--frames", "-2147483648,2147483647,1", path("s.####.ari"), path("x.####.exr")});
     EXPECT_EQ(edges.exitCode, 1);
     EXPECT_NE(edges.err.find("missing frames of " + path("s.####.ari") + ": -2147483648, 2147483647"), std::string::npos) << edges.err;
-    EXPECT_TRUE(std::filesystem::exists(path("x.0001.exr")) == false);  // missing frames stop the run
+    EXPECT_FALSE(std::filesystem::exists(path("x.0001.exr")));  // missing frames stop the run
 }
 
 } // namespace

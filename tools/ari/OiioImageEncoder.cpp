@@ -9,21 +9,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <Imath/half.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 
-#include "JpegEncoder.h"
-
 #include "FrameMetadata.h"
+#include "JpegEncoder.h"
 #include "KelFB/ColorSpace.h"
 #include "KelFB/FrameBuffer.h"
+#include "SampleCodes.h"
 
 namespace ari {
 namespace {
@@ -140,22 +136,12 @@ private:
     int fd_;
 };
 
-// 8-bit samples as OpenImageIO converts them: 16-bit codes rounded, half values clamped to 0..1.
+// 8-bit samples: the review's display codes or the frame's, rounded from 16 bits.
 std::vector<std::uint8_t> eightBitSamples(const FramePixels& pixels, const std::vector<std::uint16_t>& review)
 {
     const std::size_t count = review.empty() ? pixels.samples.size() : review.size();
     std::vector<std::uint8_t> out(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!review.empty() || !pixels.half) {
-            const unsigned code = review.empty() ? pixels.samples[i] : review[i];
-            out[i] = static_cast<std::uint8_t>((code * 255u + 32767u) / 65535u);
-        } else {
-            half h;
-            h.setBits(pixels.samples[i]);
-            const float v = static_cast<float>(h);
-            out[i] = static_cast<std::uint8_t>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * 255.0f));
-        }
-    }
+    for (std::size_t i = 0; i < count; ++i) out[i] = eightBitCode(review.empty() ? sixteenBitCode(pixels, i) : review[i]);
     return out;
 }
 

@@ -2,30 +2,15 @@
 
 #include <netpbm/pam.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 
-#include <Imath/half.h>
+#include "SampleCodes.h"
 
 namespace ari {
-namespace {
-
-// 16-bit code of one sample of the frame as decoded.
-std::uint16_t frameCode(const FramePixels& pixels, std::size_t i)
-{
-    if (!pixels.half) return pixels.samples[i];
-    half h;
-    h.setBits(pixels.samples[i]);
-    const float v = static_cast<float>(h);
-    return static_cast<std::uint16_t>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * 65535.0f));
-}
-
-} // namespace
 
 std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits)
 {
@@ -60,8 +45,8 @@ std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vecto
         for (int x = 0; x < pixels.width; ++x)
             for (int c = 0; c < 3; ++c) {
                 const std::size_t i = (std::size_t(y) * pixels.width + x) * 3 + c;
-                const std::uint16_t code = reviewed ? review[i] : frameCode(pixels, i);
-                row[x][c] = bits == 8 ? (code * 255u + 32767u) / 65535u : code;
+                const std::uint16_t code = reviewed ? review[i] : sixteenBitCode(pixels, i);
+                row[x][c] = bits == 8 ? eightBitCode(code) : code;
             }
         pnm_writepamrow(&out, row);
     }

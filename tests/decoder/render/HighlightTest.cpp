@@ -37,14 +37,14 @@ const FileCase fileCases[] = {
 // source as the front end passes it.
 SyntheticFile fileOf(const ArriRaw::LinearRgbImage& scene, const FileCase& fc,
                      std::array<float, 3> whiteBalance = ArriRaw::highlightWhiteBalance) {
-    ArriRaw::ArriFileSpec spec;
-    spec.width = scene.width;
-    spec.height = scene.height;
-    spec.dataType = fc.dataType;
-    spec.dataSpace = fc.dataSpace;
-    spec.blackLevel = fc.black;
-    spec.whiteBalanceFactors = whiteBalance;
-    SyntheticFile f = makeFile(scene.width, scene.height, fc.dataType, ArriRaw::mosaicFromLinearRgb(spec, scene).codes);
+    ArriRaw::ArriFileSpec fileSpec;
+    fileSpec.width = scene.width;
+    fileSpec.height = scene.height;
+    fileSpec.dataType = fc.dataType;
+    fileSpec.dataSpace = fc.dataSpace;
+    fileSpec.blackLevel = fc.black;
+    fileSpec.whiteBalanceFactors = whiteBalance;
+    SyntheticFile f = makeFile(scene.width, scene.height, fc.dataType, ArriRaw::mosaicFromLinearRgb(fileSpec, scene).codes);
     f.source.dataSpace = fc.dataSpace;
     if (fc.black) f.source.blackLevel = float(*fc.black);
     for (int c = 0; c < 3; ++c) f.source.whiteBalance[c] = whiteBalance[c];
