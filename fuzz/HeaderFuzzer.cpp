@@ -68,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ArriRaw::ArriRawDecoderSettings settings;
     if (settings.setFromFileHeader(metadata).isError()) return 0;
     const fuzz::FuzzSettings wanted = fuzz::fuzzSettings(data, size);
-    if (wanted.debayerMode <= 5) settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(wanted.debayerMode));
-    settings.setColorSpace(static_cast<ArriRaw::ColorSpace>(wanted.colorSpace));
+    if (wanted.debayerMode <= 5) (void)settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(wanted.debayerMode));
+    (void)settings.setColorSpace(static_cast<ArriRaw::ColorSpace>(wanted.colorSpace));
     if (wanted.proxy) settings.setProxyMode(true);
-    if (wanted.anamorphFactor != 0.0) settings.setAnamorphFactor(wanted.anamorphFactor);
-    if (wanted.sharpness > 0) settings.setSharpness(wanted.sharpness);
-    if (wanted.iso != 0) settings.setISO(wanted.iso);
-    if (wanted.downscaleMode >= 0) settings.setDownscaleMode(static_cast<ArriRaw::DownscaleMode>(wanted.downscaleMode));
-    decoder.setNumCpus(wanted.threads);
+    if (wanted.anamorphFactor != 0.0) (void)settings.setAnamorphFactor(wanted.anamorphFactor);
+    if (wanted.sharpness > 0) (void)settings.setSharpness(wanted.sharpness);
+    if (wanted.iso != 0) (void)settings.setISO(wanted.iso);
+    if (wanted.downscaleMode >= 0) (void)settings.setDownscaleMode(static_cast<ArriRaw::DownscaleMode>(wanted.downscaleMode));
+    (void)decoder.setNumCpus(wanted.threads);
     if (decoder.setup(settings).isError()) return 0;
 
     int width = -1, height = -1;

@@ -4,6 +4,7 @@
 
 #include "ArriRaw/ArriRawDecoderSettings.h"
 #include "ArriRaw/ArriRawUtils.h"
+#include "ArriRaw/Enums.h"
 #include "KelFB/ColorSpace.h"
 #include "KelMath/Chromaticities.h"
 
@@ -16,11 +17,13 @@ using Chromaticities = KelMath::Chromaticities<float>;
 const std::string& transferFunction(int colorSpace)
 {
     switch (colorSpace) {
-    case 0: case 2: case 7: return ColorSpace::Rec709();
-    case 1: case 5: case 6: return ColorSpace::ArriLogC();
-    case 4: return ColorSpace::ArriLogCFilm();
-    case 3: case 8: case 9: return ColorSpace::Linear();
-    case 10: return ColorSpace::Rec2020();
+    case ArriRaw::Video_ITU709: case ArriRaw::Video_P3: case ArriRaw::Video_Monochrome: return ColorSpace::Rec709();
+    case ArriRaw::LogC_CameraNative: case ArriRaw::LogC_WideGamut: case ArriRaw::LogC_Monochrome:
+        return ColorSpace::ArriLogC();
+    case ArriRaw::LogC_Film: return ColorSpace::ArriLogCFilm();
+    case ArriRaw::SceneLinear_Aces: case ArriRaw::SceneLinear_WideGamut: case ArriRaw::SceneLinear_CameraNative:
+        return ColorSpace::Linear();
+    case ArriRaw::Video_ITU2020: return ColorSpace::Rec2020();
     default: return ColorSpace::None();
     }
 }
@@ -36,21 +39,21 @@ constexpr float wideGamutToXYZ[16] = {
 void tagPrimaries(KelFB::FrameBuffer& fb, int colorSpace, bool colorimetricMode)
 {
     switch (colorSpace) {
-    case 0:
+    case ArriRaw::Video_ITU709:
         fb.setPrimaryColorSpace(ColorSpace::Rec709());
         fb.setPrimaries(Chromaticities(0.64f, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f, 0.3127f, 0.329f));
         break;
-    case 1:  // camera native: no primaries to name
+    case ArriRaw::LogC_CameraNative:  // camera native: no primaries to name
         break;
-    case 2:  // DCI-P3 with the DCI white
+    case ArriRaw::Video_P3:  // DCI-P3 with the DCI white
         fb.setPrimaryColorSpace(ColorSpace::P3());
         fb.setPrimaries(Chromaticities(0.68f, 0.32f, 0.265f, 0.69f, 0.15f, 0.06f, 0.314f, 0.351f));
         break;
-    case 3:
+    case ArriRaw::SceneLinear_Aces:
         fb.setPrimaryColorSpace(ColorSpace::ACES());
         fb.setPrimaries(Chromaticities(0.7347f, 0.2653f, 0.0f, 1.0f, 0.0001f, -0.077f, 0.32168f, 0.33767f));
         break;
-    case 4: case 5: case 8:
+    case ArriRaw::LogC_Film: case ArriRaw::LogC_WideGamut: case ArriRaw::SceneLinear_WideGamut:
         if (colorimetricMode) {
             fb.setPrimaryColorSpace(ColorSpace::ArriSceneReferred());
             fb.setPrimaries(Chromaticities(0.684f, 0.313f, 0.221f, 0.848f, 0.0861f, -0.102f, 0.3127f, 0.329f));
@@ -59,7 +62,7 @@ void tagPrimaries(KelFB::FrameBuffer& fb, int colorSpace, bool colorimetricMode)
             fb.setRGBToXYZMatrix(wideGamutToXYZ);
         }
         break;
-    case 10:
+    case ArriRaw::Video_ITU2020:
         fb.setPrimaryColorSpace(ColorSpace::Rec2020());
         fb.setPrimaries(Chromaticities(0.708f, 0.292f, 0.17f, 0.797f, 0.131f, 0.046f, 0.3127f, 0.329f));
         break;
@@ -88,9 +91,10 @@ void addLogCAttributes(KelFB::FrameBuffer& fb, int exposureIndex)
 void readDecoderAttrs(KelFB::FrameBuffer& fb, const ArriRaw::ArriRawDecoder& decoder, bool colorimetricMode,
                       float pixelAspectRatio)
 {
-    // Not set up (the fast path) leaves the decoder's defaults, which is what it would render.
+    // Not set up (the fast path) leaves the decoder's defaults, which is what it would render:
+    // the refusal is the expected answer there, not a failure.
     ArriRaw::ArriRawDecoderSettings inForce;
-    decoder.getSetup(inForce);
+    static_cast<void>(decoder.getSetup(inForce));
 
     const int colorSpace = inForce.getColorSpace();
     fb.setTransferFunction(transferFunction(colorSpace));

@@ -1,26 +1,16 @@
 #include "DecoderSetup.h"
 
-#include <array>
-#include <utility>
-
 #include "ReadFailure.h"
 
 namespace ioari {
 namespace {
 
-constexpr std::array<std::pair<std::uint32_t, int>, 12> nativeModes = {{
-    {1920, 11}, {2578, 3}, {2592, 9}, {2868, 2}, {2880, 1}, {3168, 7},
-    {3200, 10}, {3414, 0}, {3424, 8}, {4320, 6}, {5120, 5}, {6560, 4},
-}};
+// A value the decoder refuses leaves the one setFromFileHeader chose: the reader's settings are
+// range-checked when they are set, and what can still be refused here (a down-scale mode made
+// for another active width) falls back to the file's on purpose. Only the set-up is examined.
+void orKeepFileValue(const ArriRaw::ErrorValue&) {}
 
 } // namespace
-
-std::optional<int> nativeDownscaleMode(std::uint32_t activeWidth)
-{
-    for (const auto& [width, mode] : nativeModes)
-        if (width == activeWidth) return mode;
-    return std::nullopt;
-}
 
 int fileStreamType(int ioMethod) { return ioMethod == 0 ? 0 : ioMethod - 1; }
 
@@ -29,29 +19,28 @@ FinalImage setUpDecoder(ArriRaw::ArriRawImageDecoder& decoder, ArriRaw::ArriRawD
                         KelFB::FrameBuffer* frame)
 {
     FinalImage image;
-    settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(reader.sdkDebayerMode));
-    settings.setColorSpace(static_cast<ArriRaw::ColorSpace>(reader.colorSpace));
+    orKeepFileValue(settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(reader.sdkDebayerMode)));
+    orKeepFileValue(settings.setColorSpace(static_cast<ArriRaw::ColorSpace>(reader.colorSpace)));
+    // Above the passed modes the file's native mode stays, as setFromFileHeader chose it.
     if (reader.downScaleMode <= lastPassedDownscaleMode)
-        settings.setDownscaleMode(static_cast<ArriRaw::DownscaleMode>(reader.downScaleMode));
-    else if (const auto native = nativeDownscaleMode(header.Image.ActiveImage.Width))
-        settings.setDownscaleMode(static_cast<ArriRaw::DownscaleMode>(*native));
+        orKeepFileValue(settings.setDownscaleMode(static_cast<ArriRaw::DownscaleMode>(reader.downScaleMode)));
 
     if (reader.anamorphFactor == 0.0) {
         // The file's squeeze becomes the pixel aspect ratio; the decoder keeps the pixels square.
         image.pixelAspectRatio = static_cast<float>(settings.getAnamorphFactor());
         if (frame) frame->setPixelAspectRatio(image.pixelAspectRatio);
-        settings.setAnamorphFactor(1.0);
+        orKeepFileValue(settings.setAnamorphFactor(1.0));
     } else {
-        settings.setAnamorphFactor(reader.anamorphFactor);
+        orKeepFileValue(settings.setAnamorphFactor(reader.anamorphFactor));
         image.pixelAspectRatio = 1.0f;
         if (frame) frame->setPixelAspectRatio(image.pixelAspectRatio);
     }
-    if (reader.sharpness > 0) settings.setSharpness(reader.sharpness);
+    if (reader.sharpness > 0) orKeepFileValue(settings.setSharpness(reader.sharpness));
     if (reader.proxyFactor > 0) {
         settings.setProxyMode(true);
-        if (reader.proxyFactor > 1) settings.setProxyFactor(reader.proxyFactor);
+        if (reader.proxyFactor > 1) orKeepFileValue(settings.setProxyFactor(reader.proxyFactor));
     }
-    if (reader.iso != 0) settings.setISO(reader.iso);
+    if (reader.iso != 0) orKeepFileValue(settings.setISO(reader.iso));
 
     // A frame the decoder could not render is refused here, with the message the render would
     // give, so that the probe refuses exactly what the decode refuses.

@@ -1,8 +1,6 @@
 #pragma once
 // The reader's settings onto the decoder's: what every probe and the decoder path of a decode
 // do between parsing the header and knowing the size of the image the decoder will render.
-#include <optional>
-
 #include "ArriRaw/ArriRawDecoder.h"
 #include "ArriRaw/ArriRawDecoderSettings.h"
 #include "ArriRawMeta/ArriFileHeaderV3.h"
@@ -11,11 +9,9 @@
 
 namespace ioari {
 
-// Reader down-scale modes above this mean "choose from the file's active width".
+// Reader down-scale modes above this mean "choose from the file's active width": the native
+// mode the decoder's settings take from the header.
 constexpr int lastPassedDownscaleMode = 138;
-
-// The native mode of a sensor width, or nothing for a width no named mode has.
-std::optional<int> nativeDownscaleMode(std::uint32_t activeWidth);
 
 // The I/O method as KelUtil::FileStream counts it: 0 and 1 both buffered, then one less.
 int fileStreamType(int ioMethod);

@@ -6,6 +6,7 @@
 
 #include "ArriRaw/ArriRawDecoder.h"
 #include "ArriRaw/ArriRawDecoderSettings.h"
+#include "ArriRaw/Enums.h"
 #include "ArriRaw/RawImageMetadata.h"
 #include "ArriRaw/RgbImageData.h"
 #include "ArriRaw/Version.h"
@@ -25,11 +26,9 @@
 namespace KelFB {
 namespace {
 
-constexpr int acesColorSpace = 3;
-
 FrameBuffer::DataType sampleType(int colorSpace)
 {
-    return colorSpace == acesColorSpace ? FrameBuffer::HALF : FrameBuffer::USHORT;
+    return colorSpace == ArriRaw::SceneLinear_Aces ? FrameBuffer::HALF : FrameBuffer::USHORT;
 }
 
 // Flip 1 (horizontal), 2 (vertical) and 3 (both); anything else is unflipped.
@@ -58,8 +57,8 @@ KelUtil::FileStream loadFrameFile(const std::string& filename, const StreamingFr
 void parseHeader(ArriRaw::ArriRawImageDecoder& decoder, ArriRaw::RawImageMetadata& metadata,
                  const KelUtil::FileStream& stream, int threads)
 {
-    decoder.setRenderMode(ArriRaw::RENDER_CPU);
-    decoder.setNumCpus(threads);
+    if (const auto status = decoder.setRenderMode(ArriRaw::RENDER_CPU); status.isError()) ioari::failRead("", status);
+    if (const auto status = decoder.setNumCpus(threads); status.isError()) ioari::failRead("", status);
     const auto status = decoder.read(metadata, stream.data(), stream.size());
     if (status.isError()) ioari::failRead("reading metadata: ", status);
 }
@@ -78,9 +77,9 @@ void renderInto(FrameBuffer& fb, ArriRaw::ArriRawImageDecoder& decoder, const Ke
     ArriRaw::ErrorValue status;
     {
         ArriRaw::RgbImageDataTpl<Sample> image;
-        image.map(fb.pixels<Sample>(), g->pixels<Sample>(), b->pixels<Sample>(), fb.scanlineSize(), fb.width(),
-                  fb.height(), 0);
-        status = decoder.read(image, stream.data(), stream.size());
+        status = image.map(fb.pixels<Sample>(), g->pixels<Sample>(), b->pixels<Sample>(), fb.scanlineSize(),
+                           fb.width(), fb.height(), 0);
+        if (!status.isError()) status = decoder.read(image, stream.data(), stream.size());
     }
     if (status.isError()) ioari::failRead("", status);
 }

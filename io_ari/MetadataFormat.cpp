@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "ArriRaw/TargetColorSpace.h"
+
 namespace ioari {
 
 std::string byteFieldText(const void* bytes, std::size_t size)
@@ -162,13 +164,8 @@ std::string cameraFlagsText(std::uint8_t firstByte)
 
 int targetColorSpaceNumber(std::uint32_t word)
 {
-    switch (word) {
-    case 0: return 0;  // Video_ITU709
-    case 1: return 2;  // Video_P3
-    case 2: return 5;  // LogC_WideGamut
-    case 3: return 4;  // LogC_Film
-    default: return -1;
-    }
+    const auto space = ArriRaw::colorSpaceForTarget(word);
+    return space ? *space : -1;
 }
 
 } // namespace ioari

@@ -10,7 +10,7 @@
 namespace ioari {
 namespace {
 
-constexpr int lastColorSpace = 12;
+constexpr int lastColorSpace = ArriRaw::lastColorSpace;
 constexpr int lastDownscaleMode = ArriRaw::LAST_NAMED_DOWNSCALE_MODE;
 
 // The reader's own debayer names, indexed by debayerMode. They differ from the decoder's texts
@@ -40,11 +40,12 @@ const std::array<DebayerRow, 11> debayerSetterNames = {{
 
 struct ColorSpaceAlias {
     std::string_view name;
-    int colorSpace;
+    ArriRaw::ColorSpace colorSpace;
 };
 
 constexpr std::array<ColorSpaceAlias, 6> colorSpaceAliases = {{
-    {"ITU709", 0}, {"CameraNative", 1}, {"P3", 2}, {"ACES", 3}, {"Film", 4}, {"WideGamut", 5},
+    {"ITU709", ArriRaw::Video_ITU709}, {"CameraNative", ArriRaw::LogC_CameraNative}, {"P3", ArriRaw::Video_P3},
+    {"ACES", ArriRaw::SceneLinear_Aces}, {"Film", ArriRaw::LogC_Film}, {"WideGamut", ArriRaw::LogC_WideGamut},
 }};
 
 // Down-scale mode 82 is accepted only under this name; its reported name is not a setter name.

@@ -5,6 +5,7 @@
 #include "ArriRaw/Enums.h"
 #include "ArriRaw/ErrorValue.h"
 #include "ArriRaw/Export.h"
+#include "ArriRaw/Limits.h"
 
 namespace ArriRaw {
 
@@ -49,10 +50,10 @@ private:
     ColorSpace colorSpace_ = LogC_WideGamut;
     DownscaleMode downscale_ = NATIVE_ACTIVE;
     double anamorphFactor_ = 1.0;
-    int sharpness_ = 50;
-    int proxyFactor_ = 2;
+    int sharpness_ = limits::defaultSharpness;
+    int proxyFactor_ = limits::defaultProxyFactor;
     bool proxyMode_ = false;
-    int iso_ = 800;
+    int iso_ = limits::defaultIso;
 };
 
 } // namespace ArriRaw

@@ -12,6 +12,7 @@ enum DeBayeringMode : int {
     ADA_5_HW = 4,  // RCD
     ADA_5_SW = 5,  // the best tier
 };
+inline constexpr DeBayeringMode lastDeBayeringMode = ADA_5_SW;
 
 enum ColorSpace : int {
     Video_ITU709 = 0,
@@ -28,6 +29,7 @@ enum ColorSpace : int {
     Video_DCI_D60 = 11,
     Video_DCI_D65 = 12,
 };
+inline constexpr ColorSpace lastColorSpace = Video_DCI_D65;
 
 // 0..108 are the named modes (see ArriRawUtils::getDownscaleModeAsText). NATIVE_ACTIVE is the
 // decoder's own mode for an active width that no named native mode has: it renders the active area.

@@ -1,6 +1,7 @@
 #pragma once
 // The result of a decoder operation: success, or an error with a message that names the field,
-// the value and the limit. Copying never allocates or throws.
+// the value and the limit. Copying never allocates or throws. A result must be looked at: the
+// compiler warns where one is dropped.
 #include <array>
 #include <string_view>
 
@@ -8,7 +9,7 @@
 
 namespace ArriRaw {
 
-class ARRIRAW_API ErrorValue {
+class [[nodiscard, gnu::visibility("default")]] ErrorValue {  // exported, as ARRIRAW_API
 public:
     ErrorValue() noexcept = default;  // success
     static ErrorValue success() noexcept { return {}; }
@@ -23,5 +24,8 @@ private:
     bool error_ = false;
     std::array<char, 512> text_{};
 };
+
+// printf-style construction of a failure; the one way the decoder words its refusals.
+ARRIRAW_API ErrorValue fail(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
 
 } // namespace ArriRaw

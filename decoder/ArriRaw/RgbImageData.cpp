@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/Fail.h"
 
 namespace ArriRaw {
 
@@ -12,20 +11,20 @@ ErrorValue RgbImageDataTpl<T>::map(T* r, T* g, T* b, unsigned long strideBytes, 
                                    int flags) noexcept {
     // A refused mapping leaves nothing mapped, so a later render cannot reach stale planes.
     *this = RgbImageDataTpl();
-    if (flags != 0) return core::fail("map flags %d are not 0", flags);
-    if (!r || !g || !b) return core::fail("map needs three planes, got a null plane");
-    if (r == g || g == b || r == b) return core::fail("map needs three distinct planes");
+    if (flags != 0) return fail("map flags %d are not 0", flags);
+    if (!r || !g || !b) return fail("map needs three planes, got a null plane");
+    if (r == g || g == b || r == b) return fail("map needs three distinct planes");
     for (const T* p : {r, g, b})
         if (reinterpret_cast<std::uintptr_t>(p) % alignof(T))
-            return core::fail("plane address is not aligned to %zu bytes", alignof(T));
-    if (width <= 0 || height <= 0) return core::fail("map size %d x %d is not positive", width, height);
+            return fail("plane address is not aligned to %zu bytes", alignof(T));
+    if (width <= 0 || height <= 0) return fail("map size %d x %d is not positive", width, height);
     const unsigned long rowBytes = static_cast<unsigned long>(width) * sizeof(T);
     if (strideBytes < rowBytes)
-        return core::fail("stride %lu bytes is shorter than a row of %d samples (%lu bytes)", strideBytes, width, rowBytes);
+        return fail("stride %lu bytes is shorter than a row of %d samples (%lu bytes)", strideBytes, width, rowBytes);
     if (strideBytes % sizeof(T))
-        return core::fail("stride %lu bytes is not a multiple of the sample size %zu", strideBytes, sizeof(T));
+        return fail("stride %lu bytes is not a multiple of the sample size %zu", strideBytes, sizeof(T));
     if (strideBytes > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height))
-        return core::fail("stride %lu bytes x %d rows overflows the address range", strideBytes, height);
+        return fail("stride %lu bytes x %d rows overflows the address range", strideBytes, height);
     planes_[0] = r;
     planes_[1] = g;
     planes_[2] = b;

@@ -3,6 +3,7 @@
 // byte for byte. All multi-byte values are little-endian; the record is filled by memcpy from the
 // file bytes, so it only describes files on a little-endian host (every target we build for).
 // Bytes that nothing reads are kept as reservedNNN arrays, NNN being their offset in the file.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -188,6 +189,7 @@ static_assert(sizeof(SensorArea) == 16);
 static_assert(sizeof(TC_Struct) == 16);
 static_assert(sizeof(TimeZone) == 8);
 static_assert(sizeof(ArriFileHeaderV3) == 4096);
+static_assert(std::endian::native == std::endian::little, "the record is the file's bytes, read as a little-endian host reads them");
 
 #define ARRIRAWMETA_AT(field, offset) static_assert(offsetof(ArriFileHeaderV3, field) == (offset), #field)
 ARRIRAWMETA_AT(Magic, 0);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "ArriRaw/Limits.h"
 #include "core/ByteStream.h"
-#include "core/Fail.h"
 
 namespace ArriRaw::core {
 namespace {
@@ -32,8 +32,8 @@ ErrorValue checkByteOrder(const ArriRawMeta::ArriFileHeaderV3& h) noexcept {
 }
 
 ErrorValue checkSide(const char* name, std::uint32_t value) noexcept {
-    if (value < minSide || value > maxSide)
-        return fail("image %s %u is outside %u..%u", name, value, minSide, maxSide);
+    if (value < limits::minSide || value > limits::maxSide)
+        return fail("image %s %u is outside %u..%u", name, value, limits::minSide, limits::maxSide);
     if (value % 2) return fail("image %s %u is odd, it must be even", name, value);
     return {};
 }
@@ -42,9 +42,9 @@ ErrorValue checkRasterSize(const ArriRawMeta::ArriFileHeaderV3& h) noexcept {
     if (auto e = checkSide("width", h.Image.Width)) return e;
     if (auto e = checkSide("height", h.Image.Height)) return e;
     const std::uint64_t pixels = std::uint64_t{h.Image.Width} * h.Image.Height;
-    if (pixels > maxPixels)
+    if (pixels > limits::maxPixels)
         return fail("image size %u x %u = %llu pixels exceeds the limit of %llu", h.Image.Width, h.Image.Height,
-                    static_cast<unsigned long long>(pixels), static_cast<unsigned long long>(maxPixels));
+                    static_cast<unsigned long long>(pixels), static_cast<unsigned long long>(limits::maxPixels));
     return {};
 }
 
@@ -89,29 +89,40 @@ render::Rect usableArea(const ArriRawMeta::SensorArea& area, int rasterWidth, in
     return {static_cast<int>(area.X), static_cast<int>(area.Y), static_cast<int>(w), static_cast<int>(h)};
 }
 
-ErrorValue validateHeader(const ArriRawMeta::ArriFileHeaderV3& h, ValidatedFile& out) noexcept {
+ValidatedFile::ValidatedFile(const ArriRawMeta::ArriFileHeaderV3& h) noexcept
+    : header_(h),
+      rasterWidth_(static_cast<int>(h.Image.Width)),
+      rasterHeight_(static_cast<int>(h.Image.Height)),
+      dataType_(static_cast<int>(h.Image.DataType)),
+      dataSpace_(static_cast<int>(h.Image.DataSpace)),
+      dataOffset_(h.ImageDataOffset),
+      dataBytes_(imageDataBytes(h.Image.DataType, h.Image.Width, h.Image.Height)),
+      activeArea_(usableArea(h.Image.ActiveImage, rasterWidth_, rasterHeight_)),
+      fullArea_(usableArea(h.Image.FullImage, rasterWidth_, rasterHeight_)) {}
+
+ErrorValue validateHeader(const ArriRawMeta::ArriFileHeaderV3& h, std::optional<ValidatedFile>& out) noexcept {
     if (auto e = checkMagic(h)) return e;
     if (auto e = checkByteOrder(h)) return e;
     if (auto e = checkRasterSize(h)) return e;
     if (auto e = checkDataType(h)) return e;
     if (auto e = checkDataSpace(h)) return e;
-    out.rasterWidth = static_cast<int>(h.Image.Width);
-    out.rasterHeight = static_cast<int>(h.Image.Height);
-    out.dataType = static_cast<int>(h.Image.DataType);
-    out.dataSpace = static_cast<int>(h.Image.DataSpace);
-    out.dataOffset = h.ImageDataOffset;
-    out.dataBytes = imageDataBytes(h.Image.DataType, h.Image.Width, h.Image.Height);
-    out.activeArea = usableArea(h.Image.ActiveImage, out.rasterWidth, out.rasterHeight);
-    out.fullArea = usableArea(h.Image.FullImage, out.rasterWidth, out.rasterHeight);
+    out.emplace(ValidatedFile(h));
     return {};
 }
 
-ErrorValue validateFile(const std::uint8_t* bytes, std::size_t size, ValidatedFile& out) noexcept {
+ErrorValue validateFile(const std::uint8_t* bytes, std::size_t size, std::optional<ValidatedFile>& out) noexcept {
+    out.reset();
     const ByteStream file(bytes, size);
     if (auto e = checkLength(file)) return e;
-    ByteStream(file).readBytes(&out.header, headerBytes);
-    if (auto e = validateHeader(out.header, out)) return e;
-    return checkImageData(file, out.header);
+    ArriRawMeta::ArriFileHeaderV3 header;
+    ByteStream(file).readBytes(&header, headerBytes);
+    std::optional<ValidatedFile> checked;
+    if (auto e = validateHeader(header, checked)) return e;
+    if (auto e = checkImageData(file, header)) return e;
+    out = std::move(checked);
+    return {};
 }
+
+ValidatedFile validatedFileOf(const RawImageMetadata& metadata) noexcept { return ValidatedFile(metadata.arriFileHeader()); }
 
 } // namespace ArriRaw::core

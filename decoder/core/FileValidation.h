@@ -1,27 +1,43 @@
 #pragma once
 // Every check a file passes before the decoder believes its header: one function per concern,
-// all called from validateFile in a fixed order, the first failure reported. Later stages take a
-// ValidatedFile and need not check again.
+// called in a fixed order, the first failure reported. What passes is a ValidatedFile, which only
+// these functions make: a later stage that takes one need not check again.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "ArriRaw/ErrorValue.h"
+#include "ArriRaw/RawImageMetadata.h"
 #include "ArriRawMeta/ArriFileHeaderV3.h"
 #include "render/RenderJob.h"
 
 namespace ArriRaw::core {
 
 inline constexpr std::size_t headerBytes = sizeof(ArriRawMeta::ArriFileHeaderV3);
-inline constexpr std::uint32_t minSide = 2;
-inline constexpr std::uint32_t maxSide = 32768;
-inline constexpr std::uint64_t maxPixels = std::uint64_t{1} << 28;
 
-struct ValidatedFile {
-    ArriRawMeta::ArriFileHeaderV3 header;  // as stored
-    int rasterWidth = 0, rasterHeight = 0;
-    int dataType = 0, dataSpace = 0;
-    std::uint64_t dataOffset = 0, dataBytes = 0;
-    render::Rect activeArea, fullArea;      // usable versions of the stored areas
+class ValidatedFile {
+public:
+    const ArriRawMeta::ArriFileHeaderV3& header() const noexcept { return header_; }  // as stored
+    int rasterWidth() const noexcept { return rasterWidth_; }
+    int rasterHeight() const noexcept { return rasterHeight_; }
+    int dataType() const noexcept { return dataType_; }
+    int dataSpace() const noexcept { return dataSpace_; }
+    std::uint64_t dataOffset() const noexcept { return dataOffset_; }
+    std::uint64_t dataBytes() const noexcept { return dataBytes_; }
+    // Usable versions of the stored areas (see usableArea).
+    const render::Rect& activeArea() const noexcept { return activeArea_; }
+    const render::Rect& fullArea() const noexcept { return fullArea_; }
+
+private:
+    explicit ValidatedFile(const ArriRawMeta::ArriFileHeaderV3& header) noexcept;
+    friend ErrorValue validateHeader(const ArriRawMeta::ArriFileHeaderV3&, std::optional<ValidatedFile>&) noexcept;
+    friend ValidatedFile validatedFileOf(const RawImageMetadata&) noexcept;
+
+    ArriRawMeta::ArriFileHeaderV3 header_;
+    int rasterWidth_, rasterHeight_;
+    int dataType_, dataSpace_;
+    std::uint64_t dataOffset_, dataBytes_;
+    render::Rect activeArea_, fullArea_;
 };
 
 // Exact byte count of the image data of a raster (type 1: 12 bits per sample, else 16).
@@ -31,11 +47,15 @@ std::uint64_t imageDataBytes(std::uint32_t dataType, std::uint64_t width, std::u
 // lie inside the raster.
 render::Rect usableArea(const ArriRawMeta::SensorArea& area, int rasterWidth, int rasterHeight) noexcept;
 
-// The checks on the header's own values (magic, marker, sizes, data type and space, areas);
-// everything but the file's length and the image data's place in it.
-ErrorValue validateHeader(const ArriRawMeta::ArriFileHeaderV3& header, ValidatedFile& out) noexcept;
+// The checks on the header's own values (magic, marker, sizes, data type and space); everything
+// but the file's length and the image data's place in it. `out` is set only on success.
+ErrorValue validateHeader(const ArriRawMeta::ArriFileHeaderV3& header, std::optional<ValidatedFile>& out) noexcept;
 
 // The whole file: at least a header long, a valid header, and all image data inside the file.
-ErrorValue validateFile(const std::uint8_t* bytes, std::size_t size, ValidatedFile& out) noexcept;
+ErrorValue validateFile(const std::uint8_t* bytes, std::size_t size, std::optional<ValidatedFile>& out) noexcept;
+
+// The file whose header ArriRawImageDecoder::read validated into `metadata`; metadata.isValid()
+// must hold. Nothing is checked again.
+ValidatedFile validatedFileOf(const RawImageMetadata& metadata) noexcept;
 
 } // namespace ArriRaw::core

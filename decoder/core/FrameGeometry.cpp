@@ -5,7 +5,6 @@
 
 #include "ArriRaw/Enums.h"
 #include "core/DownscaleModes.h"
-#include "core/Fail.h"
 
 namespace ArriRaw::core {
 namespace {

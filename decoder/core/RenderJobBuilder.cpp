@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ArriRaw/Limits.h"
 #include "ArriRawMeta/HeaderMarkers.h"
 #include "core/CfaPattern.h"
 
@@ -10,8 +11,6 @@ namespace ArriRaw::core {
 namespace {
 
 constexpr std::uint32_t defaultKelvin = 5600;
-// The renderer takes gains in (0, 64]; anything beyond is a damaged header, not a white balance.
-constexpr float maxWhiteBalanceGain = 64.0f;
 
 // Black in stored units: the header's when it is set and below white, else the usual sensor
 // black of the data's bit depth.
@@ -24,22 +23,22 @@ float blackLevelOf(const ArriRawMeta::ArriFileHeaderV3& h, float white) noexcept
 } // namespace
 
 render::SourceFormat makeSourceFormat(const ValidatedFile& file) noexcept {
-    const auto& h = file.header;
+    const auto& h = file.header();
     const auto& info = h.ImageContentInformation;
     render::SourceFormat s;
-    s.rasterWidth = file.rasterWidth;
-    s.rasterHeight = file.rasterHeight;
-    s.dataType = file.dataType;
-    s.dataSpace = file.dataSpace;
-    s.dataOffset = file.dataOffset;
+    s.rasterWidth = file.rasterWidth();
+    s.rasterHeight = file.rasterHeight();
+    s.dataType = file.dataType();
+    s.dataSpace = file.dataSpace();
+    s.dataOffset = file.dataOffset();
     s.cfa = cfaLayoutForCamera(h.Camera.CameraType);
-    s.area = file.activeArea;
-    s.whiteLevel = file.dataType == 4 ? 65535.0f : 4095.0f;
+    s.area = file.activeArea();
+    s.whiteLevel = file.dataType() == 4 ? 65535.0f : 4095.0f;
     s.blackLevel = blackLevelOf(h, s.whiteLevel);
 
     // Gains that are not all plausible would turn the picture to noise; use none instead.
     const bool gainsUsable = std::all_of(std::begin(info.WhiteBalanceFactors), std::end(info.WhiteBalanceFactors),
-                                         [](float g) { return std::isfinite(g) && g > 0.0f && g <= maxWhiteBalanceGain; });
+                                         [](float g) { return std::isfinite(g) && g > 0.0f && g <= limits::maxWhiteBalanceGain; });
     for (int c = 0; c < 3; ++c) s.whiteBalance[c] = gainsUsable ? info.WhiteBalanceFactors[c] : 1.0f;
     s.whiteBalanceApplied = info.WBAppliedInCameraFlag != 0;
 

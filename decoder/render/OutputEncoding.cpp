@@ -14,22 +14,6 @@
 namespace ArriRaw::render {
 namespace {
 
-enum ColorSpaceNumber {
-    Video709 = 0,
-    LogCNative = 1,
-    VideoP3 = 2,
-    Aces = 3,
-    LogCFilm = 4,
-    LogCAwg = 5,
-    LogCMono = 6,
-    VideoMono = 7,
-    LinearAwg = 8,
-    LinearNative = 9,
-    Video2020 = 10,
-    VideoDciD60 = 11,
-    VideoDciD65 = 12,
-};
-
 Matrix34 nativeToAwgNormalised(const SourceFormat& source) {
     Matrix34 m{};
     if (source.hasColorMatrix) {
@@ -179,56 +163,56 @@ OutputEncoding::OutputEncoding(const SourceFormat& source, const RenderSettings&
     const Matrix34 awg = nativeToAwgNormalised(source);
     const Matrix34 sceneAwg = scaled(awg, exposure);
     const LogC3Curve curve(settings.exposureIndex);
-    switch (settings.colorSpace) {
-        case LogCNative:
+    switch (static_cast<ColorSpace>(settings.colorSpace)) {
+        case LogC_CameraNative:
             working_ = scaled(toMatrix34(identity3), exposure);
             transfer_ = Transfer::LogC;
             break;
-        case Aces:
+        case SceneLinear_Aces:
             working_ = multiply(awgToAp0, sceneAwg);
             transfer_ = Transfer::Linear;
             break;
-        case LogCFilm:
+        case LogC_Film:
             working_ = sceneAwg;
             transfer_ = Transfer::LogCFilm;
             break;
-        case LogCMono:
+        case LogC_Monochrome:
             working_ = multiply(rowsOf(awgLuminance), sceneAwg);
             transfer_ = Transfer::LogC;
             break;
-        case LinearAwg:
+        case SceneLinear_WideGamut:
             working_ = scaled(awg, full / (full - source.blackLevel));
             transfer_ = Transfer::Linear;
             break;
-        case LinearNative:
+        case SceneLinear_CameraNative:
             working_ = scaled(toMatrix34(identity3), full / (full - source.blackLevel));
             transfer_ = Transfer::Linear;
             break;
-        case Video709:
+        case Video_ITU709:
             working_ = multiply(awgToRec709, sceneAwg);
             transfer_ = Transfer::Rec709;
             break;
-        case VideoP3:
+        case Video_P3:
             working_ = multiply(awgToP3Dci, sceneAwg);
             transfer_ = Transfer::Rec709;
             break;
-        case VideoMono:
+        case Video_Monochrome:
             working_ = multiply(rowsOf(awgLuminance), sceneAwg);
             transfer_ = Transfer::Rec709;
             break;
-        case Video2020:
+        case Video_ITU2020:
             working_ = multiply(awgToRec2020, sceneAwg);
             transfer_ = Transfer::Rec2020;
             break;
-        case VideoDciD60:
+        case Video_DCI_D60:
             working_ = multiply(awgToP3D60, sceneAwg);
             transfer_ = Transfer::Gamma26;
             break;
-        case VideoDciD65:
+        case Video_DCI_D65:
             working_ = multiply(awgToP3D65, sceneAwg);
             transfer_ = Transfer::Gamma26;
             break;
-        case LogCAwg:
+        case LogC_WideGamut:
         default:
             working_ = sceneAwg;
             transfer_ = Transfer::LogC;

@@ -7,7 +7,9 @@
 
 #include <Imath/half.h>
 
+#include "ArriRaw/Enums.h"
 #include "ArriRaw/ErrorValue.h"
+#include "ArriRaw/Limits.h"
 
 namespace ArriRaw::render {
 
@@ -38,10 +40,10 @@ struct SourceFormat {
 
 // What to make of it.
 struct RenderSettings {
-    int debayerMode = 5;     // DeBayeringMode number, 0..5
-    int colorSpace = 5;      // ColorSpace number, 0..12
-    int exposureIndex = 800;
-    int sharpness = 50;      // 1..100; applied as an unsharp mask after resampling only
+    int debayerMode = ADA_5_SW;       // DeBayeringMode number
+    int colorSpace = LogC_WideGamut;  // ColorSpace number
+    int exposureIndex = limits::defaultIso;
+    int sharpness = limits::defaultSharpness;  // applied as an unsharp mask after resampling only
     Rect crop;               // part of SourceFormat::area (area coordinates) that fills the output
     int proxyDivisor = 1;    // 1, 2 or 4: bin the mosaic instead of demosaicing
     int outWidth = 0, outHeight = 0;  // final size; resample crop (binned if proxy) to it

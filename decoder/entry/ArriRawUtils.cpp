@@ -1,5 +1,7 @@
 #include "ArriRaw/ArriRawUtils.h"
 
+#include <iterator>
+
 #include "core/DownscaleModes.h"
 
 namespace ArriRaw {
@@ -14,6 +16,9 @@ constexpr const char* colorSpaceNames[] = {
     "LogC_WideGamut",   "LogC_Monochrome",       "Video_Monochrome",         "SceneLinear_WideGamut",
     "SceneLinear_CameraNative", "Video_ITU2020", "Video_DCI_D60",            "Video_DCI_D65",
 };
+
+static_assert(std::size(debayerNames) == lastDeBayeringMode + 1);
+static_assert(std::size(colorSpaceNames) == lastColorSpace + 1);
 
 template <std::size_t N>
 const char* nameOf(const char* const (&names)[N], int value) noexcept {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/Fail.h"
 #include "core/FrameGeometry.h"
 #include "core/RenderJobBuilder.h"
 
@@ -16,7 +15,7 @@ ArriRawDecoder::ArriRawDecoder() noexcept = default;
 ArriRawDecoder::~ArriRawDecoder() = default;
 
 ErrorValue ArriRawDecoder::setRenderMode(RenderMode mode) noexcept {
-    if (mode != RENDER_CPU) return core::fail("render mode %d is not 0 (CPU)", int(mode));
+    if (mode != RENDER_CPU) return fail("render mode %d is not 0 (CPU)", int(mode));
     renderMode_ = mode;
     return {};
 }
@@ -29,7 +28,7 @@ ErrorValue ArriRawDecoder::setNumCpus(int cpus) noexcept {
 int ArriRawDecoder::getNumCpus() const noexcept { return numCpus_; }
 
 ErrorValue ArriRawDecoder::setup(const ArriRawDecoderSettings& settings) noexcept {
-    if (!settings.fileGeometry().known) return core::fail("decoder settings must be filled by setFromFileHeader first");
+    if (!settings.fileGeometry().known) return fail("decoder settings must be filled by setFromFileHeader first");
     if (auto e = core::validateSettingsForRender(settings)) return e;
     settings_ = settings;
     isSetUp_ = true;
@@ -38,17 +37,17 @@ ErrorValue ArriRawDecoder::setup(const ArriRawDecoderSettings& settings) noexcep
 
 ErrorValue ArriRawDecoder::getSetup(ArriRawDecoderSettings& settings) const noexcept {
     settings = settings_;
-    if (!isSetUp_) return core::fail("decoder is not set up");
+    if (!isSetUp_) return fail("decoder is not set up");
     return {};
 }
 
 ErrorValue ArriRawDecoder::getFinalDimensions(int width, int height, int& outWidth, int& outHeight) const noexcept {
     outWidth = 0;
     outHeight = 0;
-    if (!isSetUp_) return core::fail("decoder is not set up");
+    if (!isSetUp_) return fail("decoder is not set up");
     const auto& file = settings_.fileGeometry();
     if (width != file.rasterWidth || height != file.rasterHeight)
-        return core::fail("image size %d x %d is not the %d x %d of the file the decoder was set up for", width, height,
+        return fail("image size %d x %d is not the %d x %d of the file the decoder was set up for", width, height,
                           file.rasterWidth, file.rasterHeight);
     core::FrameGeometry geometry;
     if (auto e = core::frameGeometryFor(settings_, geometry)) return e;

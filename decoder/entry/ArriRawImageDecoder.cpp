@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "ArriRaw/RawImageMetadata.h"
-#include "core/Fail.h"
 #include "core/FileValidation.h"
 #include "core/FrameGeometry.h"
 #include "core/RenderJobBuilder.h"
@@ -17,12 +17,12 @@ namespace {
 // The file must be the one the settings were made for: its raster and usable active area decide
 // the geometry that getFinalDimensions reported.
 ErrorValue checkSameFile(const ArriRawDecoderSettings::FileGeometry& g, const core::ValidatedFile& file) noexcept {
-    const auto& a = file.activeArea;
-    if (g.rasterWidth != file.rasterWidth || g.rasterHeight != file.rasterHeight || g.activeX != a.x ||
+    const auto& a = file.activeArea();
+    if (g.rasterWidth != file.rasterWidth() || g.rasterHeight != file.rasterHeight() || g.activeX != a.x ||
         g.activeY != a.y || g.activeWidth != a.width || g.activeHeight != a.height)
-        return core::fail("file (%d x %d, active %d x %d at %d,%d) is not the one the decoder was set up for "
+        return fail("file (%d x %d, active %d x %d at %d,%d) is not the one the decoder was set up for "
                           "(%d x %d, active %d x %d at %d,%d)",
-                          file.rasterWidth, file.rasterHeight, a.width, a.height, a.x, a.y, g.rasterWidth,
+                          file.rasterWidth(), file.rasterHeight(), a.width, a.height, a.x, a.y, g.rasterWidth,
                           g.rasterHeight, g.activeWidth, g.activeHeight, g.activeX, g.activeY);
     return {};
 }
@@ -34,20 +34,21 @@ ArriRawImageDecoder::~ArriRawImageDecoder() = default;
 
 ErrorValue ArriRawImageDecoder::read(RawImageMetadata& metadata, const void* bytes, unsigned long size) noexcept {
     metadata = RawImageMetadata();
-    core::ValidatedFile file;
+    std::optional<core::ValidatedFile> file;
     if (auto e = core::validateFile(static_cast<const std::uint8_t*>(bytes), size, file)) return e;
-    metadata.header_ = file.header;
+    metadata.header_ = file->header();
     metadata.valid_ = true;
     return {};
 }
 
 std::uint64_t ArriRawImageDecoder::fileExtent(const void* head, unsigned long size) noexcept {
     if (size < core::headerBytes) return size;
-    core::ValidatedFile file;
-    std::memcpy(&file.header, head, core::headerBytes);
-    if (core::validateHeader(file.header, file)) return size;
+    ArriRawMeta::ArriFileHeaderV3 header;
+    std::memcpy(&header, head, core::headerBytes);
+    std::optional<core::ValidatedFile> file;
+    if (core::validateHeader(header, file)) return size;
     // An offset inside the header is refused later, and on the header alone.
-    return std::max<std::uint64_t>(size, file.dataOffset + render::rasterReadBytes(core::makeSourceFormat(file)));
+    return std::max<std::uint64_t>(size, file->dataOffset() + render::rasterReadBytes(core::makeSourceFormat(*file)));
 }
 
 namespace {
@@ -55,16 +56,16 @@ namespace {
 template <class T>
 ErrorValue renderInto(bool isSetUp, const ArriRawDecoderSettings& settings, int numCpus, RgbImageDataTpl<T>& image,
                       const void* bytes, unsigned long size) noexcept {
-    if (!isSetUp) return core::fail("decoder is not set up");
+    if (!isSetUp) return fail("decoder is not set up");
     const auto* fileBytes = static_cast<const std::uint8_t*>(bytes);
-    core::ValidatedFile file;
+    std::optional<core::ValidatedFile> file;
     if (auto e = core::validateFile(fileBytes, size, file)) return e;
-    if (auto e = checkSameFile(settings.fileGeometry(), file)) return e;
+    if (auto e = checkSameFile(settings.fileGeometry(), *file)) return e;
     core::FrameGeometry geometry;
     if (auto e = core::frameGeometryFor(settings, geometry)) return e;
-    if (!image.isMapped()) return core::fail("no image planes are mapped");
+    if (!image.isMapped()) return fail("no image planes are mapped");
     if (image.width() != geometry.width || image.height() != geometry.height)
-        return core::fail("mapped planes are %d x %d, the final dimensions are %d x %d", image.width(), image.height(),
+        return fail("mapped planes are %d x %d, the final dimensions are %d x %d", image.width(), image.height(),
                           geometry.width, geometry.height);
 
     render::OutputPlanes<T> out;
@@ -72,7 +73,7 @@ ErrorValue renderInto(bool isSetUp, const ArriRawDecoderSettings& settings, int 
     out.strideBytes = image.strideBytes();
     out.width = image.width();
     out.height = image.height();
-    return render::renderFrame(core::makeSourceFormat(file), core::makeRenderSettings(settings, geometry, numCpus),
+    return render::renderFrame(core::makeSourceFormat(*file), core::makeRenderSettings(settings, geometry, numCpus),
                                fileBytes, size, out);
 }
 
