@@ -1,6 +1,8 @@
 // Probe and decode through the real plug-in on synthetic files: sizes, sample types, pixel
 // aspect ratio, orientation, and that probe and decode agree.
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "ArriFixture.h"
 #include "KelFB/FBInfo.h"
@@ -71,6 +73,39 @@ TEST(ProbeAndDecode, probeAndDecodeAgreeOnTheSize)
         const auto* ratio = fb.attribute<float>("PixelAspectRatio");
         ASSERT_NE(ratio, nullptr);
         EXPECT_EQ(ratio->value(), c.pixelAspect);
+    }
+}
+
+// The reader's default down-scale mode is the native mode of the usable active area, the one
+// the decoder takes from the header: an odd stored width is trimmed, an area that leaves the
+// raster counts as the raster.
+TEST(ProbeAndDecode, theDefaultDownscaleModeIsTheNativeModeOfTheUsableActiveArea)
+{
+    struct Case {
+        const char* title;
+        int width, height;
+        std::optional<ArriRawMeta::SensorArea> area;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"a native width", 2880, 16, std::nullopt, "NATIVE_2880PX"},
+        {"an odd stored width, trimmed", 2884, 16, ArriRawMeta::SensorArea{1, 0, 2881, 16}, "NATIVE_2880PX"},
+        {"an area outside the raster", 3424, 16, ArriRawMeta::SensorArea{0, 0, 2880, 32}, "NATIVE_3424PX"},
+        {"a width no named mode has", 64, 36, std::nullopt, "NATIVE_ACTIVE"},
+    };
+    TempFiles files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto fileSpec = smallSpec(c.width, c.height);
+        fileSpec.activeArea = c.area;
+        const std::string path = files.write("native.ari", fileSpec);
+        const auto reader = Plugin::instance().create();
+        reader->setStringAttribute("debayer", "ADA_1_HW");
+        FrameBuffer fb;
+        reader->readImage(fb, path, {});
+        const auto* mode = fb.attribute<std::string>("ARRI-Decoder/DownscaleMode");
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->value(), c.mode);
     }
 }
 
