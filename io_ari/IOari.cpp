@@ -115,6 +115,8 @@ std::string IOari::getStringAttribute(const std::string& name) const
         text = ioari::colorSpaceName(colorSpace_.load(relaxed));
     else if (name == "downScaleMode")
         text = ioari::downscaleModeName(downScaleMode_.load(relaxed));
+    else if (name == "downScaleModeNames")
+        text = ioari::downscaleSetterNameList();
     if (text) return *text;
     return FrameBufferIO::getStringAttribute(name);
 }

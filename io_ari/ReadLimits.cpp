@@ -11,7 +11,7 @@
 namespace ioari {
 namespace {
 
-constexpr std::uint64_t rowAlignment = 64;  // as the frame buffer pads its rows
+constexpr std::uint64_t rowAlignment = KelFB::FrameBuffer::rowAlignment;  // the stride restructurePlanar gives
 constexpr std::uint64_t planes = 3;
 constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 constexpr std::uint64_t largestFrameFile = (std::uint64_t{1} << 32) - 1 + (std::uint64_t{1} << 28) * 2;

@@ -67,15 +67,18 @@ const NameMap& colorSpaceSetterNames()
     return names;
 }
 
+std::string downscaleSetterName(int n)
+{
+    std::string text = ArriRaw::ArriRawUtils::getDownscaleModeAsText(static_cast<ArriRaw::DownscaleMode>(n));
+    if (n == prefixedDownscaleMode) text.insert(0, prefixedDownscalePrefix);
+    return text;
+}
+
 const NameMap& downscaleSetterNames()
 {
     static const NameMap names = [] {
         NameMap map;
-        for (int n = 0; n <= lastDownscaleMode; ++n) {
-            std::string text = ArriRaw::ArriRawUtils::getDownscaleModeAsText(static_cast<ArriRaw::DownscaleMode>(n));
-            if (n == prefixedDownscaleMode) text.insert(0, prefixedDownscalePrefix);
-            map.emplace(std::move(text), n);
-        }
+        for (int n = 0; n <= lastDownscaleMode; ++n) map.emplace(downscaleSetterName(n), n);
         return map;
     }();
     return names;
@@ -120,6 +123,13 @@ std::optional<std::string> downscaleModeName(int downscaleMode)
 {
     if (!inRange(downscaleMode, lastDownscaleMode)) return std::nullopt;
     return std::string(ArriRaw::ArriRawUtils::getDownscaleModeAsText(static_cast<ArriRaw::DownscaleMode>(downscaleMode)));
+}
+
+std::string downscaleSetterNameList()
+{
+    std::string list;
+    for (int n = 0; n <= lastDownscaleMode; ++n) list += (n == 0 ? "" : ", ") + downscaleSetterName(n);
+    return list;
 }
 
 } // namespace ioari

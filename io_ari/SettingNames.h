@@ -25,4 +25,8 @@ std::optional<std::string> debayerName(int debayerMode);
 std::optional<std::string> colorSpaceName(int colorSpace);
 std::optional<std::string> downscaleModeName(int downscaleMode);
 
+// Every name downscaleModeFromName takes, in mode order, joined by ", ": what the reader reports
+// as its string setting "downScaleModeNames", so that hosts never keep their own copy.
+std::string downscaleSetterNameList();
+
 } // namespace ioari

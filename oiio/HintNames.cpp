@@ -1,5 +1,9 @@
 #include "HintNames.h"
 
+#include <algorithm>
+
+#include "KelFB/FrameBufferIO.h"
+
 namespace arioiio {
 
 const std::vector<std::string>& debayerNames()
@@ -19,41 +23,15 @@ const std::vector<std::string>& colorSpaceNames()
     return names;
 }
 
-// In the reader's own order. The 4K DCI 1.78 mode from 3414 px is set under its "ZZ" name.
-const std::vector<std::string>& downScaleModeNames()
+std::vector<std::string> downScaleModeNames(const KelFB::FrameBufferIO& reader)
 {
-    static const std::vector<std::string> names = {
-        "NATIVE_3414PX", "NATIVE_2880PX", "NATIVE_2868PX", "NATIVE_2578PX", "NATIVE_6560PX", "NATIVE_5120PX",
-        "NATIVE_4320PX", "NATIVE_3168PX", "NATIVE_3424PX", "NATIVE_2592PX", "NATIVE_3200PX", "NATIVE_1920PX",
-        "SD_FROM_2880PX", "HD_1_78_FROM_3414PX", "HD_1_85_FROM_3414PX", "HD_2_39_FROM_3414PX",
-        "HD_1_78_FROM_2880PX", "HD_2_39_FROM_2880PX", "HD_2_39_FROM_2578PX", "HD_FROM_2880PX",
-        "HD_FROM_6560PX", "HD_2_39_FROM_6560PX", "HD_1_85_FROM_6560PX", "HD_1_78_FROM_6560PX",
-        "HD_FROM_5120PX", "HD_2_39_FROM_5120PX", "HD_1_85_FROM_5120PX", "HD_1_78_FROM_5120PX",
-        "HD_FROM_4320PX", "HD_2_39_FROM_4320PX", "HD_1_85_FROM_4320PX", "HD_1_78_FROM_4320PX",
-        "HD_FROM_3168PX", "HD_FROM_3200PX", "HD_FROM_1920PX", "TWO_K_1_78_FROM_3414PX",
-        "TWO_K_DCI_1_85_FROM_3414PX", "TWO_K_1_85_FROM_3414PX", "TWO_K_2_39_FROM_3414PX",
-        "TWO_K_FROM_2880PX", "TWO_K_FROM_2868PX", "TWO_K_1_78_FROM_2880PX", "TWO_K_1_78_FROM_2868PX",
-        "TWO_K_2_39_FROM_2880PX", "TWO_K_DCI_1_85_FROM_2880PX", "TWO_K_2_39_FROM_2578PX",
-        "TWO_K_FROM_6560PX", "TWO_K_2_39_FROM_6560PX", "TWO_K_1_85_FROM_6560PX",
-        "TWO_K_DCI_1_85_FROM_6560PX", "TWO_K_1_78_FROM_6560PX", "TWO_K_FROM_5120PX",
-        "TWO_K_2_39_FROM_5120PX", "TWO_K_1_85_FROM_5120PX", "TWO_K_DCI_1_85_FROM_5120PX",
-        "TWO_K_1_78_FROM_5120PX", "TWO_K_FROM_4320PX", "TWO_K_2_39_FROM_4320PX", "TWO_K_1_85_FROM_4320PX",
-        "TWO_K_DCI_1_85_FROM_4320PX", "TWO_K_1_78_FROM_4320PX", "TWO_K_FROM_3168PX", "TWO_K_FROM_3200PX",
-        "QUAD_HD_1_85_FROM_3414PX", "QUAD_HD_2_39_FROM_3414PX", "QUAD_HD_2_39_FROM_2880PX",
-        "QUAD_HD_2_39_FROM_2578PX", "QUAD_HD_FROM_2880PX", "QUAD_HD_FROM_6560PX",
-        "QUAD_HD_2_39_FROM_6560PX", "QUAD_HD_1_85_FROM_6560PX", "QUAD_HD_1_78_FROM_6560PX",
-        "QUAD_HD_FROM_5120PX", "QUAD_HD_2_39_FROM_5120PX", "QUAD_HD_1_85_FROM_5120PX",
-        "QUAD_HD_1_78_FROM_5120PX", "QUAD_HD_FROM_4320PX", "QUAD_HD_2_39_FROM_4320PX",
-        "QUAD_HD_1_85_FROM_4320PX", "QUAD_HD_1_78_FROM_4320PX", "QUAD_HD_FROM_3168PX",
-        "QUAD_HD_FROM_3200PX", "ZZFOUR_K_DCI_1_78_FROM_3414PX", "FOUR_K_1_78_FROM_3414PX",
-        "FOUR_K_DCI_1_85_FROM_3414PX", "FOUR_K_1_85_FROM_3414PX", "FOUR_K_2_39_FROM_3414PX",
-        "FOUR_K_DCI_1_78_FROM_2880PX", "FOUR_K_DCI_1_85_FROM_2880PX", "FOUR_K_2_39_FROM_2880PX",
-        "FOUR_K_2_39_FROM_2578PX", "FOUR_K_FROM_2880PX", "FOUR_K_FROM_6560PX", "FOUR_K_2_39_FROM_6560PX",
-        "FOUR_K_1_85_FROM_6560PX", "FOUR_K_DCI_1_85_FROM_6560PX", "FOUR_K_1_78_FROM_6560PX",
-        "FOUR_K_FROM_5120PX", "FOUR_K_2_39_FROM_5120PX", "FOUR_K_1_85_FROM_5120PX",
-        "FOUR_K_DCI_1_85_FROM_5120PX", "FOUR_K_1_78_FROM_5120PX", "FOUR_K_FROM_4320PX",
-        "FOUR_K_2_39_FROM_4320PX", "FOUR_K_1_85_FROM_4320PX", "FOUR_K_DCI_1_85_FROM_4320PX",
-        "FOUR_K_1_78_FROM_4320PX", "FOUR_K_FROM_3168PX", "FOUR_K_FROM_3200PX"};
+    const std::string list = reader.getStringAttribute("downScaleModeNames");
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find(", ", start), list.size());
+        names.push_back(list.substr(start, end - start));
+        start = end + 2;
+    }
     return names;
 }
 

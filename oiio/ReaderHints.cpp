@@ -126,7 +126,7 @@ HintsToConfirm applyHints(KelFB::FrameBufferIO& reader, const OIIO::ImageSpec& c
         } else if (setting == "colorspace") {
             nameHint(reader, setting, hint, colorSpaceNames(), "colour space");
         } else if (setting == "downScaleMode") {
-            confirm.downScaleMode = nameHint(reader, setting, hint, downScaleModeNames(), "down-scale mode");
+            confirm.downScaleMode = nameHint(reader, setting, hint, downScaleModeNames(reader), "down-scale mode");
         } else if (setting == "anamorphFactor") {
             // 0 stands for the file's own lens squeeze.
             const double factor = doubleHint(setting, hint);

@@ -4,6 +4,7 @@
 
 #include "KelMath/Mat44.h"
 #include "OcioColorSpace.h"
+#include "FrameMetadata.h"
 #include "StandardMetadata.h"
 
 namespace arioiio {
@@ -13,10 +14,8 @@ void addReaderAttribute(OIIO::ImageSpec& imageSpec, const KelFB::FBAttribute& at
 {
     const std::string name = prefixedName(attribute.name());
     if (const auto* text = dynamic_cast<const KelFB::StringAttribute*>(&attribute)) {
-        // Fixed-size text fields end at their first NUL; the bytes after it are padding. An empty
-        // field is one the camera did not fill (and file writers drop empty texts anyway).
-        const std::string& bytes = text->value();
-        const std::string value = bytes.substr(0, bytes.find('\0'));
+        // An empty field is one the camera did not fill (and file writers drop empty texts anyway).
+        const std::string value = readerhost::fieldText(text->value());
         if (!value.empty()) imageSpec.attribute(name, value);
     } else if (const auto* integer = dynamic_cast<const KelFB::IntAttribute*>(&attribute)) {
         imageSpec.attribute(name, integer->value());
@@ -41,7 +40,7 @@ void addColourTagging(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fram
     }
     if (const auto& matrix = frame.rgbToXYZMatrix()) imageSpec.attribute("ARRI:RGBToXYZ", OIIO::TypeMatrix44, matrix->data());
 
-    const std::string decoderColorSpace = attributeText(frame, "ARRI-Decoder/ColorSpace");
+    const std::string decoderColorSpace = readerhost::decoderColorSpace(frame);
     const auto* ei = frame.attribute<int>("ARRI-Decoder/ISO");
     if (const auto name = ocioColorSpaceName(decoderColorSpace, ei ? ei->value() : 800))
         imageSpec.attribute("oiio:ColorSpace", *name);
@@ -74,7 +73,7 @@ OIIO::ImageSpec frameSpec(int width, int height, KelFB::FrameBuffer::DataType ty
     OIIO::ImageSpec imageSpec(width, height, 3, format);
     imageSpec.attribute("PixelAspectRatio", pixelAspect);
     imageSpec.attribute("Orientation", exifOrientation(orientation));
-    addStandardMetadata(imageSpec, attributes);
+    readerhost::addStandardMetadata(imageSpec, attributes);
     addColourTagging(imageSpec, attributes);
     for (const auto& attribute : attributes.attributes())
         if (attribute->name() != "PixelAspectRatio") addReaderAttribute(imageSpec, *attribute);

@@ -46,7 +46,7 @@ void addFrameAttributes(Imf::Header& header, const KelFB::FrameBuffer& fb)
         if (name.empty() || name == "PixelAspectRatio") continue;  // the standard attribute carries it
         const KelFB::FBAttribute& a = *attribute;
         if (const auto* text = dynamic_cast<const KelFB::TypedFBAttribute<std::string>*>(&a))
-            header.insert(name, Imf::StringAttribute(trimmedText(text->value())));
+            header.insert(name, Imf::StringAttribute(readerhost::fieldText(text->value())));
         else if (const auto* integer = dynamic_cast<const KelFB::TypedFBAttribute<int>*>(&a))
             header.insert(name, Imf::IntAttribute(integer->value()));
         else if (const auto* real = dynamic_cast<const KelFB::TypedFBAttribute<float>*>(&a))
@@ -66,42 +66,42 @@ void addFrameAttributes(Imf::Header& header, const KelFB::FrameBuffer& fb)
 Imf::Header makeExrHeader(const KelFB::FrameBuffer& fb, int width, int height, const OutputOptions& options)
 {
     const bool acesContainer = options.compression == "aces";
-    if (acesContainer && decoderColorSpace(fb) != "SceneLinear_Aces")
+    if (acesContainer && readerhost::decoderColorSpace(fb) != "SceneLinear_Aces")
         throw std::runtime_error("the ACES container needs --set colorspace=SceneLinear_Aces (the frame is " +
-                                 decoderColorSpace(fb) + ")");
+                                 readerhost::decoderColorSpace(fb) + ")");
     Imf::Header header(width, height, fb.pixelAspectRatio() > 0 ? fb.pixelAspectRatio() : 1.0f);
     header.compression() = compressionNamed(options.compression);
 
     // Frame attributes first, so that the standard ones below win a clash of names.
     if (!acesContainer) addFrameAttributes(header, fb);
 
-    if (const auto xy = taggedChromaticities(fb)) {
+    if (const auto xy = readerhost::taggedChromaticities(fb)) {
         Imf::addChromaticities(header, Imf::Chromaticities({(*xy)[0], (*xy)[1]}, {(*xy)[2], (*xy)[3]},
                                                            {(*xy)[4], (*xy)[5]}, {(*xy)[6], (*xy)[7]}));
         Imf::addAdoptedNeutral(header, Imath::V2f((*xy)[6], (*xy)[7]));
     }
     if (acesContainer) header.insert("acesImageContainerFlag", Imf::IntAttribute(1));
-    if (const auto tc = masterTimeCode(fb)) Imf::addTimeCode(header, Imf::TimeCode(tc->hours, tc->minutes, tc->seconds, tc->frames));
-    if (const auto fps = projectFrameRate(fb)) Imf::addFramesPerSecond(header, Imf::Rational(fps->numerator, fps->denominator));
-    if (const auto date = captureDate(fb)) Imf::addCapDate(header, *date);
-    if (const auto offset = utcOffsetSeconds(fb)) Imf::addUtcOffset(header, *offset);
-    if (const auto seconds = numberAttribute(fb, "ARRI-Camera/ExposureTime"); seconds && *seconds > 0)
+    if (const auto tc = readerhost::masterTimeCode(fb)) Imf::addTimeCode(header, Imf::TimeCode(tc->hours, tc->minutes, tc->seconds, tc->frames));
+    if (const auto fps = readerhost::projectFrameRate(fb)) Imf::addFramesPerSecond(header, Imf::Rational(fps->numerator, fps->denominator));
+    if (const auto date = readerhost::captureDate(fb)) Imf::addCapDate(header, *date);
+    if (const auto offset = readerhost::utcOffsetSeconds(fb)) Imf::addUtcOffset(header, *offset);
+    if (const auto seconds = readerhost::numberAttribute(fb, "ARRI-Camera/ExposureTime"); seconds && *seconds > 0)
         Imf::addExpTime(header, static_cast<float>(*seconds));
-    if (const auto f = apertureFNumber(fb)) Imf::addAperture(header, *f);
-    if (const auto iso = numberAttribute(fb, "ARRI-Content/ExposureIndex"); iso && *iso > 0)
+    if (const auto f = readerhost::apertureFNumber(fb)) Imf::addAperture(header, *f);
+    if (const auto iso = readerhost::numberAttribute(fb, "ARRI-Content/ExposureIndex"); iso && *iso > 0)
         Imf::addIsoSpeed(header, static_cast<float>(*iso));
-    if (const auto metres = focusMetres(fb)) Imf::addFocus(header, *metres);
-    if (const auto owner = trimmedText(fb, "ARRI-Clip/Company")) Imf::addOwner(header, *owner);
-    if (const auto comments = takeComments(fb)) Imf::addComments(header, *comments);
+    if (const auto metres = readerhost::focusMetres(fb)) Imf::addFocus(header, *metres);
+    if (const auto owner = readerhost::fieldText(fb, "ARRI-Clip/Company")) Imf::addOwner(header, *owner);
+    if (const auto comments = readerhost::takeComments(fb)) Imf::addComments(header, *comments);
     // The strict container holds only the attributes it names; the camera's ones are not among them.
     if (acesContainer) return header;
     // Names of OpenEXR 3.2's camera attributes, written as strings so that 3.1 can write them.
     header.insert("cameraMake", Imf::StringAttribute("ARRI"));
-    addString(header, "cameraModel", trimmedText(fb, "ARRI-Camera/CameraModel"));
-    if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
+    addString(header, "cameraModel", readerhost::fieldText(fb, "ARRI-Camera/CameraModel"));
+    if (const auto serial = readerhost::numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
         header.insert("cameraSerialNumber", Imf::StringAttribute(std::to_string(static_cast<long long>(*serial))));
-    addString(header, "lensModel", trimmedText(fb, "ARRI-Lens/LensModel"));
-    addString(header, "reelName", trimmedText(fb, "ARRI-Clip/ReelName"));
+    addString(header, "lensModel", readerhost::fieldText(fb, "ARRI-Lens/LensModel"));
+    addString(header, "reelName", readerhost::fieldText(fb, "ARRI-Clip/ReelName"));
     return header;
 }
 

@@ -53,7 +53,7 @@ void printLine(const std::string& file, const Report& r, bool verbose)
     line << file << ": " << r.width << "x" << r.height << ", " << r.channels << " channels, "
          << dataTypeName(r.dataType) << ", pixel aspect " << r.pixelAspectRatio << ", orientation " << r.orientation
          << ", " << colourSpaceOf(*r.tagged);
-    if (const auto tc = masterTimeCode(*r.tagged)) line << ", time code " << tc->text();
+    if (const auto tc = readerhost::masterTimeCode(*r.tagged)) line << ", time code " << tc->text();
     std::cout << line.str() << std::endl;
     if (!verbose) return;
     const FrameBuffer& fb = *r.tagged;

@@ -20,6 +20,7 @@
 #include "KelFB/ColorSpace.h"
 #include "KelFB/FrameBuffer.h"
 #include "SampleCodes.h"
+#include "StandardMetadata.h"
 
 namespace ari {
 namespace {
@@ -42,38 +43,15 @@ int bitsOf(const std::string& sampleType)
     return 16;
 }
 
-// 0xHHMMSSFF, two BCD digits each.
-unsigned bcdTimeCode(const TimeCode& tc)
-{
-    const auto bcd = [](int v) { return static_cast<unsigned>((v / 10) << 4 | (v % 10)); };
-    return bcd(tc.hours) << 24 | bcd(tc.minutes) << 16 | bcd(tc.seconds) << 8 | bcd(tc.frames);
-}
-
+// The standard camera, lens, exposure and time metadata as the OpenImageIO plug-in gives them;
+// what only a written file carries around them.
 void addCommonMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb)
 {
     imageSpec.attribute("PixelAspectRatio", fb.pixelAspectRatio() > 0 ? fb.pixelAspectRatio() : 1.0f);
     imageSpec.attribute("Software", "ari convert");
-    imageSpec.attribute("Make", "ARRI");
-    if (const auto model = trimmedText(fb, "ARRI-Camera/CameraModel")) imageSpec.attribute("Model", *model);
-    if (const auto date = captureDate(fb)) imageSpec.attribute("DateTime", *date);
-    if (const auto owner = trimmedText(fb, "ARRI-Clip/Company")) imageSpec.attribute("Copyright", *owner);
-    if (const auto comments = takeComments(fb)) imageSpec.attribute("ImageDescription", *comments);
-    if (const auto seconds = numberAttribute(fb, "ARRI-Camera/ExposureTime"); seconds && *seconds > 0)
-        imageSpec.attribute("ExposureTime", static_cast<float>(*seconds));
-    if (const auto f = apertureFNumber(fb)) imageSpec.attribute("FNumber", *f);
-    if (const auto iso = numberAttribute(fb, "ARRI-Content/ExposureIndex"); iso && *iso > 0)
-        imageSpec.attribute("Exif:ISOSpeedRatings", static_cast<int>(*iso));
-    if (const auto lens = trimmedText(fb, "ARRI-Lens/LensModel")) imageSpec.attribute("Exif:LensModel", *lens);
-    if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
-        imageSpec.attribute("Exif:BodySerialNumber", std::to_string(static_cast<long long>(*serial)));
-    if (const auto tc = masterTimeCode(fb)) {
-        const unsigned timeCode[2] = {bcdTimeCode(*tc), 0};
-        imageSpec.attribute("smpte:TimeCode", OIIO::TypeTimeCode, timeCode);
-    }
-    if (const auto fps = projectFrameRate(fb)) {
-        const int rational[2] = {fps->numerator, fps->denominator};
-        imageSpec.attribute("FramesPerSecond", OIIO::TypeRational, rational);
-    }
+    readerhost::addStandardMetadata(imageSpec, fb);
+    if (const auto owner = readerhost::fieldText(fb, "ARRI-Clip/Company")) imageSpec.attribute("Copyright", *owner);
+    if (const auto comments = readerhost::takeComments(fb)) imageSpec.attribute("ImageDescription", *comments);
 }
 
 // DPX's transfer and colorimetric codes by OpenImageIO's names.
@@ -90,16 +68,16 @@ void addDpxMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb, bo
     imageSpec.attribute("dpx:Transfer", transferName);
     imageSpec.attribute("dpx:Colorimetric",
                    review || fb.primaryColorSpace() == KelFB::ColorSpace::Rec709() ? "ITU-R 709-4" : "User defined");
-    if (const auto fps = projectFrameRate(fb)) {
+    if (const auto fps = readerhost::projectFrameRate(fb)) {
         imageSpec.attribute("dpx:FrameRate", static_cast<float>(fps->value()));
         imageSpec.attribute("dpx:TemporalFrameRate", static_cast<float>(fps->value()));
     }
-    if (const auto angle = numberAttribute(fb, "ARRI-Camera/ShutterAngle")) imageSpec.attribute("dpx:ShutterAngle", static_cast<float>(*angle));
-    if (const auto model = trimmedText(fb, "ARRI-Camera/CameraModel")) imageSpec.attribute("dpx:InputDevice", *model);
-    if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
+    if (const auto angle = readerhost::numberAttribute(fb, "ARRI-Camera/ShutterAngle")) imageSpec.attribute("dpx:ShutterAngle", static_cast<float>(*angle));
+    if (const auto model = readerhost::fieldText(fb, "ARRI-Camera/CameraModel")) imageSpec.attribute("dpx:InputDevice", *model);
+    if (const auto serial = readerhost::numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
         imageSpec.attribute("dpx:InputDeviceSerialNumber", std::to_string(static_cast<long long>(*serial)));
-    if (const auto date = captureDate(fb)) imageSpec.attribute("dpx:SourceDateTime", *date);
-    if (const auto clip = trimmedText(fb, "ARRI-Clip/CameraClipName")) imageSpec.attribute("dpx:SourceImageFileName", *clip);
+    if (const auto date = readerhost::captureDate(fb)) imageSpec.attribute("dpx:SourceDateTime", *date);
+    if (const auto clip = readerhost::fieldText(fb, "ARRI-Clip/CameraClipName")) imageSpec.attribute("dpx:SourceImageFileName", *clip);
 }
 
 

@@ -23,7 +23,7 @@ struct LogCDecode {
         KelFB::LogCTransformParams p;
         KelFB::getLogCCurveParams(p, nullptr, 800.0f);
         const auto value = [&fb](const std::string& name, float fallback) {
-            const auto v = numberAttribute(fb, name);
+            const auto v = readerhost::numberAttribute(fb, name);
             return v && std::isfinite(*v) ? *v : double(fallback);
         };
         b = value(KelFB::ColorSpace::LogCBlackOffset(), p.blackOffset);
@@ -50,7 +50,7 @@ double rec709Encode(double linear)
 
 Imath::M44f cameraToRec709(const KelFB::FrameBuffer& fb)
 {
-    const auto xy = taggedChromaticities(fb);
+    const auto xy = readerhost::taggedChromaticities(fb);
     if (!xy) return Imath::M44f();  // untagged primaries: shown as they are
     const Imf::Chromaticities camera({(*xy)[0], (*xy)[1]}, {(*xy)[2], (*xy)[3]}, {(*xy)[4], (*xy)[5]}, {(*xy)[6], (*xy)[7]});
     const Imf::Chromaticities rec709;  // OpenEXR's default: Rec709 primaries, D65
