@@ -49,12 +49,15 @@ ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, std::pt
 
 // Raw samples into their own planes, zero elsewhere.
 ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, float* const rgb[3]) {
+    const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < in.width; ++x) {
+    const float* m = in.data;
+    const CfaPhase& cfa = in.cfa;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
             const std::ptrdiff_t i = y * s + x;
-            const int c = in.cfa.colorAt(x, y);
-            for (int k = 0; k < 3; ++k) rgb[k][i] = k == c ? in.data[i] : 0.0f;
+            const int c = cfa.colorAt(x, y);
+            for (int k = 0; k < 3; ++k) rgb[k][i] = k == c ? m[i] : 0.0f;
         }
 }
 

@@ -82,6 +82,8 @@ struct FramePlan {
         if (th <= 0) th = std::clamp(int(defaultTile * double(r.outHeight) / work.height), 16, defaultTile);
         tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th);
     }
+    // stages points at the filters.
+    FramePlan(const FramePlan&) = delete;
 
     const SourceFormat& source;
     const RenderSettings& settings;
