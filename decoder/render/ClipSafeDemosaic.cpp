@@ -22,69 +22,80 @@ constexpr float edgeSoftness = 0.025f;
 // there; 2.5 lets saturated ones back.
 constexpr float edgeRatio = 1.25f;
 
+// Summed-area table of the clip mask: clipped samples in any window in four reads.
+class ClipCounts {
+public:
+    ClipCounts(const std::uint8_t* mask, std::ptrdiff_t maskStride, int W, int H, std::vector<int>& scratch)
+        : ts_(W + 1) {
+        scratch.assign(std::size_t(ts_) * (H + 1), 0);
+        table_ = scratch.data();
+        for (int y = 0; y < H; ++y) {
+            int run = 0;
+            for (int x = 0; x < W; ++x) {
+                run += mask[y * maskStride + x];
+                table_[(y + 1) * ts_ + x + 1] = table_[y * ts_ + x + 1] + run;
+            }
+        }
+    }
+    // Whether any sample within r of (X, Y) clipped.
+    bool anyWithin(int X, int Y, int r) const noexcept {
+        const int x0 = X - r, y0 = Y - r, x1 = X + r + 1, y1 = Y + r + 1;
+        return table_[y1 * ts_ + x1] - table_[y0 * ts_ + x1] - table_[y1 * ts_ + x0] + table_[y0 * ts_ + x0] > 0;
+    }
+
+private:
+    std::ptrdiff_t ts_;
+    int* table_;
+};
+
+// The tier's missing colours of the pixel at mosaic sample (X, Y) held within a factor of
+// edgeRatio of an estimate from their nearest samples, each weighted by how close it is to the
+// pixel's own sample (square-root domain): across an edge of high contrast the far side counts
+// for almost nothing, along a smooth gradient both sides count alike. The tier's result is better
+// wherever it is not mixing the two sides of such an edge, so it stays within those bounds.
+void holdNearEdgeAwareEstimate(const MosaicView& mosaic, int X, int Y, float rgb[3]) {
+    const std::ptrdiff_t s = mosaic.stride;
+    const float* p = mosaic.data + Y * s + X;
+    const int c = mosaic.cfa.colorAt(X, Y);
+    const float own = toSquareRoot(p[0]);
+    auto mean = [&](std::initializer_list<std::ptrdiff_t> offsets) {
+        float sum = 0, weights = 0;
+        for (std::ptrdiff_t o : offsets) {
+            const float r = toSquareRoot(p[o]);
+            const float d = 1.0f / (edgeSoftness + std::fabs(r - own));
+            const float w = d * d;
+            sum += w * p[o];
+            weights += w;
+        }
+        return sum / weights;
+    };
+    float safe[3];
+    safe[c] = p[0];
+    if (c == Green) {
+        safe[mosaic.cfa.colorAt(X + 1, Y)] = mean({-1, 1});
+        safe[mosaic.cfa.colorAt(X, Y + 1)] = mean({-s, s});
+    } else {
+        safe[Green] = mean({-1, 1, -s, s});
+        safe[2 - c] = mean({-s - 1, -s + 1, s - 1, s + 1});
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (k == c) continue;
+        const float a = safe[k] * edgeRatio, b = safe[k] * (1.0f / edgeRatio);
+        rgb[k] = std::clamp(rgb[k], std::min(a, b), std::max(a, b));
+    }
+}
+
 } // namespace
 
 void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::ptrdiff_t maskStride, int halo,
                       float fullClip, const RgbView& out, std::vector<int>& scratch) {
-    const int W = mosaic.width, H = mosaic.height;
-    const std::ptrdiff_t s = mosaic.stride;
-    // Summed-area table of the mask: clipped samples in any window in four reads.
-    const std::ptrdiff_t ts = W + 1;
-    scratch.assign(std::size_t(ts) * (H + 1), 0);
-    int* table = scratch.data();
-    for (int y = 0; y < H; ++y) {
-        int run = 0;
-        for (int x = 0; x < W; ++x) {
-            run += mask[y * maskStride + x];
-            table[(y + 1) * ts + x + 1] = table[y * ts + x + 1] + run;
-        }
-    }
-    auto clippedIn = [&](int X, int Y, int r) {
-        const int x0 = X - r, y0 = Y - r, x1 = X + r + 1, y1 = Y + r + 1;
-        return table[y1 * ts + x1] - table[y0 * ts + x1] - table[y1 * ts + x0] + table[y0 * ts + x0] > 0;
-    };
-    const float* m = mosaic.data;
+    const ClipCounts clipped(mask, maskStride, mosaic.width, mosaic.height, scratch);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
             const int X = x + halo, Y = y + halo;
-            if (!clippedIn(X, Y, halo)) continue;
+            if (!clipped.anyWithin(X, Y, halo)) continue;
             float rgb[3] = {out.row(0, y)[x], out.row(1, y)[x], out.row(2, y)[x]};
-            if (clippedIn(X, Y, clipSafeRadius)) {
-                // The pixel's own sample, and each missing colour from its nearest samples, each
-                // weighted by how close it is to the pixel's own (square-root domain): across an
-                // edge of high contrast the far side counts for almost nothing, along a smooth
-                // gradient both sides count alike. The tier's result is better wherever it is not
-                // mixing the two sides of such an edge: it stays, held within a factor of
-                // edgeRatio of that estimate.
-                const float* p = m + Y * s + X;
-                const int c = mosaic.cfa.colorAt(X, Y);
-                const float own = toSquareRoot(p[0]);
-                auto mean = [&](std::initializer_list<std::ptrdiff_t> offsets) {
-                    float sum = 0, weights = 0;
-                    for (std::ptrdiff_t o : offsets) {
-                        const float r = toSquareRoot(p[o]);
-                        const float d = 1.0f / (edgeSoftness + std::fabs(r - own));
-                        const float w = d * d;
-                        sum += w * p[o];
-                        weights += w;
-                    }
-                    return sum / weights;
-                };
-                float safe[3];
-                safe[c] = p[0];
-                if (c == Green) {
-                    safe[mosaic.cfa.colorAt(X + 1, Y)] = mean({-1, 1});
-                    safe[mosaic.cfa.colorAt(X, Y + 1)] = mean({-s, s});
-                } else {
-                    safe[Green] = mean({-1, 1, -s, s});
-                    safe[2 - c] = mean({-s - 1, -s + 1, s - 1, s + 1});
-                }
-                for (int k = 0; k < 3; ++k) {
-                    if (k == c) continue;
-                    const float a = safe[k] * edgeRatio, b = safe[k] * (1.0f / edgeRatio);
-                    rgb[k] = std::clamp(rgb[k], std::min(a, b), std::max(a, b));
-                }
-            }
+            if (clipped.anyWithin(X, Y, clipSafeRadius)) holdNearEdgeAwareEstimate(mosaic, X, Y, rgb);
             for (int c = 0; c < 3; ++c) out.row(c, y)[x] = std::min(rgb[c], fullClip);
         }
 }

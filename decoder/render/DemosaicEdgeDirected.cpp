@@ -47,47 +47,41 @@ ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, std::pt
     return g[i] + 0.5f * ((c[i - d] - g[i - d]) + (c[i + d] - g[i + d]));
 }
 
-template <bool Reference, bool Refined>
-ARRIRAW_FORCE_INLINE void run(const MosaicView& linearIn, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    const int W = linearIn.width, H = linearIn.height;
-    const std::ptrdiff_t s = linearIn.stride;
-    const std::size_t n = std::size_t(s) * H;
-    float* base = scratch.planes(7, n);
-    const MosaicView in = squareRootMosaic(linearIn, base + 6 * n);
-    float* rgb[3] = {base, base + n, base + 2 * n};
+// Raw samples into their own planes, zero elsewhere.
+ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, float* const rgb[3]) {
+    const int W = in.width, H = in.height;
+    const std::ptrdiff_t s = in.stride;
     const float* m = in.data;
     const CfaPhase& cfa = in.cfa;
-    // Raw samples into their own planes.
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const std::ptrdiff_t i = y * s + x;
             const int c = cfa.colorAt(x, y);
             for (int k = 0; k < 3; ++k) rgb[k][i] = k == c ? m[i] : 0.0f;
         }
-    // Green at red/blue sites (margin 2).
+}
+
+// Green at red/blue sites (margin 2).
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void greenAtColourSites(const MosaicView& in, float* green) {
+    const int W = in.width, H = in.height;
+    const std::ptrdiff_t s = in.stride;
+    const float* m = in.data;
+    const CfaPhase& cfa = in.cfa;
     for (int y = 2; y < H - 2; ++y) {
         if constexpr (Reference) {
             for (int x = 2; x < W - 2; ++x)
-                if (!cfa.isGreen(x, y)) rgb[Green][y * s + x] = greenAtColour(m, y * s + x, s);
+                if (!cfa.isGreen(x, y)) green[y * s + x] = greenAtColour(m, y * s + x, s);
         } else {
-            for (int x = cfa.isGreen(2, y) ? 3 : 2; x < W - 2; x += 2)
-                rgb[Green][y * s + x] = greenAtColour(m, y * s + x, s);
+            for (int x = cfa.isGreen(2, y) ? 3 : 2; x < W - 2; x += 2) green[y * s + x] = greenAtColour(m, y * s + x, s);
         }
     }
-    if constexpr (Refined) {
-        // Margins: green from 2 in, red/blue from 3, the refined green from 4, red/blue from 5.
-        float* d0 = base + 3 * n;
-        float* d1 = base + 4 * n;
-        float* tmp = base + 5 * n;  // one row
-        rebuildRedBlueFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 3);
-        refineGreenFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 4, 1.0f);
-        rebuildRedBlueFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 5);
-        const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
-        copyCentre(planes, s, halo, out);
-        squareRgb(out);
-        return;
-    }
-    // Red at blue and blue at red (margin 3).
+}
+
+// Red at blue and blue at red (margin 3).
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void oppositeAtColourSites(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
+                                                float* const rgb[3]) {
     for (int y = 3; y < H - 3; ++y) {
         const int c = 2 - cfa.rowColor[y & 1];
         if constexpr (Reference) {
@@ -98,7 +92,12 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& linearIn, int halo, const RgbVie
                 rgb[c][y * s + x] = oppositeAtColour(rgb[c], rgb[Green], y * s + x, s);
         }
     }
-    // Red and blue at green sites (margin 3).
+}
+
+// Red and blue at green sites (margin 3).
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void coloursAtGreenSites(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
+                                              float* const rgb[3]) {
     for (int y = 3; y < H - 3; ++y) {
         const int rowC = cfa.rowColor[y & 1], colC = cfa.rowColor[(y + 1) & 1];
         if constexpr (Reference) {
@@ -116,6 +115,34 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& linearIn, int halo, const RgbVie
             }
         }
     }
+}
+
+// The whole tier in the square-root domain: Hamilton-Adams green, then red and blue by colour
+// differences (tier 2) or by the refinement passes (tier 3).
+template <bool Reference, bool Refined>
+ARRIRAW_FORCE_INLINE void edgeDirectedKernel(const MosaicView& linearIn, int halo, const RgbView& out,
+                                             DemosaicScratch& scratch) {
+    const int W = linearIn.width, H = linearIn.height;
+    const std::ptrdiff_t s = linearIn.stride;
+    const std::size_t n = std::size_t(s) * H;
+    float* base = scratch.planes(7, n);
+    const MosaicView in = squareRootMosaic(linearIn, base + 6 * n);
+    float* rgb[3] = {base, base + n, base + 2 * n};
+    const CfaPhase& cfa = in.cfa;
+    splitSamples(in, rgb);
+    greenAtColourSites<Reference>(in, rgb[Green]);
+    if constexpr (Refined) {
+        // Margins: green from 2 in, red/blue from 3, the refined green from 4, red/blue from 5.
+        float* d0 = base + 3 * n;
+        float* d1 = base + 4 * n;
+        float* tmp = base + 5 * n;  // one row
+        rebuildRedBlueFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 3);
+        refineGreenFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 4, 1.0f);
+        rebuildRedBlueFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 5);
+    } else {
+        oppositeAtColourSites<Reference>(cfa, W, H, s, rgb);
+        coloursAtGreenSites<Reference>(cfa, W, H, s, rgb);
+    }
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, s, halo, out);
     squareRgb(out);
@@ -124,25 +151,25 @@ ARRIRAW_FORCE_INLINE void run(const MosaicView& linearIn, int halo, const RgbVie
 } // namespace
 
 void demosaicEdgeDirected(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    run<false, false>(in, halo, out, scratch);
+    edgeDirectedKernel<false, false>(in, halo, out, scratch);
 }
 ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedAvx2(const MosaicView& in, int halo, const RgbView& out,
                                                   DemosaicScratch& scratch) {
-    run<false, false>(in, halo, out, scratch);
+    edgeDirectedKernel<false, false>(in, halo, out, scratch);
 }
 void demosaicEdgeDirectedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    run<true, false>(in, halo, out, scratch);
+    edgeDirectedKernel<true, false>(in, halo, out, scratch);
 }
 
 void demosaicEdgeDirectedRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    run<false, true>(in, halo, out, scratch);
+    edgeDirectedKernel<false, true>(in, halo, out, scratch);
 }
 ARRIRAW_TARGET_AVX2 void demosaicEdgeDirectedRefinedAvx2(const MosaicView& in, int halo, const RgbView& out,
                                                        DemosaicScratch& scratch) {
-    run<false, true>(in, halo, out, scratch);
+    edgeDirectedKernel<false, true>(in, halo, out, scratch);
 }
 void demosaicEdgeDirectedRefinedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    run<true, true>(in, halo, out, scratch);
+    edgeDirectedKernel<true, true>(in, halo, out, scratch);
 }
 
 } // namespace ArriRaw::render

@@ -28,8 +28,8 @@ struct MalvarRule {
 };
 
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void runMalvar(const MosaicView& linearIn, int halo, const RgbView& out,
-                                    DemosaicScratch& scratch) {
+ARRIRAW_FORCE_INLINE void malvarKernel(const MosaicView& linearIn, int halo, const RgbView& out,
+                                       DemosaicScratch& scratch) {
     const MosaicView in =
         squareRootMosaic(linearIn, scratch.planes(1, std::size_t(linearIn.stride) * linearIn.height));
     if constexpr (Reference)
@@ -42,16 +42,16 @@ ARRIRAW_FORCE_INLINE void runMalvar(const MosaicView& linearIn, int halo, const 
 } // namespace
 
 void demosaicMalvar(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    runMalvar<false>(in, halo, out, scratch);
+    malvarKernel<false>(in, halo, out, scratch);
 }
 
 ARRIRAW_TARGET_AVX2 void demosaicMalvarAvx2(const MosaicView& in, int halo, const RgbView& out,
                                             DemosaicScratch& scratch) {
-    runMalvar<false>(in, halo, out, scratch);
+    malvarKernel<false>(in, halo, out, scratch);
 }
 
 void demosaicMalvarReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    runMalvar<true>(in, halo, out, scratch);
+    malvarKernel<true>(in, halo, out, scratch);
 }
 
 } // namespace ArriRaw::render

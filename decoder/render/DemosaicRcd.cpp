@@ -8,7 +8,7 @@ namespace ArriRaw::render {
 namespace {
 
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void runRcd(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+ARRIRAW_FORCE_INLINE void rcdKernel(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
     const std::size_t n = std::size_t(in.stride) * in.height;
     float* base = scratch.planes(rcdPlaneCount + 1, n);
     const MosaicView sq = squareRootMosaic(in, base + rcdPlaneCount * n);
@@ -22,13 +22,13 @@ ARRIRAW_FORCE_INLINE void runRcd(const MosaicView& in, int halo, const RgbView& 
 } // namespace
 
 void demosaicRcd(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    runRcd<false>(in, halo, out, scratch);
+    rcdKernel<false>(in, halo, out, scratch);
 }
 ARRIRAW_TARGET_AVX2 void demosaicRcdAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    runRcd<false>(in, halo, out, scratch);
+    rcdKernel<false>(in, halo, out, scratch);
 }
 void demosaicRcdReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    runRcd<true>(in, halo, out, scratch);
+    rcdKernel<true>(in, halo, out, scratch);
 }
 
 } // namespace ArriRaw::render

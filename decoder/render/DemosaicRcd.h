@@ -140,36 +140,28 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, std::ptr
 // caller's three).
 inline constexpr int rcdVhPlane = 5, rcdPqPlane = 7, rcdTmpPlane = 8;
 
-// Fills rgb[0..2] (each in.stride * in.height floats) with full RGB wherever the pixel lies at
-// least rcdMargin samples inside the buffer.
-template <bool Reference>
-ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], DemosaicScratch& scratch) {
-    using namespace rcdDetail;
-    const int W = in.width, H = in.height;
-    const std::ptrdiff_t s = in.stride;
-    const std::size_t n = std::size_t(s) * H;
-    // Scratch of the kernels that call this sits in planes after the three the caller owns.
-    float* planes = scratch.planes(rcdPlaneCount, n);
-    float* hpfV = planes + 3 * n;
-    float* hpfH = planes + 4 * n;
-    float* vh = planes + rcdVhPlane * n;
-    float* lpf = planes + 6 * n;
-    float* pq = planes + rcdPqPlane * n;
-    float* tmp = planes + rcdTmpPlane * n;  // one row
-    // hpfV/hpfH are reused for the diagonal high passes once vh is known.
-    const float* m = in.data;
-    const CfaPhase& cfa = in.cfa;
+namespace rcdDetail {
 
-    // Raw samples into their own planes, zero elsewhere.
-    for (int y = 0; y < H; ++y) {
+// Raw samples into their own planes, zero elsewhere.
+ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, float* const rgb[3]) {
+    const int W = in.width;
+    const std::ptrdiff_t s = in.stride;
+    for (int y = 0; y < in.height; ++y) {
         for (int c = 0; c < 3; ++c) std::fill_n(rgb[c] + y * s, W, 0.0f);
         for (int x0 = 0; x0 < 2; ++x0) {
-            float* d = rgb[cfa.colorAt(x0, y)] + y * s;
-            const float* r = m + y * s;
+            float* d = rgb[in.cfa.colorAt(x0, y)] + y * s;
+            const float* r = in.data + y * s;
             for (int x = x0; x < W; x += 2) d[x] = r[x];
         }
     }
-    // Step 1: vertical / horizontal discrimination (margin 4).
+}
+
+// Step 1: vertical / horizontal discrimination into vh (margin 4); hpfV and hpfH hold the high
+// passes.
+ARRIRAW_FORCE_INLINE void cardinalDiscrimination(const MosaicView& in, float* hpfV, float* hpfH, float* vh) {
+    const int W = in.width, H = in.height;
+    const std::ptrdiff_t s = in.stride;
+    const float* m = in.data;
     for (int y = 3; y < H - 3; ++y) {
         highPassRow(m + y * s, hpfV + y * s, 3, W - 3, s);
         highPassRow(m + y * s, hpfH + y * s, 3, W - 3, 1);
@@ -181,16 +173,32 @@ ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], D
             const float h = std::max(epsSq, hpfH[i - 1] + hpfH[i] + hpfH[i + 1]);
             vh[i] = v / (v + h);
         }
-    // Step 2: low pass of the mosaic (margin 1).
-    for (int y = 1; y < H - 1; ++y)
-        for (int x = 1; x < W - 1; ++x) lpf[y * s + x] = lowPass(m, y * s + x, s);
-    // Step 3: green at red and blue sites (margin 5).
+}
+
+// Step 2: low pass of the mosaic (margin 1).
+ARRIRAW_FORCE_INLINE void lowPassMosaic(const MosaicView& in, float* lpf) {
+    const std::ptrdiff_t s = in.stride;
+    for (int y = 1; y < in.height - 1; ++y)
+        for (int x = 1; x < in.width - 1; ++x) lpf[y * s + x] = lowPass(in.data, y * s + x, s);
+}
+
+// Step 3: green at red and blue sites (margin 5).
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void greenAtColourSites(const MosaicView& in, const float* lpf, const float* vh, float* green,
+                                             float* tmp) {
+    const int W = in.width, H = in.height;
+    const std::ptrdiff_t s = in.stride;
+    const float* m = in.data;
     for (int y = 5; y < H - 5; ++y)
-        fillSites<Reference>(cfa, y, 5, W - 5, false, rgb[Green] + y * s, tmp,
+        fillSites<Reference>(in.cfa, y, 5, W - 5, false, green + y * s, tmp,
                              [&](int x) { return greenAtColour(m, lpf, vh, y * s + x, s); });
-    // Step 4.0-4.1: diagonal discrimination (margin 4).
-    float* hpfP = hpfV;
-    float* hpfQ = hpfH;
+}
+
+// Steps 4.0-4.1: diagonal discrimination into pq (margin 4); hpfP and hpfQ hold the high passes.
+ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, float* hpfP, float* hpfQ, float* pq) {
+    const int W = in.width, H = in.height;
+    const std::ptrdiff_t s = in.stride;
+    const float* m = in.data;
     for (int y = 3; y < H - 3; ++y) {
         highPassRow(m + y * s, hpfP + y * s, 3, W - 3, s + 1);
         highPassRow(m + y * s, hpfQ + y * s, 3, W - 3, s - 1);
@@ -202,8 +210,32 @@ ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], D
             const float q = std::max(epsSq, hpfQ[i - s + 1] + hpfQ[i] + hpfQ[i + s - 1]);
             pq[i] = p / (p + q);
         }
+}
+
+} // namespace rcdDetail
+
+// Fills rgb[0..2] (each in.stride * in.height floats) with full RGB wherever the pixel lies at
+// least rcdMargin samples inside the buffer.
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], DemosaicScratch& scratch) {
+    using namespace rcdDetail;
+    const std::size_t n = std::size_t(in.stride) * in.height;
+    // Scratch of the kernels that call this sits in planes after the three the caller owns.
+    float* planes = scratch.planes(rcdPlaneCount, n);
+    float* hpfV = planes + 3 * n;
+    float* hpfH = planes + 4 * n;
+    float* vh = planes + rcdVhPlane * n;
+    float* lpf = planes + 6 * n;
+    float* pq = planes + rcdPqPlane * n;
+    float* tmp = planes + rcdTmpPlane * n;  // one row
+    splitSamples(in, rgb);
+    cardinalDiscrimination(in, hpfV, hpfH, vh);
+    lowPassMosaic(in, lpf);
+    greenAtColourSites<Reference>(in, lpf, vh, rgb[Green], tmp);
+    // The cardinal high passes' planes serve the diagonal ones once vh is known.
+    diagonalDiscrimination(in, hpfV, hpfH, pq);
     // Steps 4.2-4.3 (margins 7 and 10).
-    rcdRedBlue<Reference>(cfa, W, H, s, rgb, vh, pq, tmp, 7);
+    rcdRedBlue<Reference>(in.cfa, in.width, in.height, in.stride, rgb, vh, pq, tmp, 7);
 }
 
 } // namespace ArriRaw::render

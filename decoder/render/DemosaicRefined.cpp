@@ -22,8 +22,8 @@ namespace ArriRaw::render {
 namespace {
 
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& linearIn, int halo, const RgbView& out,
-                                      DemosaicScratch& scratch) {
+ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, const RgbView& out,
+                                        DemosaicScratch& scratch) {
     const int W = linearIn.width, H = linearIn.height;
     const std::ptrdiff_t s = linearIn.stride;
     const std::size_t n = std::size_t(s) * H;
@@ -59,14 +59,14 @@ ARRIRAW_FORCE_INLINE void runRefined(const MosaicView& linearIn, int halo, const
 static_assert(refinedHalo == rcdMargin + 1 + residualReach);
 
 void demosaicRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    runRefined<false>(in, halo, out, scratch);
+    refinedKernel<false>(in, halo, out, scratch);
 }
 ARRIRAW_TARGET_AVX2 void demosaicRefinedAvx2(const MosaicView& in, int halo, const RgbView& out,
                                              DemosaicScratch& scratch) {
-    runRefined<false>(in, halo, out, scratch);
+    refinedKernel<false>(in, halo, out, scratch);
 }
 void demosaicRefinedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    runRefined<true>(in, halo, out, scratch);
+    refinedKernel<true>(in, halo, out, scratch);
 }
 
 } // namespace ArriRaw::render

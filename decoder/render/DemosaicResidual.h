@@ -19,6 +19,164 @@ namespace ArriRaw::render {
 namespace residualDetail {
 inline constexpr int radius = 3;       // the windows are 7x7
 inline constexpr float eps = 1e-4f;    // regularises the fit's slope in flat windows
+
+// One colour's planes and where its raw samples sit, shared by the passes below (passed by
+// value: the passes keep the pointers in registers).
+struct ResidualPlanes {
+    int W, H;
+    std::ptrdiff_t s;
+    int m;           // green is valid from m in
+    int greenParity;
+    int sampleRows;  // parity of the rows that hold samples of the colour
+    const float* G;
+    float* C;
+    float* h0;  // the passes' intermediate planes, reused from pass to pass
+    float* h1;
+    float* h2;
+    float* h3;
+    float* h4;
+    float* A;  // the fit's slope and offset
+    float* B;
+
+    // On a row holding samples of the colour they sit where (x + y + greenParity) is odd: 1
+    // there and 0 elsewhere; rows of the other parity hold none.
+    float sampleMask(int x, int y) const noexcept { return float((x + y + greenParity) & 1); }
+    float rowHasSamples(int y) const noexcept { return (y & 1) == sampleRows ? 1.0f : 0.0f; }
+};
+
+// Horizontal window sums of M, M G, M C, M G G and M G C (M the sample mask) into h0..h4, rows
+// [m, H - m) holding samples, columns [m + r, W - m - r).
+ARRIRAW_FORCE_INLINE void sumSamplesAlongRows(const ResidualPlanes p) {
+    constexpr int r = radius;
+    const int m = p.m;
+    for (int y = m + ((m & 1) != p.sampleRows); y < p.H - m; y += 2) {
+        const float* g = p.G + y * p.s;
+        const float* v = p.C + y * p.s;
+        const std::ptrdiff_t o = y * p.s;
+#pragma GCC ivdep
+        for (int x = m + r; x < p.W - m - r; ++x) {
+            float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+            for (int k = -r; k <= r; ++k) {
+                const float mk = p.sampleMask(x + k, y), gk = g[x + k], ck = v[x + k];
+                const float mg = mk * gk;
+                s0 += mk;
+                s1 += mg;
+                s2 += mk * ck;
+                s3 += mg * gk;
+                s4 += mg * ck;
+            }
+            p.h0[o + x] = s0;
+            p.h1[o + x] = s1;
+            p.h2[o + x] = s2;
+            p.h3[o + x] = s3;
+            p.h4[o + x] = s4;
+        }
+    }
+}
+
+// The fit of row y: vertical sums of the row sums over the window's sample rows (every other
+// row, `rows` of them from row y + first), then slope and offset into A and B.
+template <int rows>
+ARRIRAW_FORCE_INLINE void fitRow(const ResidualPlanes p, int y, int first) {
+    constexpr int r = radius;
+    const std::ptrdiff_t s = p.s, o = (y + first) * s;
+#pragma GCC ivdep
+    for (int x = p.m + r; x < p.W - p.m - r; ++x) {
+        float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+        for (int k = 0; k < rows; ++k) {
+            const std::ptrdiff_t j = o + 2 * k * s + x;
+            s0 += p.h0[j];
+            s1 += p.h1[j];
+            s2 += p.h2[j];
+            s3 += p.h3[j];
+            s4 += p.h4[j];
+        }
+        // The window holds at least (r or r + 1)^2 raw samples of c, so s0 > 0.
+        const float n = 1.0f / s0;
+        const float meanG = s1 * n, meanC = s2 * n;
+        const float var = s3 * n - meanG * meanG, cov = s4 * n - meanG * meanC;
+        const float a = cov / (var + eps);
+        p.A[y * s + x] = a;
+        p.B[y * s + x] = meanC - a * meanG;
+    }
+}
+
+// The guided filter's fit in every window, rows [m + r, H - m - r).
+ARRIRAW_FORCE_INLINE void fitWindows(const ResidualPlanes p) {
+    constexpr int r = radius;
+    for (int y = p.m + r; y < p.H - p.m - r; ++y) {
+        if (((y - r) & 1) == p.sampleRows)
+            fitRow<r + 1>(p, y, -r);
+        else
+            fitRow<r>(p, y, -r + 1);
+    }
+}
+
+// Horizontal window sums of the coefficients into h0 (slope) and h1 (offset).
+ARRIRAW_FORCE_INLINE void sumCoefficientsAlongRows(const ResidualPlanes p) {
+    constexpr int r = radius;
+    const std::ptrdiff_t s = p.s;
+    const int m2 = p.m + 2 * r;
+    for (int y = p.m + r; y < p.H - p.m - r; ++y)
+#pragma GCC ivdep
+        for (int x = m2; x < p.W - m2; ++x) {
+            float sa = 0, sb = 0;
+            for (int k = -r; k <= r; ++k) {
+                sa += p.A[y * s + x + k];
+                sb += p.B[y * s + x + k];
+            }
+            p.h0[y * s + x] = sa;
+            p.h1[y * s + x] = sb;
+        }
+}
+
+// The window means of the coefficients (vertical sums of h0/h1) give the tentative estimate
+// (into h2) and the raw samples' residual from it (into h3, 0 away from the samples).
+ARRIRAW_FORCE_INLINE void tentativeAndResidual(const ResidualPlanes p) {
+    constexpr int r = radius;
+    constexpr float area = 1.0f / float((2 * r + 1) * (2 * r + 1));
+    const std::ptrdiff_t s = p.s;
+    const int m2 = p.m + 2 * r;
+    for (int y = m2; y < p.H - m2; ++y) {
+        const float rowHasSamples = p.rowHasSamples(y);
+#pragma GCC ivdep
+        for (int x = m2; x < p.W - m2; ++x) {
+            float sa = 0, sb = 0;
+            for (int k = -r; k <= r; ++k) {
+                sa += p.h0[(y + k) * s + x];
+                sb += p.h1[(y + k) * s + x];
+            }
+            const std::ptrdiff_t i = y * s + x;
+            const float tentative = (sa * area) * p.G[i] + sb * area;
+            p.h2[i] = tentative;
+            p.h3[i] = rowHasSamples * p.sampleMask(x, y) * (p.C[i] - tentative);
+        }
+    }
+}
+
+// Bilinear interpolation of the residual ([1/2 1 1/2] along rows into h4, then down columns)
+// added to the tentative estimate, and the missing samples moved towards it by `weight`.
+ARRIRAW_FORCE_INLINE void blendCorrectedEstimate(const ResidualPlanes p, float weight) {
+    const std::ptrdiff_t s = p.s;
+    const int m2 = p.m + 2 * radius, m3 = m2 + 1;
+    for (int y = m2; y < p.H - m2; ++y)
+#pragma GCC ivdep
+        for (int x = m3; x < p.W - m3; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            p.h4[i] = p.h3[i] + 0.5f * (p.h3[i - 1] + p.h3[i + 1]);
+        }
+    for (int y = m3; y < p.H - m3; ++y) {
+        const float rowHasSamples = p.rowHasSamples(y);
+#pragma GCC ivdep
+        for (int x = m3; x < p.W - m3; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            const float residual = p.h4[i] + 0.5f * (p.h4[i - s] + p.h4[i + s]);
+            const float estimate = p.h2[i] + residual;
+            p.C[i] += (1.0f - rowHasSamples * p.sampleMask(x, y)) * (weight * (estimate - p.C[i]));
+        }
+    }
+}
+
 } // namespace residualDetail
 
 // Margins: green is valid from m in; red and blue are replaced from m + residualReach in.
@@ -30,125 +188,16 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
                                                      float* const rgb[3], float* const work[7], int m,
                                                      float weight) {
     using namespace residualDetail;
-    constexpr int r = radius;
-    const float* G = rgb[Green];
     for (int c : {Red, Blue}) {
-        float* C = rgb[c];
-        // On a row holding samples of c they sit where (x + y + greenParity) is odd: the mask
-        // is 1 there and 0 elsewhere; rows of the other parity hold none.
-        const int gp = cfa.greenParity;
-        auto sampleMask = [gp](int x, int y) { return float((x + y + gp) & 1); };
-        float* h0 = work[0];  // horizontal window sums of M, M G, M C, M G G, M G C
-        float* h1 = work[1];
-        float* h2 = work[2];
-        float* h3 = work[3];
-        float* h4 = work[4];
-        float* A = work[5];
-        float* B = work[6];
-        // Only rows of one parity hold samples of c.
-        const int sampleRows = cfa.rowColor[0] == c ? 0 : 1;
-        // Horizontal sums, rows [m, H - m) holding samples, columns [m + r, W - m - r).
-        for (int y = m + ((m & 1) != sampleRows); y < H - m; y += 2) {
-            const float* g = G + y * s;
-            const float* v = C + y * s;
-            const std::ptrdiff_t o = y * s;
-#pragma GCC ivdep
-            for (int x = m + r; x < W - m - r; ++x) {
-                float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-                for (int k = -r; k <= r; ++k) {
-                    const float mk = sampleMask(x + k, y), gk = g[x + k], ck = v[x + k];
-                    const float mg = mk * gk;
-                    s0 += mk;
-                    s1 += mg;
-                    s2 += mk * ck;
-                    s3 += mg * gk;
-                    s4 += mg * ck;
-                }
-                h0[o + x] = s0;
-                h1[o + x] = s1;
-                h2[o + x] = s2;
-                h3[o + x] = s3;
-                h4[o + x] = s4;
-            }
-        }
-        // Vertical sums over the window's sample rows (every other row, `rows` of them from
-        // row y + first) and the fit, rows [m + r, H - m - r).
-        auto fitRow = [&]<int rows>(int y, int first) {
-            const std::ptrdiff_t o = (y + first) * s;
-#pragma GCC ivdep
-            for (int x = m + r; x < W - m - r; ++x) {
-                float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-                for (int k = 0; k < rows; ++k) {
-                    const std::ptrdiff_t j = o + 2 * k * s + x;
-                    s0 += h0[j];
-                    s1 += h1[j];
-                    s2 += h2[j];
-                    s3 += h3[j];
-                    s4 += h4[j];
-                }
-                // The window holds at least (r or r + 1)^2 raw samples of c, so s0 > 0.
-                const float n = 1.0f / s0;
-                const float meanG = s1 * n, meanC = s2 * n;
-                const float var = s3 * n - meanG * meanG, cov = s4 * n - meanG * meanC;
-                const float a = cov / (var + eps);
-                A[y * s + x] = a;
-                B[y * s + x] = meanC - a * meanG;
-            }
-        };
-        for (int y = m + r; y < H - m - r; ++y) {
-            if (((y - r) & 1) == sampleRows)
-                fitRow.template operator()<r + 1>(y, -r);
-            else
-                fitRow.template operator()<r>(y, -r + 1);
-        }
-        // Window means of the coefficients: horizontal into h0/h1 ...
-        const int m2 = m + 2 * r;
-        for (int y = m + r; y < H - m - r; ++y)
-#pragma GCC ivdep
-            for (int x = m2; x < W - m2; ++x) {
-                float sa = 0, sb = 0;
-                for (int k = -r; k <= r; ++k) {
-                    sa += A[y * s + x + k];
-                    sb += B[y * s + x + k];
-                }
-                h0[y * s + x] = sa;
-                h1[y * s + x] = sb;
-            }
-        // ... then vertical; the tentative estimate (h2) and the raw samples' residual (h3).
-        constexpr float area = 1.0f / float((2 * r + 1) * (2 * r + 1));
-        for (int y = m2; y < H - m2; ++y) {
-            const float rowHasSamples = (y & 1) == sampleRows ? 1.0f : 0.0f;
-#pragma GCC ivdep
-            for (int x = m2; x < W - m2; ++x) {
-                float sa = 0, sb = 0;
-                for (int k = -r; k <= r; ++k) {
-                    sa += h0[(y + k) * s + x];
-                    sb += h1[(y + k) * s + x];
-                }
-                const std::ptrdiff_t i = y * s + x;
-                const float tentative = (sa * area) * G[i] + sb * area;
-                h2[i] = tentative;
-                h3[i] = rowHasSamples * sampleMask(x, y) * (C[i] - tentative);
-            }
-        }
-        // Bilinear interpolation of the residual ([1/2 1 1/2] each way) and the blend.
-        const int m3 = m2 + 1;
-        for (int y = m2; y < H - m2; ++y)
-#pragma GCC ivdep
-            for (int x = m3; x < W - m3; ++x) {
-                const std::ptrdiff_t i = y * s + x;
-                h4[i] = h3[i] + 0.5f * (h3[i - 1] + h3[i + 1]);
-            }
-        for (int y = m3; y < H - m3; ++y) {
-            const float rowHasSamples = (y & 1) == sampleRows ? 1.0f : 0.0f;
-#pragma GCC ivdep
-            for (int x = m3; x < W - m3; ++x) {
-                const std::ptrdiff_t i = y * s + x;
-                const float residual = h4[i] + 0.5f * (h4[i - s] + h4[i + s]);
-                const float estimate = h2[i] + residual;
-                C[i] += (1.0f - rowHasSamples * sampleMask(x, y)) * (weight * (estimate - C[i]));
-            }
-        }
+        const ResidualPlanes p{.W = W, .H = H, .s = s, .m = m, .greenParity = cfa.greenParity,
+                               .sampleRows = cfa.rowColor[0] == c ? 0 : 1, .G = rgb[Green], .C = rgb[c],
+                               .h0 = work[0], .h1 = work[1], .h2 = work[2], .h3 = work[3], .h4 = work[4],
+                               .A = work[5], .B = work[6]};
+        sumSamplesAlongRows(p);
+        fitWindows(p);
+        sumCoefficientsAlongRows(p);
+        tentativeAndResidual(p);
+        blendCorrectedEstimate(p, weight);
     }
 }
 

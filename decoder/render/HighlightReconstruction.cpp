@@ -47,45 +47,46 @@ Neighbours neighboursOf(const MosaicView& in, const std::uint8_t* mask, int x, i
     return n;
 }
 
-} // namespace
+// Samples [x0, x1) x [y0, y1).
+struct Box {
+    int x0, y0, x1, y1;
+    bool empty() const noexcept { return x0 >= x1; }
+};
 
-void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, float* out,
-                           std::ptrdiff_t outStride, std::vector<float>& scratch) {
+// The box round the clipped samples of the output region (in's centre); empty when none clipped.
+Box clippedBox(const MosaicView& in, const std::uint8_t* mask) noexcept {
     const int W = in.width, H = in.height, R = highlightReach;
-    const std::ptrdiff_t s = in.stride;
-    const std::size_t n = std::size_t(s) * H;
-    if (scratch.size() < 8 * n) scratch.resize(8 * n);
-    float* num[2] = {scratch.data(), scratch.data() + n};
-    float* den[2] = {scratch.data() + 2 * n, scratch.data() + 3 * n};
-    float* rowNum[2] = {scratch.data() + 4 * n, scratch.data() + 5 * n};
-    float* rowDen[2] = {scratch.data() + 6 * n, scratch.data() + 7 * n};
-    const float* m = in.data;
-
-    // Only the box round the clipped samples of the output region needs the learnt ratios;
-    // everything else is copied.
-    int bx0 = W, by0 = H, bx1 = 0, by1 = 0;
+    Box b{W, H, 0, 0};
     for (int y = R; y < H - R; ++y)
         for (int x = R; x < W - R; ++x)
-            if (mask[y * s + x]) {
-                bx0 = std::min(bx0, x);
-                bx1 = std::max(bx1, x + 1);
-                by0 = std::min(by0, y);
-                by1 = std::max(by1, y + 1);
+            if (mask[y * in.stride + x]) {
+                b.x0 = std::min(b.x0, x);
+                b.x1 = std::max(b.x1, x + 1);
+                b.y0 = std::min(b.y0, y);
+                b.y1 = std::max(b.y1, y + 1);
             }
-    if (bx0 >= bx1) {
-        for (int y = R; y < H - R; ++y) std::copy_n(m + y * s + R, W - 2 * R, out + std::ptrdiff_t(y - R) * outStride);
-        return;
-    }
-    const int reach = R - 1;  // of the learning window
-    const int lx0 = bx0 - reach, lx1 = bx1 + reach, ly0 = by0 - reach, ly1 = by1 + reach;
+    return b;
+}
 
-    // Learning samples: unclipped, with every sample of the other colour in their 3x3 unclipped;
-    // each gives its ratio to that colour's mean there, weighted by how close it is to clipping
-    // (squared), so that a sample counts little where the window's edge reaches it.
-    for (int y = ly0; y < ly1; ++y)
-        for (int x = lx0; x < lx1; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            num[0][i] = num[1][i] = den[0][i] = den[1][i] = 0;
+// The learnt ratios of each other colour (slots 0 and 1): weighted ratios and their weights per
+// learning sample, and their sums along rows.
+struct RatioPlanes {
+    float* num[2];
+    float* den[2];
+    float* rowNum[2];
+    float* rowDen[2];
+};
+
+// Learning samples in box b: unclipped, with every sample of the other colour in their 3x3
+// unclipped; each gives its ratio to that colour's mean there, weighted by how close it is to
+// clipping (squared), so that a sample counts little where the window's edge reaches it.
+void learnRatios(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, const Box& b,
+                 const RatioPlanes& p) noexcept {
+    const float* m = in.data;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) {
+            const std::ptrdiff_t i = y * in.stride + x;
+            p.num[0][i] = p.num[1][i] = p.den[0][i] = p.den[1][i] = 0;
             if (mask[i]) continue;
             const int c = in.cfa.colorAt(x, y);
             const Neighbours nb = neighboursOf(in, mask, x, y, c);
@@ -95,56 +96,88 @@ void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const
                 const float mean = nb.sum[a] / float(nb.unclipped[a]);
                 if (!(mean > minimumMean)) continue;
                 const float w = closeness * closeness;
-                num[a][i] = w * std::min(m[i] / mean, maximumRatio);
-                den[a][i] = w;
+                p.num[a][i] = w * std::min(m[i] / mean, maximumRatio);
+                p.den[a][i] = w;
             }
         }
-    // Sums over the same colour's samples (2 apart) along rows, then down columns where needed.
-    for (int y = ly0; y < ly1; ++y)
-        for (int x = bx0; x < bx1; ++x) {
+}
+
+// Sums over the same colour's samples (2 apart) along rows, in box b.
+void sumRatiosAlongRows(std::ptrdiff_t s, const Box& b, const RatioPlanes& p) noexcept {
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) {
             const std::ptrdiff_t i = y * s + x;
             for (int a = 0; a < 2; ++a) {
                 float sn = 0, sd = 0;
                 for (int t = -learnSteps; t <= learnSteps; ++t) {
-                    sn += num[a][i + 2 * t];
-                    sd += den[a][i + 2 * t];
+                    sn += p.num[a][i + 2 * t];
+                    sd += p.den[a][i + 2 * t];
                 }
-                rowNum[a][i] = sn;
-                rowDen[a][i] = sd;
+                p.rowNum[a][i] = sn;
+                p.rowDen[a][i] = sd;
             }
         }
+}
 
+// The clipped sample at (x, y) rebuilt from the other colours round it and the ratios learnt
+// there (the row sums, summed down the columns here).
+float rebuildSample(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, const RatioPlanes& p,
+                    int x, int y) noexcept {
+    const std::ptrdiff_t s = in.stride, i = y * s + x;
+    const int c = in.cfa.colorAt(x, y);
+    const Neighbours nb = neighboursOf(in, mask, x, y, c);
+    // Each other colour's estimate counts by the share of its samples that did not clip; its
+    // clipped samples count at their clipped level, a lower bound (leaving them out would leave
+    // the dimmer side of a gradient).
+    float estimate = 0, weights = 0, fullyClipped = 1;
+    for (int a = 0; a < 2; ++a) {
+        const int total = nb.clipped[a] + nb.unclipped[a];
+        fullyClipped *= float(nb.clipped[a]) / float(total);
+        if (nb.unclipped[a] == 0) continue;
+        float sn = 0, sd = 0;
+        for (int t = -learnSteps; t <= learnSteps; ++t) {
+            sn += p.rowNum[a][i + 2 * t * s];
+            sd += p.rowDen[a][i + 2 * t * s];
+        }
+        const float mean = (nb.sum[a] + float(nb.clipped[a]) * levels.channel[otherColour(c, a)]) / float(total);
+        const float share = float(nb.unclipped[a]) / float(total);
+        estimate += share * (sn + priorWeight) / (sd + priorWeight) * mean;
+        weights += share;
+    }
+    float v = weights > 0 ? estimate / weights : levels.full;
+    v += fullyClipped * (levels.full - v);
+    return std::clamp(v, levels.channel[c], levels.full);
+}
+
+} // namespace
+
+void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, float* out,
+                           std::ptrdiff_t outStride, std::vector<float>& scratch) {
+    const int W = in.width, H = in.height, R = highlightReach;
+    const std::ptrdiff_t s = in.stride;
+    const std::size_t n = std::size_t(s) * H;
+    if (scratch.size() < 8 * n) scratch.resize(8 * n);
+    float* d = scratch.data();
+    const float* m = in.data;
+    // Only the box round the clipped samples of the output region needs the learnt ratios;
+    // everything else is copied.
+    const Box clipped = clippedBox(in, mask);
+    if (clipped.empty()) {
+        for (int y = R; y < H - R; ++y) std::copy_n(m + y * s + R, W - 2 * R, out + std::ptrdiff_t(y - R) * outStride);
+        return;
+    }
+    const RatioPlanes ratios{{d, d + n}, {d + 2 * n, d + 3 * n}, {d + 4 * n, d + 5 * n}, {d + 6 * n, d + 7 * n}};
+    // The learning window reaches R - 1 samples round each clipped sample; rows are summed over
+    // the box's columns, columns where a clipped sample is rebuilt.
+    const int reach = R - 1;
+    learnRatios(in, mask, levels, {clipped.x0 - reach, clipped.y0 - reach, clipped.x1 + reach, clipped.y1 + reach},
+                ratios);
+    sumRatiosAlongRows(s, {clipped.x0, clipped.y0 - reach, clipped.x1, clipped.y1 + reach}, ratios);
     for (int y = R; y < H - R; ++y) {
         float* o = out + std::ptrdiff_t(y - R) * outStride - R;
         for (int x = R; x < W - R; ++x) {
             const std::ptrdiff_t i = y * s + x;
-            if (!mask[i]) {
-                o[x] = m[i];
-                continue;
-            }
-            const int c = in.cfa.colorAt(x, y);
-            const Neighbours nb = neighboursOf(in, mask, x, y, c);
-            // Each other colour's estimate counts by the share of its samples that did not clip;
-            // its clipped samples count at their clipped level, a lower bound (leaving them out
-            // would leave the dimmer side of a gradient).
-            float estimate = 0, weights = 0, fullyClipped = 1;
-            for (int a = 0; a < 2; ++a) {
-                const int total = nb.clipped[a] + nb.unclipped[a];
-                fullyClipped *= float(nb.clipped[a]) / float(total);
-                if (nb.unclipped[a] == 0) continue;
-                float sn = 0, sd = 0;
-                for (int t = -learnSteps; t <= learnSteps; ++t) {
-                    sn += rowNum[a][i + 2 * t * s];
-                    sd += rowDen[a][i + 2 * t * s];
-                }
-                const float mean = (nb.sum[a] + float(nb.clipped[a]) * levels.channel[otherColour(c, a)]) / float(total);
-                const float share = float(nb.unclipped[a]) / float(total);
-                estimate += share * (sn + priorWeight) / (sd + priorWeight) * mean;
-                weights += share;
-            }
-            float v = weights > 0 ? estimate / weights : levels.full;
-            v += fullyClipped * (levels.full - v);
-            o[x] = std::clamp(v, levels.channel[c], levels.full);
+            o[x] = mask[i] ? rebuildSample(in, mask, levels, ratios, x, y) : m[i];
         }
     }
 }

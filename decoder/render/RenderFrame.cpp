@@ -23,6 +23,7 @@
 #include "render/Resample.h"
 #include "render/Sharpen.h"
 #include "render/TileGrid.h"
+#include "render/TileRegions.h"
 #include "render/Unpack.h"
 
 namespace ArriRaw::render {
@@ -64,6 +65,15 @@ struct FramePlan {
         }
         sharpen = resample;
         amount = sharpenAmount(r.sharpness);
+        stages.outWidth = r.outWidth;
+        stages.outHeight = r.outHeight;
+        stages.sharpen = sharpen;
+        if (resample) {
+            stages.fx = &fx;
+            stages.fy = &fy;
+        }
+        stages.proxyDivisor = r.proxyDivisor;
+        stages.demosaicHalo = method.halo;
         for (int i = 0; i < 12; ++i) matrix[i] = static_cast<float>(encoding.workingMatrix()[i]);
         // Output tiles whose source regions are about defaultTile wide (a down-scale by f reads
         // f times its size), so that every tile's buffers stay a few MB.
@@ -72,6 +82,8 @@ struct FramePlan {
         if (th <= 0) th = std::clamp(int(defaultTile * double(r.outHeight) / work.height), 16, defaultTile);
         tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th);
     }
+    // stages points at the filters.
+    FramePlan(const FramePlan&) = delete;
 
     const SourceFormat& source;
     const RenderSettings& settings;
@@ -84,38 +96,37 @@ struct FramePlan {
     float amount = 0;
     AxisFilter fx, fy;
     float matrix[12];
+    TileStages stages;
     std::vector<Rect> tiles;
 };
 
-// Rebuilds the clipped samples of the mosaic region r (in m, stride r.width) from a fill
-// highlightReach wider; leaves that fill's clip mask in scratch.clipMask (stride
-// r.width + 2 * highlightReach).
-void rebuildClipped(const FramePlan& plan, const Rect& r, float* m, TileScratch& scratch) {
-    const int e = highlightReach, ww = r.width + 2 * e, wh = r.height + 2 * e;
-    const std::size_t n = std::size_t(ww) * wh;
+// Rebuilds the clipped samples of the tile's mosaic (in m, stride t.mosaic.width) from a fill
+// of t.clipFill; leaves that fill's clip mask in scratch.clipMask (stride t.clipFill.width).
+void rebuildClipped(const FramePlan& plan, const TileRegions& t, float* m, TileScratch& scratch) {
+    const Rect& f = t.clipFill;
+    const std::size_t n = std::size_t(f.width) * f.height;
     float* wide = grow(scratch.wideMosaic, n);
     if (scratch.clipMask.size() < n) scratch.clipMask.resize(n);
     bool clipped = false;
     MosaicView in;
-    in.cfa = plan.mosaic.fill(r.x - e, r.y - e, ww, wh, wide, ww, scratch.codes, clipped, scratch.clipMask.data());
+    in.cfa = plan.mosaic.fill(f.x, f.y, f.width, f.height, wide, f.width, scratch.codes, clipped,
+                              scratch.clipMask.data());
     in.data = wide;
-    in.stride = ww;
-    in.width = ww;
-    in.height = wh;
-    reconstructHighlights(in, scratch.clipMask.data(), plan.mosaic.clipLevels(), m, r.width, scratch.highlightWork);
+    in.stride = f.width;
+    in.width = f.width;
+    in.height = f.height;
+    reconstructHighlights(in, scratch.clipMask.data(), plan.mosaic.clipLevels(), m, t.mosaic.width,
+                          scratch.highlightWork);
 }
 
-// Linear camera-native RGB of work region s into three planes of s.width x s.height.
-void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, float* planes[3]) {
+// Linear camera-native RGB of the tile's work region into three planes of its size.
+void produceWork(const FramePlan& plan, const TileRegions& t, TileScratch& scratch, float* planes[3]) {
+    const Rect &s = t.work, &r = t.mosaic;
     RgbView out;
     for (int c = 0; c < 3; ++c) out.plane[c] = planes[c];
     out.stride = s.width;
     out.width = s.width;
     out.height = s.height;
-    // The mosaic the stage reads: the bins' samples, or the region with the demosaic's halo.
-    const int d = plan.settings.proxyDivisor, h = plan.method.halo;
-    const Rect r = d > 1 ? Rect{s.x * d, s.y * d, s.width * d, s.height * d}
-                         : Rect{s.x - h, s.y - h, s.width + 2 * h, s.height + 2 * h};
     float* m = grow(scratch.mosaic, std::size_t(r.width) * r.height);
     bool clipped = false;
     MosaicView in;
@@ -125,16 +136,18 @@ void produceWork(const FramePlan& plan, const Rect& s, TileScratch& scratch, flo
     in.width = r.width;
     in.height = r.height;
     clipped = clipped && plan.highlights;
-    if (clipped) rebuildClipped(plan, r, m, scratch);
-    if (d > 1) {
-        binMosaic(in, d, out);
+    if (clipped) rebuildClipped(plan, t, m, scratch);
+    if (plan.settings.proxyDivisor > 1) {
+        binMosaic(in, plan.settings.proxyDivisor, out);
         return;
     }
+    const int h = plan.stages.demosaicHalo;
     plan.kernel(in, h, out, scratch.demosaic);
     if (clipped) {
-        const int e = highlightReach, maskStride = r.width + 2 * e;
-        clipSafeDemosaic(in, scratch.clipMask.data() + e * maskStride + e, maskStride, h,
-                         plan.mosaic.clipLevels().full, out, scratch.clipCounts);
+        // The clip mask covers the fill, which holds the mosaic at an offset.
+        const Rect& f = t.clipFill;
+        const std::uint8_t* mask = scratch.clipMask.data() + std::size_t(r.y - f.y) * f.width + (r.x - f.x);
+        clipSafeDemosaic(in, mask, f.width, h, plan.mosaic.clipLevels().full, out, scratch.clipCounts);
     }
 }
 
@@ -152,58 +165,54 @@ T* outputRow(const OutputPlanes<T>& out, int c, int y) {
     return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(out.plane[c]) + std::size_t(y) * out.strideBytes);
 }
 
+// The work planes resampled to the tile's sharpening region; returns their stride.
+std::ptrdiff_t resampleWork(const FramePlan& plan, const TileRegions& t, TileScratch& scratch, float* const wp[3],
+                            float* fin[3]) {
+    const Rect &s = t.work, &o2 = t.sharpened;
+    // Columns first: that pass runs along whole rows (vectorised), and leaves the per-pixel
+    // dot products of the row pass only the destination's rows.
+    const std::size_t cn = std::size_t(s.width) * o2.height, on = std::size_t(o2.width) * o2.height;
+    float* cols = grow(scratch.resampledColumns, 3 * cn);
+    float* res = grow(scratch.resampled, 3 * on);
+    float* temp = grow(scratch.resampleTemp, std::size_t(rowBlock) * s.width);
+    for (int c = 0; c < 3; ++c) {
+        resampleColumns(wp[c], s.width, s.y, s.width, cols + c * cn, s.width, plan.fy, o2.y, o2.y + o2.height);
+        resampleRows(cols + c * cn, s.width, s.x, o2.height, res + c * on, o2.width, plan.fx, o2.x, o2.x + o2.width,
+                     temp);
+        fin[c] = res + c * on;
+    }
+    return o2.width;
+}
+
+// fin (the sharpening region, stride finStride) sharpened to the tile; returns the new stride.
+std::ptrdiff_t sharpenTile(const FramePlan& plan, const TileRegions& t, TileScratch& scratch, float* fin[3],
+                           std::ptrdiff_t finStride) {
+    const Rect &o = t.output, &o2 = t.sharpened;
+    const std::size_t n = std::size_t(o.width) * o.height;
+    float* sh = grow(scratch.sharpened, 3 * n);
+    float* temp = grow(scratch.sharpenTemp, std::size_t(o2.width) * o2.height);
+    for (int c = 0; c < 3; ++c) {
+        unsharpMask(fin[c], finStride, o2.x, o2.y, o2.width, o2.height, sh + c * n, o.width, o.x, o.y, o.width,
+                    o.height, plan.amount, temp);
+        fin[c] = sh + c * n;
+    }
+    return o.width;
+}
+
 template <class T>
 void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, const OutputPlanes<T>& out) {
-    const int outW = plan.settings.outWidth, outH = plan.settings.outHeight;
-    // Output region the sharpening reads.
-    Rect o2 = o;
-    if (plan.sharpen) {
-        const int x0 = std::max(0, o.x - sharpenHalo), y0 = std::max(0, o.y - sharpenHalo);
-        const int x1 = std::min(outW, o.x + o.width + sharpenHalo), y1 = std::min(outH, o.y + o.height + sharpenHalo);
-        o2 = {x0, y0, x1 - x0, y1 - y0};
-    }
-    // Work region the resampling reads.
-    Rect s = o2;
-    if (plan.resample) {
-        s.x = plan.fx.firstSource(o2.x);
-        s.width = plan.fx.endSource(o2.x + o2.width) - s.x;
-        s.y = plan.fy.firstSource(o2.y);
-        s.height = plan.fy.endSource(o2.y + o2.height) - s.y;
-    }
+    const TileRegions t = tileRegions(plan.stages, o);
+    const Rect& s = t.work;
     const std::size_t sn = std::size_t(s.width) * s.height;
     float* work = grow(scratch.work, 3 * sn);
     float* wp[3] = {work, work + sn, work + 2 * sn};
-    produceWork(plan, s, scratch, wp);
+    produceWork(plan, t, scratch, wp);
     applyMatrix(plan.matrix, wp[0], wp[1], wp[2], sn);
 
     float* fin[3] = {wp[0], wp[1], wp[2]};
     std::ptrdiff_t finStride = s.width;
-    if (plan.resample) {
-        // Columns first: that pass runs along whole rows (vectorised), and leaves the per-pixel
-        // dot products of the row pass only the destination's rows.
-        const std::size_t cn = std::size_t(s.width) * o2.height, on = std::size_t(o2.width) * o2.height;
-        float* cols = grow(scratch.resampledColumns, 3 * cn);
-        float* res = grow(scratch.resampled, 3 * on);
-        float* temp = grow(scratch.resampleTemp, std::size_t(rowBlock) * s.width);
-        for (int c = 0; c < 3; ++c) {
-            resampleColumns(wp[c], s.width, s.y, s.width, cols + c * cn, s.width, plan.fy, o2.y, o2.y + o2.height);
-            resampleRows(cols + c * cn, s.width, s.x, o2.height, res + c * on, o2.width, plan.fx, o2.x,
-                         o2.x + o2.width, temp);
-            fin[c] = res + c * on;
-        }
-        finStride = o2.width;
-    }
-    if (plan.sharpen) {
-        const std::size_t n = std::size_t(o.width) * o.height;
-        float* sh = grow(scratch.sharpened, 3 * n);
-        float* temp = grow(scratch.sharpenTemp, std::size_t(o2.width) * o2.height);
-        for (int c = 0; c < 3; ++c) {
-            unsharpMask(fin[c], finStride, o2.x, o2.y, o2.width, o2.height, sh + c * n, o.width, o.x, o.y, o.width,
-                        o.height, plan.amount, temp);
-            fin[c] = sh + c * n;
-        }
-        finStride = o.width;
-    }
+    if (plan.resample) finStride = resampleWork(plan, t, scratch, wp, fin);
+    if (plan.sharpen) finStride = sharpenTile(plan, t, scratch, fin, finStride);
     for (int y = 0; y < o.height; ++y) {
         float* r = fin[0] + y * finStride;
         float* g = fin[1] + y * finStride;
