@@ -54,7 +54,7 @@ std::vector<std::string> threeTimes(const std::string& message)
     return expected;
 }
 
-TEST(OutputLimit, aFrameAboveTheCapIsRefusedBeforeAllocating)
+TEST(OutputLimit, AFrameAboveTheCapIsRefusedBeforeAllocating)
 {
     TempFiles files;
     const std::string path = files.write("512.ari", smallSpec(512, 512));
@@ -69,7 +69,7 @@ TEST(OutputLimit, aFrameAboveTheCapIsRefusedBeforeAllocating)
     EXPECT_EQ(fb.width(), 512);
 }
 
-TEST(OutputLimit, theSettingDefaultsTo4096AndIsAtLeastOne)
+TEST(OutputLimit, TheSettingDefaultsTo4096AndIsAtLeastOne)
 {
     const auto reader = Plugin::instance().create();
     EXPECT_EQ(reader->getIntAttribute("maxImageMB"), 4096);
@@ -84,7 +84,7 @@ TEST(OutputLimit, theSettingDefaultsTo4096AndIsAtLeastOne)
 // A 135 MiB file (sparse: only its header is written) whose settings ask for a 4.5 GB frame:
 // up-scaled to 4096 wide and stretched 4 times. The default cap refuses it; only the file's
 // header page is ever touched.
-TEST(OutputLimit, theDefaultCapRefusesAFourAndAHalfGigabyteFrame)
+TEST(OutputLimit, TheDefaultCapRefusesAFourAndAHalfGigabyteFrame)
 {
     auto fileSpec = smallSpec(2880, 32768);
     const auto header = ArriRaw::makeHeader(fileSpec);
@@ -110,7 +110,7 @@ TEST(OutputLimit, theDefaultCapRefusesAFourAndAHalfGigabyteFrame)
 // Below the cap but more than the process may have (an address-space limit in a child): the host
 // sees an IOException, not std::bad_alloc. Address-sanitized builds reserve too much address
 // space for such a limit and skip this.
-TEST(OutputLimit, aHostShortOfMemoryGetsAnIOException)
+TEST(OutputLimit, AHostShortOfMemoryGetsAnIOException)
 {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -153,7 +153,7 @@ TEST(OutputLimit, aHostShortOfMemoryGetsAnIOException)
 
 // A sparse file one byte longer than the largest a header can describe is refused before the
 // stream opens it.
-TEST(FileLimit, aFileLongerThanAnyHeaderCanDescribeIsNotLoaded)
+TEST(OutputLimitFileSize, AFileLongerThanAnyHeaderCanDescribeIsNotLoaded)
 {
     const std::string path = writeTempFile("endless.ari", goodFile());
     ASSERT_EQ(truncate(path.c_str(), 4831838208), 0);

@@ -39,7 +39,7 @@ long peakKilobytesOf(const std::function<void()>& body, std::vector<std::string>
     return -1;
 }
 
-TEST(PeakMemory, ofTheHostileFiles)
+TEST(PeakMemory, OfTheHostileFiles)
 {
     TempFiles files;
     std::vector<std::pair<std::string, long>> peaks{{"(child doing nothing)", peakKilobytesOf([] {})}};
@@ -72,7 +72,7 @@ TEST(PeakMemory, ofTheHostileFiles)
 // refused with the magic message, a good frame followed by a sparse tail decodes. Each runs in a
 // child whose peak is reported; the stream loads only what the header describes, so none comes
 // near the file's size.
-TEST(PeakMemory, ofFourGigabyteFilesByEachMethod)
+TEST(PeakMemory, OfFourGigabyteFilesByEachMethod)
 {
     constexpr off_t fileSize = off_t{4} << 30;
     TempFiles files;

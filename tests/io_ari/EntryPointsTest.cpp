@@ -29,14 +29,14 @@ std::set<std::string> exportedFunctions()
     return names;
 }
 
-TEST(EntryPoints, onlyCreateAndDestroyAreExported)
+TEST(EntryPoints, OnlyCreateAndDestroyAreExported)
 {
     EXPECT_EQ(exportedFunctions(), (std::set<std::string>{"create", "destroy"}));
 }
 
-TEST(EntryPoints, destroyIgnoresNull) { Plugin::instance().destroy(nullptr); }
+TEST(EntryPoints, DestroyIgnoresNull) { Plugin::instance().destroy(nullptr); }
 
-TEST(EntryPoints, writeImageDoesNothing)
+TEST(EntryPoints, WriteImageDoesNothing)
 {
     const auto reader = Plugin::instance().create();
     KelFB::FrameBuffer fb;
@@ -45,13 +45,13 @@ TEST(EntryPoints, writeImageDoesNothing)
     EXPECT_FALSE(std::ifstream(path).good());
 }
 
-TEST(EntryPoints, automaticThreadsAreThreeQuartersOfTheHardwareRounded)
+TEST(EntryPoints, AutomaticThreadsAreThreeQuartersOfTheHardwareRounded)
 {
     const std::pair<unsigned, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {6, 5}, {8, 6}, {16, 12}, {64, 48}};
     for (const auto& [hardware, threads] : cases) EXPECT_EQ(KelFB::IOari::automaticThreads(hardware), threads) << hardware;
 }
 
-TEST(EntryPoints, setThreadsStoresEverythingButMinusOneAsGiven)
+TEST(EntryPoints, SetThreadsStoresEverythingButMinusOneAsGiven)
 {
     const auto reader = Plugin::instance().create();
     auto& ioari = asReader(*reader);

@@ -44,7 +44,7 @@ std::vector<SizeCase> sizeCases()
     };
 }
 
-TEST(ProbeAndDecode, probeAndDecodeAgreeOnTheSize)
+TEST(ProbeAndDecode, ProbeAndDecodeAgreeOnTheSize)
 {
     TempFiles files;
     for (const auto& c : sizeCases()) {
@@ -74,7 +74,7 @@ TEST(ProbeAndDecode, probeAndDecodeAgreeOnTheSize)
     }
 }
 
-TEST(ProbeAndDecode, acesGivesHalfFloatsAndEveryOtherSpaceSixteenBits)
+TEST(ProbeAndDecode, AcesGivesHalfFloatsAndEveryOtherSpaceSixteenBits)
 {
     TempFiles files;
     const std::string path = files.write("types.ari", smallSpec());
@@ -98,7 +98,7 @@ TEST(ProbeAndDecode, acesGivesHalfFloatsAndEveryOtherSpaceSixteenBits)
     }
 }
 
-TEST(ProbeAndDecode, theFlipGivesTheOrientationOfEveryPlane)
+TEST(ProbeAndDecode, TheFlipGivesTheOrientationOfEveryPlane)
 {
     TempFiles files;
     const std::pair<std::uint32_t, FrameBuffer::Orientation> cases[] = {
@@ -120,7 +120,7 @@ TEST(ProbeAndDecode, theFlipGivesTheOrientationOfEveryPlane)
     }
 }
 
-TEST(ProbeAndDecode, aDecodedFrameCarriesPixelsAndTheHeaderAttributes)
+TEST(ProbeAndDecode, ADecodedFrameCarriesPixelsAndTheHeaderAttributes)
 {
     TempFiles files;
     const std::string path = files.write("pixels.ari", smallSpec(), ArriRaw::Scene::Gradient);
@@ -136,7 +136,7 @@ TEST(ProbeAndDecode, aDecodedFrameCarriesPixelsAndTheHeaderAttributes)
     ASSERT_NE(fb.attribute<int>("ARRI-Content/Version"), nullptr);
 }
 
-TEST(ProbeAndDecode, theAutomaticDownscaleModeFollowsTheActiveWidth)
+TEST(ProbeAndDecode, TheAutomaticDownscaleModeFollowsTheActiveWidth)
 {
     TempFiles files;
     const auto reader = Plugin::instance().create();
@@ -155,7 +155,7 @@ TEST(ProbeAndDecode, theAutomaticDownscaleModeFollowsTheActiveWidth)
     EXPECT_EQ(narrow.width, 1920);
 }
 
-TEST(ProbeAndDecode, theDecoderGetsTheReadersThreadCount)
+TEST(ProbeAndDecode, TheDecoderGetsTheReadersThreadCount)
 {
     TempFiles files;
     const std::string path = files.write("threads.ari", smallSpec());

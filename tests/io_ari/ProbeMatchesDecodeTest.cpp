@@ -102,7 +102,7 @@ struct OnTop {
     double anamorphFactor;  // 0: the file's
 };
 
-TEST(ProbeMatchesDecode, overEveryModeAndManyActiveAreas)
+TEST(ProbeMatchesDecode, OverEveryModeAndManyActiveAreas)
 {
     // Up-scales beyond 8 sit at low heights; the scaling modes first succeed between 128 and 288.
     const int heights[] = {2, 64, 128, 136, 144, 202, 240, 288, 320};
@@ -144,7 +144,7 @@ TEST(ProbeMatchesDecode, overEveryModeAndManyActiveAreas)
 }
 
 // What the user sees for one of them: the render's own message, from the probe as from the decode.
-TEST(ProbeMatchesDecode, aTwoKFrameFromTwoRowsIsRefusedByTheProbe)
+TEST(ProbeMatchesDecode, ATwoKFrameFromTwoRowsIsRefusedByTheProbe)
 {
     TempFiles files;
     const std::string path = sparseFile(files, 2880, 2);

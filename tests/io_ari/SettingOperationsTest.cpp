@@ -13,7 +13,7 @@ using Reader = Plugin::Reader;
 
 Reader newReader() { return Plugin::instance().create(); }
 
-TEST(SettingOperations, aNewReaderHasTheUnsetValues)
+TEST(SettingOperations, ANewReaderHasTheUnsetValues)
 {
     const auto reader = newReader();
     EXPECT_EQ(reader->getIntAttribute("sharpness"), -999);
@@ -29,7 +29,7 @@ TEST(SettingOperations, aNewReaderHasTheUnsetValues)
     EXPECT_EQ(reader->identifier(), "IOari");
 }
 
-TEST(SettingOperations, debayerNamesStoreTheDecoderNumberAndFastKeepsIt)
+TEST(SettingOperations, DebayerNamesStoreTheDecoderNumberAndFastKeepsIt)
 {
     struct Case {
         const char* name;
@@ -50,7 +50,7 @@ TEST(SettingOperations, debayerNamesStoreTheDecoderNumberAndFastKeepsIt)
     }
 }
 
-TEST(SettingOperations, downscaleNamesStoreTheirNumbers)
+TEST(SettingOperations, DownscaleNamesStoreTheirNumbers)
 {
     const auto reader = newReader();
     reader->setStringAttribute("downScaleMode", "NATIVE_3200PX");
@@ -65,7 +65,7 @@ TEST(SettingOperations, downscaleNamesStoreTheirNumbers)
     EXPECT_EQ(asReader(*reader).settings().colorSpace, 12);
 }
 
-TEST(SettingOperations, proxyFactorIsClampedAndColorimetricModeIsAFlag)
+TEST(SettingOperations, ProxyFactorIsClampedAndColorimetricModeIsAFlag)
 {
     const auto reader = newReader();
     const std::pair<int, int> proxy[] = {{7, 3}, {-5, 0}, {2, 2}, {3, 3}, {0, 0}, {INT32_MIN, 0}, {INT32_MAX, 3}};
@@ -87,7 +87,7 @@ TEST(SettingOperations, proxyFactorIsClampedAndColorimetricModeIsAFlag)
     EXPECT_EQ(reader->getDoubleAttribute("anamorphFactor"), 17.5);
 }
 
-TEST(SettingOperations, deprecatedNamesWarnOnEveryUseAndAreWriteOnly)
+TEST(SettingOperations, DeprecatedNamesWarnOnEveryUseAndAreWriteOnly)
 {
     const auto reader = newReader();
     CapturedFd err(2);
@@ -107,7 +107,7 @@ TEST(SettingOperations, deprecatedNamesWarnOnEveryUseAndAreWriteOnly)
     EXPECT_EQ(reader->getDoubleAttribute("downsamplingSqueeze"), 0.0);
 }
 
-TEST(SettingOperations, namesTheReaderDoesNotAnswerReachTheBaseOfTheirKind)
+TEST(SettingOperations, NamesTheReaderDoesNotAnswerReachTheBaseOfTheirKind)
 {
     const auto reader = newReader();
     CapturedFd err(2);
@@ -134,7 +134,7 @@ TEST(SettingOperations, namesTheReaderDoesNotAnswerReachTheBaseOfTheirKind)
     EXPECT_EQ(err.text(), "");
 }
 
-TEST(SettingOperations, intNamesOfTheStreamingBaseStillWork)
+TEST(SettingOperations, IntNamesOfTheStreamingBaseStillWork)
 {
     const auto reader = newReader();
     reader->setIntAttribute("ioMaxAsync", 8);
@@ -142,7 +142,7 @@ TEST(SettingOperations, intNamesOfTheStreamingBaseStillWork)
     EXPECT_EQ(dynamic_cast<KelFB::StreamingFrameBufferIO&>(*reader).ioMaxAsync(), 8);
 }
 
-TEST(SettingOperations, theConstDoubleSetterWorksThroughTheHostInterface)
+TEST(SettingOperations, TheConstDoubleSetterWorksThroughTheHostInterface)
 {
     const auto reader = newReader();
     const KelFB::FrameBufferIO& host = *reader;

@@ -165,7 +165,7 @@ std::vector<StartupCase> startupCases()
     };
 }
 
-TEST(StartupOptions, eachCaseGivesExactlyItsLinesAndSettings)
+TEST(StartupOptions, EachCaseGivesExactlyItsLinesAndSettings)
 {
     for (const auto& c : startupCases()) {
         SCOPED_TRACE(c.title);

@@ -9,7 +9,7 @@
 namespace arioiio::test {
 namespace {
 
-class ToolsTest : public ::testing::Test {
+class ToolsRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { useBuiltPlugin(); }
 
@@ -30,7 +30,7 @@ protected:
     TempFolder folder;
 };
 
-TEST_F(ToolsTest, IinfoListsTheFrameAndItsMetadata)
+TEST_F(ToolsRun, IinfoListsTheFrameAndItsMetadata)
 {
     const std::string file = folder.writeAri("frame.ari", smallSpec());
     const ProgramResult result = runProgram(IINFO_PATH, {"-v", file});
@@ -41,7 +41,7 @@ TEST_F(ToolsTest, IinfoListsTheFrameAndItsMetadata)
         EXPECT_NE(result.out.find(line), std::string::npos) << line << " missing in\n" << result.out;
 }
 
-TEST_F(ToolsTest, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
+TEST_F(ToolsRun, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
 {
     auto imageSpec = smallSpec();
     imageSpec.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
@@ -88,7 +88,7 @@ TEST_F(ToolsTest, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
     EXPECT_EQ(text("FramesPerSecond"), "25/1");
 }
 
-TEST_F(ToolsTest, OiiotoolHintsChangeTheOutput)
+TEST_F(ToolsRun, OiiotoolHintsChangeTheOutput)
 {
     const std::string in = folder.writeAri("in.ari", smallSpec()), out = folder.file("aces.exr");
     const ProgramResult result = runProgram(
@@ -111,7 +111,7 @@ TEST_F(ToolsTest, OiiotoolHintsChangeTheOutput)
                                                                         {"proxyFactor", 2}})));
 }
 
-TEST_F(ToolsTest, RefusalsReachTheUserAsTheToolsExitStatusAndMessage)
+TEST_F(ToolsRun, RefusalsReachTheUserAsTheToolsExitStatusAndMessage)
 {
     const std::string good = folder.writeAri("good.ari", smallSpec());
     const ProgramResult badHint =

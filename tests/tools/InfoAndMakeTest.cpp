@@ -45,7 +45,7 @@ private:
     std::filesystem::path folder_;
 };
 
-TEST_F(InfoAndMake, theProbeLineShowsWhatMakeWrote)
+TEST_F(InfoAndMake, TheProbeLineShowsWhatMakeWrote)
 {
     const std::string file = make("squeezed.ari", {"--squeeze", "2", "--flip", "1"});
     const auto result = runAri({"info", file}, cleanEnvironment);
@@ -54,7 +54,7 @@ TEST_F(InfoAndMake, theProbeLineShowsWhatMakeWrote)
               std::vector<std::string>{file + ": 64x36, 3 channels, uint16, pixel aspect 2, orientation 2, LogC_WideGamut"});
 }
 
-TEST_F(InfoAndMake, jsonHasTheRecordTheTaggingAndEveryAttribute)
+TEST_F(InfoAndMake, JsonHasTheRecordTheTaggingAndEveryAttribute)
 {
     const std::string file = make("tagged.ari", {"--ei", "1600", "--content-version", "7", "--active", "2,2,60,32"});
     const auto result = runAri({"info", "--json", file}, cleanEnvironment);
@@ -71,7 +71,7 @@ TEST_F(InfoAndMake, jsonHasTheRecordTheTaggingAndEveryAttribute)
         EXPECT_TRUE(contains(json, part)) << part << " in " << json;
 }
 
-TEST_F(InfoAndMake, stringAttributesKeepEveryByte)
+TEST_F(InfoAndMake, StringAttributesKeepEveryByte)
 {
     // Camera type: 'A', 0xE9, then NUL padding to 8 bytes.
     const std::string file = make("bytes.ari", {"--camera", "A\xE9"});
@@ -81,7 +81,7 @@ TEST_F(InfoAndMake, stringAttributesKeepEveryByte)
         << result.out;
 }
 
-TEST_F(InfoAndMake, decodeReportsTheFrameAndItsPlanes)
+TEST_F(InfoAndMake, DecodeReportsTheFrameAndItsPlanes)
 {
     const std::string file = make("decode.ari", {"--flip", "3"});
     const auto result = runAri({"info", "--json", "--decode", "--set", "colorspace=ACES", "--set", "debayer=ADA_1_HW", file},
@@ -96,7 +96,7 @@ TEST_F(InfoAndMake, decodeReportsTheFrameAndItsPlanes)
         << json;
 }
 
-TEST_F(InfoAndMake, verboseListsEveryAttribute)
+TEST_F(InfoAndMake, VerboseListsEveryAttribute)
 {
     const std::string file = make("verbose.ari");
     const auto result = runAri({"info", "-v", file}, cleanEnvironment);
@@ -106,7 +106,7 @@ TEST_F(InfoAndMake, verboseListsEveryAttribute)
     EXPECT_TRUE(contains(result.out, "\n  ARRI-Camera/CameraType = string \"ALEXA\"\n")) << result.out;
 }
 
-TEST_F(InfoAndMake, makeTakesASceneLinearImage)
+TEST_F(InfoAndMake, MakeTakesASceneLinearImage)
 {
     // 65 x 37 mid grey with a brighter right half: the raster is cut to whole Bayer quads.
     const int width = 65, height = 37;
@@ -144,7 +144,7 @@ TEST_F(InfoAndMake, makeTakesASceneLinearImage)
     EXPECT_TRUE(contains(missing.err, path("none.exr") + ": cannot read the image")) << missing.err;
 }
 
-TEST_F(InfoAndMake, aFailedFileIsReportedAndTheOthersStillRun)
+TEST_F(InfoAndMake, AFailedFileIsReportedAndTheOthersStillRun)
 {
     const std::string good = make("good.ari");
     std::vector<std::uint8_t> junk(100, 0x55);
@@ -160,7 +160,7 @@ TEST_F(InfoAndMake, aFailedFileIsReportedAndTheOthersStillRun)
     EXPECT_TRUE(contains(result.err, path("missing.ari") + ": ")) << result.err;
 }
 
-TEST_F(InfoAndMake, makeSetsTheDataLayout)
+TEST_F(InfoAndMake, MakeSetsTheDataLayout)
 {
     struct Case {
         std::vector<std::string> options;
@@ -184,7 +184,7 @@ TEST_F(InfoAndMake, makeSetsTheDataLayout)
     }
 }
 
-TEST_F(InfoAndMake, usageErrorsExitWithTwoAndWriteNothing)
+TEST_F(InfoAndMake, UsageErrorsExitWithTwoAndWriteNothing)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"info"},

@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(SequenceConvert, patternsAndFrameListsPickTheFrames)
+TEST_F(SequenceConvert, PatternsAndFrameListsPickTheFrames)
 {
     struct Case {
         std::string in, out, frames;
@@ -62,7 +62,7 @@ TEST_F(SequenceConvert, patternsAndFrameListsPickTheFrames)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(SequenceConvert, dpxAndTiffCarryTheRunningTimeCode)
+TEST_F(SequenceConvert, DpxAndTiffCarryTheRunningTimeCode)
 {
     ASSERT_EQ(convert({"--frames", "1004", path("seq.####.ari"), path("f.####.dpx")}).exitCode, 0);
     const auto quiet = convert({"-q", "--frames", "1005", path("seq.####.ari"), path("f.####.tif")});
@@ -80,7 +80,7 @@ TEST_F(SequenceConvert, dpxAndTiffCarryTheRunningTimeCode)
     EXPECT_EQ(readImage(path("g.1001.dpx"), OIIO::TypeDesc::UINT16).imageSpec.get_int_attribute("oiio:BitsPerSample"), 12);
 }
 
-TEST_F(SequenceConvert, missingFramesAreNamedAndSkipOnlyWhenAsked)
+TEST_F(SequenceConvert, MissingFramesAreNamedAndSkipOnlyWhenAsked)
 {
     std::filesystem::remove(path("seq.1004.ari"));
     std::filesystem::remove(path("seq.1007.ari"));
@@ -98,7 +98,7 @@ TEST_F(SequenceConvert, missingFramesAreNamedAndSkipOnlyWhenAsked)
     EXPECT_NE(listed.err.find("1011-1012"), std::string::npos) << listed.err;
 }
 
-TEST_F(SequenceConvert, aDamagedFrameFailsAndTheOthersStayIntact)
+TEST_F(SequenceConvert, ADamagedFrameFailsAndTheOthersStayIntact)
 {
     // One thread count for both runs: the decoder records it among the attributes.
     ASSERT_EQ(convert({"--threads", "2", path("seq.####.ari"), path("good.####.exr")}).exitCode, 0);
@@ -116,7 +116,7 @@ TEST_F(SequenceConvert, aDamagedFrameFailsAndTheOthersStayIntact)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(SequenceConvert, noClobberKeepsFinishedFramesAfterAnInterruptedRun)
+TEST_F(SequenceConvert, NoClobberKeepsFinishedFramesAfterAnInterruptedRun)
 {
     ASSERT_EQ(convert({"--frames", "1001-1004", path("seq.####.ari"), path("o.####.dpx")}).exitCode, 0);
     std::ofstream(path("o.1002.dpx"), std::ios::trunc) << "kept";  // proves the file is not written again
@@ -131,7 +131,7 @@ TEST_F(SequenceConvert, noClobberKeepsFinishedFramesAfterAnInterruptedRun)
     EXPECT_NE(slurp(path("o.1002.dpx")), "kept");
 }
 
-TEST_F(SequenceConvert, parallelJobsWriteTheSameFilesAsOne)
+TEST_F(SequenceConvert, ParallelJobsWriteTheSameFilesAsOne)
 {
     std::filesystem::create_directory(path("one"));
     std::filesystem::create_directory(path("four"));
@@ -148,7 +148,7 @@ TEST_F(SequenceConvert, parallelJobsWriteTheSameFilesAsOne)
     }
 }
 
-TEST_F(SequenceConvert, infoPrintsOneLinePerFrameWithItsTimeCode)
+TEST_F(SequenceConvert, InfoPrintsOneLinePerFrameWithItsTimeCode)
 {
     const auto result = runAri({"info", "--frames", "1001-1003", path("seq.####.ari")}, convertEnvironment);
     ASSERT_EQ(result.exitCode, 0) << result.err;

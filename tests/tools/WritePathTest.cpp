@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(WritePath, publishingNeverFollowsALinkAndNeverReplacesUnderNoClobber)
+TEST_F(WritePath, PublishingNeverFollowsALinkAndNeverReplacesUnderNoClobber)
 {
     // A link at the final name is replaced by the file, never written through.
     std::ofstream(path("victim")) << "precious";
@@ -76,7 +76,7 @@ TEST_F(WritePath, publishingNeverFollowsALinkAndNeverReplacesUnderNoClobber)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(WritePath, everyFormatReplacesALinkAtTheOutputNameWithoutFollowingIt)
+TEST_F(WritePath, EveryFormatReplacesALinkAtTheOutputNameWithoutFollowingIt)
 {
     const std::string file = make("in.ari");
     for (const std::string& ext : everyFormat) {
@@ -92,7 +92,7 @@ TEST_F(WritePath, everyFormatReplacesALinkAtTheOutputNameWithoutFollowingIt)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(WritePath, aLibraryThatFailsFailsOnlyItsFrame)
+TEST_F(WritePath, ALibraryThatFailsFailsOnlyItsFrame)
 {
     // libjpeg refuses more than 65,500 pixels a side; its own handler would end the process.
     const std::vector<std::string> wide = {"--width", "32768", "--height", "2", "--scene", "flat"};
@@ -113,7 +113,7 @@ TEST_F(WritePath, aLibraryThatFailsFailsOnlyItsFrame)
 }
 
 // A folder on a 40 KB tmpfs: every format's frame is larger than the disk.
-TEST_F(WritePath, aFullDiskFailsTheFrameAndLeavesNothing)
+TEST_F(WritePath, AFullDiskFailsTheFrameAndLeavesNothing)
 {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
     const std::string disk = path("disk");
@@ -138,7 +138,7 @@ TEST_F(WritePath, aFullDiskFailsTheFrameAndLeavesNothing)
     ::umount2(disk.c_str(), MNT_DETACH);
 }
 
-TEST_F(WritePath, ioariArgsAreMergedWithTheCommandLine)
+TEST_F(WritePath, IoariArgsAreMergedWithTheCommandLine)
 {
     const std::string file = make("in.ari");
     struct Case {
@@ -169,7 +169,7 @@ TEST_F(WritePath, ioariArgsAreMergedWithTheCommandLine)
     EXPECT_FALSE(std::filesystem::exists(path("refused.exr")));
 }
 
-TEST_F(WritePath, aClosedStdoutEndsTheReportingNotTheWork)
+TEST_F(WritePath, AClosedStdoutEndsTheReportingNotTheWork)
 {
     make("seq.####.ari", {"--frames", "1-6"});
     int pipeEnds[2];
@@ -196,7 +196,7 @@ TEST_F(WritePath, aClosedStdoutEndsTheReportingNotTheWork)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(WritePath, everyFatalSignalRemovesTheFileBeingWritten)
+TEST_F(WritePath, EveryFatalSignalRemovesTheFileBeingWritten)
 {
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGABRT}) {
         const std::string unfinished = path(std::string(temporaryMarker) + std::to_string(signal));
@@ -221,7 +221,7 @@ TEST_F(WritePath, everyFatalSignalRemovesTheFileBeingWritten)
     EXPECT_EQ(nohup.exitCode(), 7);
 }
 
-TEST_F(WritePath, aRunKilledMidSequenceLeavesNoTemporaryFiles)
+TEST_F(WritePath, ARunKilledMidSequenceLeavesNoTemporaryFiles)
 {
     make("big.####.ari", {"--width", "960", "--height", "540", "--scene", "gradient", "--frames", "1-4"});
     for (const int signal : {SIGTERM, SIGUSR1}) {
@@ -248,7 +248,7 @@ TEST_F(WritePath, aRunKilledMidSequenceLeavesNoTemporaryFiles)
     }
 }
 
-TEST_F(WritePath, namesAreTakenAsTheyAreMeant)
+TEST_F(WritePath, NamesAreTakenAsTheyAreMeant)
 {
     // A file that exists is a file, whatever it holds; its output name is taken as given.
     const std::string odd = make("shot@v2.ari");
@@ -262,7 +262,7 @@ TEST_F(WritePath, namesAreTakenAsTheyAreMeant)
     EXPECT_NE(pattern.err.find("missing frames"), std::string::npos) << pattern.err;
 }
 
-TEST_F(WritePath, frameListsOutsideThirtyTwoBitsOrTooLongAreUsageErrors)
+TEST_F(WritePath, FrameListsOutsideThirtyTwoBitsOrTooLongAreUsageErrors)
 {
     make("s.####.ari", {"--frames", "1"});
     for (const std::string frames : {"-9223372036854775808", "-9223372036854775807-9223372036854775807", "99999999999",

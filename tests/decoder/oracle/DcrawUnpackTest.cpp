@@ -60,9 +60,9 @@ std::string runDcraw(const fs::path& file)
     return out;
 }
 
-class DcrawOracle : public ::testing::TestWithParam<std::pair<int, int>> {};
+class DcrawUnpack : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(DcrawOracle, WriterAndUnpackerAgreeWithDcraw)
+TEST_P(DcrawUnpack, WriterAndUnpackerAgreeWithDcraw)
 {
     if (std::system("command -v dcraw >/dev/null 2>&1") != 0) GTEST_SKIP() << "dcraw is not installed";
     const auto [width, height] = GetParam();
@@ -106,7 +106,7 @@ TEST_P(DcrawOracle, WriterAndUnpackerAgreeWithDcraw)
 
 // Widths that are and are not a multiple of the 8-sample packing group, so rows start mid-group.
 // dcraw refuses images smaller than 22 x 22.
-INSTANTIATE_TEST_SUITE_P(Sizes, DcrawOracle,
+INSTANTIATE_TEST_SUITE_P(Sizes, DcrawUnpack,
                          ::testing::Values(std::pair{64, 24}, std::pair{70, 30}, std::pair{30, 22}, std::pair{1926, 24}));
 
 } // namespace
