@@ -98,8 +98,8 @@ TEST(HostileTable, ATruncatedNewerFileIsForcedThenRefused)
 TEST(HostileTable, WhatCannotBeLoadedThrowsTheStreamsErrorSilently)
 {
     TempFiles files;
-    const std::string folder = ::testing::TempDir() + "ioari-hostile-folder-" + std::to_string(getpid());
-    std::filesystem::create_directory(folder);
+    const testsupport::TempFolder directory;
+    const std::string folder = directory.path().string();
     const std::string fifo = folder + "/fifo.ari";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string file = files.write("plain.ari", goodFile());
@@ -115,12 +115,12 @@ TEST(HostileTable, WhatCannotBeLoadedThrowsTheStreamsErrorSilently)
             EXPECT_TRUE(s.lines.empty());
         }
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(HostileTable, AFileThatVanishesBetweenProbeAndDecode)
 {
-    const std::string path = writeTempFile("vanishing.ari", goodFile());
+    TempFiles files;
+    const std::string path = files.write("vanishing.ari", goodFile());
     const auto reader = Plugin::instance().create();
     KelFB::FBInfo info;
     reader->getImageInfo(path, info);

@@ -88,7 +88,8 @@ TEST(OutputLimit, TheDefaultCapRefusesAFourAndAHalfGigabyteFrame)
 {
     auto fileSpec = smallSpec(2880, 32768);
     const auto header = ArriRaw::makeHeader(fileSpec);
-    const std::string path = writeTempFile("tall.ari", {});
+    TempFiles files;
+    const std::string path = files.write("tall.ari", Bytes{});
     const int fd = open(path.c_str(), O_WRONLY);
     ASSERT_EQ(write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
     ASSERT_EQ(ftruncate(fd, 4096 + 2880 * 32768 * 3 / 2), 0);
@@ -99,7 +100,6 @@ TEST(OutputLimit, TheDefaultCapRefusesAFourAndAHalfGigabyteFrame)
     reader->setStringAttribute("downScaleMode", "FOUR_K_FROM_2880PX");
     reader->setDoubleAttribute("anamorphFactor", 4.0);
     const auto seen = refusalsOf(*reader, path, false);
-    std::remove(path.c_str());
     const std::string message =
         "output image 16384 x 46604 needs 4370 MB for its three planes, above the limit of 4096 MB (setting maxImageMB)";
     auto expected = threeTimes(message);
@@ -120,7 +120,8 @@ TEST(OutputLimit, AHostShortOfMemoryGetsAnIOException)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(IOARI_TEST_SANITIZED)
     GTEST_SKIP() << "sanitizers reserve more address space than the limit allows";
 #endif
-    const std::string path = writeTempFile("tall.ari", {});
+    TempFiles files;
+    const std::string path = files.write("tall.ari", Bytes{});
     const auto header = ArriRaw::makeHeader(smallSpec(2880, 32768));
     const int fd = open(path.c_str(), O_WRONLY);
     ASSERT_EQ(write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
@@ -146,7 +147,6 @@ TEST(OutputLimit, AHostShortOfMemoryGetsAnIOException)
             std::cout << error.what() << std::endl;
         }
     });
-    std::remove(path.c_str());
     EXPECT_EQ(child.out, (std::vector<std::string>{"ERROR: ARI: cannot allocate the output image 2880 x 32768",
                                                    "ARI: cannot allocate the output image 2880 x 32768"}));
 }
@@ -155,7 +155,8 @@ TEST(OutputLimit, AHostShortOfMemoryGetsAnIOException)
 // stream opens it.
 TEST(OutputLimitFileSize, AFileLongerThanAnyHeaderCanDescribeIsNotLoaded)
 {
-    const std::string path = writeTempFile("endless.ari", goodFile());
+    TempFiles files;
+    const std::string path = files.write("endless.ari", goodFile());
     ASSERT_EQ(truncate(path.c_str(), 4831838208), 0);
     const auto reader = Plugin::instance().create();
     reader->setIntAttribute("ioMethod", 1);  // buffered reads
@@ -173,7 +174,6 @@ TEST(OutputLimitFileSize, AFileLongerThanAnyHeaderCanDescribeIsNotLoaded)
         }
         EXPECT_EQ(out.lines(), std::vector<std::string>{"ERROR: ARI: reading metadata: " + message});
     }
-    std::remove(path.c_str());
 }
 
 } // namespace

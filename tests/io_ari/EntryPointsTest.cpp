@@ -7,6 +7,7 @@
 #include "IOari.h"
 #include "KelFB/FrameBuffer.h"
 #include "PluginFixture.h"
+#include "TempFolder.h"
 #include "ReaderAccess.h"
 
 namespace ioari::test {
@@ -40,7 +41,8 @@ TEST(EntryPoints, WriteImageDoesNothing)
 {
     const auto reader = Plugin::instance().create();
     KelFB::FrameBuffer fb;
-    const std::string path = ::testing::TempDir() + "ioari-never-written.ari";
+    const testsupport::TempFolder folder;
+    const std::string path = folder.file("never-written.ari");
     reader->writeImage(fb, path, {});
     EXPECT_FALSE(std::ifstream(path).good());
 }

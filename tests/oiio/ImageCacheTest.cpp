@@ -16,7 +16,7 @@ constexpr int threadCount = 8;
 class ImageCacheReads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { useBuiltPlugin(); }
-    TempFolder folder;
+    AriFolder folder;
 };
 
 TEST_F(ImageCacheReads, ImageCacheTilesFromManyThreadsEqualADirectDecode)

@@ -50,7 +50,7 @@ protected:
         return pixels;
     }
 
-    TempFolder folder;
+    AriFolder folder;
 };
 
 TEST_F(ImageInputPlugin, OpenDescribesTheFrameTheReaderProbes)

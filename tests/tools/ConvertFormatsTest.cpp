@@ -141,7 +141,7 @@ TEST_F(ConvertFormats, ReviewShowsMidGreyAtRec709sCode)
     // Video frames are already display-referred: --review leaves them as they are.
     ASSERT_EQ(convert({"--review", "--set", "colorspace=Video_ITU709", file, path("video.png")}).exitCode, 0);
     ASSERT_EQ(convert({"--set", "colorspace=Video_ITU709", file, path("videoPlain.png")}).exitCode, 0);
-    EXPECT_EQ(slurp(path("video.png")), slurp(path("videoPlain.png")));
+    EXPECT_EQ(readText(path("video.png")), readText(path("videoPlain.png")));
 }
 
 TEST_F(ConvertFormats, UsageErrorsExitWithTwoAndWriteNothing)

@@ -1,6 +1,4 @@
 // `ari make` writes files that `ari info` then reports, both run as the real binary.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -9,24 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "RunProgram.h"
+#include "AriProgram.h"
+#include "TempFolder.h"
 
 namespace ari::test {
 namespace {
 
-const std::map<std::string, std::optional<std::string>> cleanEnvironment = {{"IOARI_ARGS", std::nullopt},
-                                                                           {"IOARI_PLUGIN", std::nullopt}};
-
 class InfoAndMake : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::path(::testing::TempDir()) / ("ari-tools-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     // Makes a small file; extra options after the defaults win.
     std::string make(const std::string& name, std::vector<std::string> options = {})
@@ -42,7 +31,7 @@ protected:
     static bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 private:
-    std::filesystem::path folder_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_F(InfoAndMake, TheProbeLineShowsWhatMakeWrote)

@@ -1,13 +1,10 @@
 // `ari settings` end to end: the real ari binary loading the real plug-in.
 #include <gtest/gtest.h>
 
-#include "RunProgram.h"
+#include "AriProgram.h"
 
 namespace ari::test {
 namespace {
-
-const std::map<std::string, std::optional<std::string>> cleanEnvironment = {{"IOARI_ARGS", std::nullopt},
-                                                                           {"IOARI_PLUGIN", std::nullopt}};
 
 std::string settingsJson(const std::string& debayer, const std::string& colorspace, const std::string& downScaleMode,
                          const std::string& anamorphFactor, int sharpness, int proxyFactor, int iso, int colorimetric)
