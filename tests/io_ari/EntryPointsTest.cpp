@@ -1,14 +1,10 @@
-// The plug-in's boundary: what the shared object exports, destroy, writeImage, the thread count.
+// The plug-in's boundary: what the shared object exports, destroy, writeImage.
 #include <cstdio>
 #include <set>
 
-#include <boost/thread/thread.hpp>
-
-#include "IOari.h"
 #include "KelFB/FrameBuffer.h"
 #include "PluginFixture.h"
 #include "TempFolder.h"
-#include "ReaderAccess.h"
 
 namespace ioari::test {
 namespace {
@@ -45,28 +41,6 @@ TEST(EntryPoints, WriteImageDoesNothing)
     const std::string path = folder.file("never-written.ari");
     reader->writeImage(fb, path, {});
     EXPECT_FALSE(std::ifstream(path).good());
-}
-
-TEST(EntryPoints, AutomaticThreadsAreThreeQuartersOfTheHardwareRounded)
-{
-    const std::pair<unsigned, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {6, 5}, {8, 6}, {16, 12}, {64, 48}};
-    for (const auto& [hardware, threads] : cases) EXPECT_EQ(KelFB::IOari::automaticThreads(hardware), threads) << hardware;
-}
-
-TEST(EntryPoints, SetThreadsStoresEverythingButMinusOneAsGiven)
-{
-    const auto reader = Plugin::instance().create();
-    auto& ioari = asReader(*reader);
-    const int automatic = KelFB::IOari::automaticThreads(boost::thread::hardware_concurrency());
-    EXPECT_EQ(ioari.threads(), automatic);  // the constructor asks for the automatic count
-    ioari.setThreads(0);
-    EXPECT_EQ(ioari.threads(), 0);
-    ioari.setThreads(-2);
-    EXPECT_EQ(ioari.threads(), -2);
-    ioari.setThreads(7);
-    EXPECT_EQ(ioari.threads(), 7);
-    ioari.setThreads(-1);
-    EXPECT_EQ(ioari.threads(), automatic);
 }
 
 } // namespace

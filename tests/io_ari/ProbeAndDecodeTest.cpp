@@ -6,7 +6,6 @@
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "PluginFixture.h"
-#include "ReaderAccess.h"
 
 namespace ioari::test {
 namespace {
@@ -159,11 +158,16 @@ TEST(ProbeAndDecode, TheDecoderGetsTheReadersThreadCount)
 {
     TempFiles files;
     const std::string path = files.write("threads.ari", smallSpec());
-    const auto reader = Plugin::instance().create();
-    asReader(*reader).setThreads(3);
-    KelFB::FBInfo info;
-    reader->getImageInfo(path, info);
-    EXPECT_EQ(info.metadata.attribute<int>("ARRI-Decoder/NumCPUs")->value(), 3);
+    // The thread count is a start-up option only; the child keeps IOARI_ARGS away from the others.
+    const ChildOutput child = runInChild([&] {
+        setenv("IOARI_ARGS", "--threads=3", 1);
+        const auto reader = Plugin::instance().create();
+        KelFB::FBInfo info;
+        reader->getImageInfo(path, info);
+        std::cout << info.metadata.attribute<int>("ARRI-Decoder/NumCPUs")->value() << std::endl;
+    });
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, std::vector<std::string>{"3"});
 }
 
 } // namespace

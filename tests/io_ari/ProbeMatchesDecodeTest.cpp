@@ -16,7 +16,6 @@
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/IOException.h"
 #include "PluginFixture.h"
-#include "ReaderAccess.h"
 #include "SettingNames.h"
 
 namespace ioari::test {
@@ -120,7 +119,7 @@ TEST(ProbeMatchesDecode, OverEveryModeAndManyActiveAreas)
             reader->setStringAttribute("downScaleMode", name);
             if (extra.proxyFactor > 0) reader->setIntAttribute("proxyFactor", extra.proxyFactor);
             if (extra.anamorphFactor > 0) reader->setDoubleAttribute("anamorphFactor", extra.anamorphFactor);
-            ASSERT_EQ(asReader(*reader).settings().downScaleMode, mode) << name;
+            ASSERT_EQ(reader->getStringAttribute("downScaleMode"), downscaleModeName(mode).value_or("")) << name;
             bool succeeded = false;
             for (const int height : heights) {
                 SCOPED_TRACE(name + " " + extra.name + ", active area " + std::to_string(width) + " x " +
