@@ -42,9 +42,10 @@ long peakKilobytesOf(const std::function<void()>& body, std::vector<std::string>
     return -1;
 }
 
-// Far above what the reader needs for these small frames (a few MB), far below any whole-file load
-// or any allocation for a frame a header claims (hundreds of MB and up).
-constexpr long fixedAllowanceKB = 16 * 1024;
+// Well above what the reader needs for these small frames (3 MB; 10 MB under AddressSanitizer,
+// more threads adding a little), far below any whole-file load or any allocation for a frame a
+// header claims (hundreds of MB and up).
+constexpr long fixedAllowanceKB = 32 * 1024;
 
 // The planes of a 64 x 36 frame: three of 16-bit samples.
 constexpr long goodFramePlanesBytes = 64 * 36 * 3 * 2;
