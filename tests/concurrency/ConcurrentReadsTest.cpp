@@ -91,7 +91,7 @@ void configure(KelFB::FrameBufferIO& reader, int variant)
 
 // Fixed settings, one reader per thread and one reader shared by all: every decode of every file
 // equals the decode made alone.
-TEST(Concurrency, fixedSettingsGiveTheSameFramesAsADecodeAlone)
+TEST(ConcurrentReads, FixedSettingsGiveTheSameFramesAsADecodeAlone)
 {
     Fixture fixture;
     const auto quiet = std::make_unique<CapturedFd>(1);  // the newer file's version lines
@@ -133,7 +133,7 @@ TEST(Concurrency, fixedSettingsGiveTheSameFramesAsADecodeAlone)
 
 // One reader, settings changed all the while by another thread: each frame is whatever some mix
 // of the settings gives, but it is whole, and nothing but an IOException ever leaves the reader.
-TEST(Concurrency, settingsChangingDuringDecodesLeaveEveryFrameWhole)
+TEST(ConcurrentReads, SettingsChangingDuringDecodesLeaveEveryFrameWhole)
 {
     Fixture fixture;
     const auto quiet = std::make_unique<CapturedFd>(1);
@@ -178,7 +178,7 @@ TEST(Concurrency, settingsChangingDuringDecodesLeaveEveryFrameWhole)
 }
 
 // Readers made and destroyed on many threads while others decode.
-TEST(Concurrency, readersComeAndGoWhileOthersDecode)
+TEST(ConcurrentReads, ReadersComeAndGoWhileOthersDecode)
 {
     Fixture fixture;
     const auto quiet = std::make_unique<CapturedFd>(1);

@@ -15,9 +15,25 @@
 #include <tuple>
 #include <vector>
 
-#include "TempDir.h"
+#include "FileContents.h"
+#include "TempFolder.h"
 
 namespace {
+
+using testsupport::readBytes;
+using testsupport::TempFolder;
+
+// Bytes that differ from their neighbours and from any shifted copy, so a misplaced chunk shows.
+std::vector<unsigned char> patternBytes(std::size_t size, unsigned seed = 1)
+{
+    std::vector<unsigned char> bytes(size);
+    unsigned state = seed * 2654435761u + 12345u;
+    for (auto& b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<unsigned char>(state >> 24);
+    }
+    return bytes;
+}
 
 using KelUtil::FileStream;
 using KelUtil::FileStreamError;
@@ -50,17 +66,17 @@ protected:
     {
         if (location() == Location::SharedMemory) {
             if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
-            dir_ = std::make_unique<TempDir>("/dev/shm");
+            dir_ = std::make_unique<TempFolder>("/dev/shm");
         } else {
-            dir_ = std::make_unique<TempDir>();
+            dir_ = std::make_unique<TempFolder>();
         }
     }
     FileStream::Type type() const { return std::get<0>(GetParam()); }
     Location location() const { return std::get<1>(GetParam()); }
-    const TempDir& dir() const { return *dir_; }
+    const TempFolder& dir() const { return *dir_; }
 
 private:
-    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<TempFolder> dir_;
 };
 
 // Sizes around the I/O size (8192 here) and around the 4096-byte direct-read alignment, plus
@@ -98,7 +114,7 @@ TEST_P(FileStreamMethod, BufferIsWritableAndPrivate)
         FileStream again(path, type(), 4096, 4, true);
         EXPECT_EQ(bytesOf(again), original);
     }
-    EXPECT_EQ(readWholeFile(path), original);
+    EXPECT_EQ(readBytes(path), original);
 }
 
 // With an extent the stream loads only what the file's head asks for: here its first eight bytes
@@ -191,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(AllMethods, FileStreamMethod,
 
 TEST(FileStream, UnknownTypeLoadsWithBufferedReads)
 {
-    TempDir dir;
+    TempFolder dir;
     const auto expected = patternBytes(10000);
     const std::string path = dir.write("unknown", expected);
     for (const int raw : {-1, 3, 1000}) {
@@ -204,7 +220,7 @@ TEST(FileStream, UnknownTypeLoadsWithBufferedReads)
 // A FIFO would block an ordinary open until a writer comes; the stream refuses it at once.
 TEST(FileStream, FifoIsRefusedWithoutBlocking)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = (dir.path() / "fifo").string();
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     try {
@@ -222,7 +238,7 @@ TEST(FileStream, FileShorterThanItsReportedSizeYieldsTheBytesRead)
     const std::string path = "/sys/devices/system/cpu/online";
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) GTEST_SKIP() << "no " << path;
-    const auto expected = readWholeFile(path);
+    const auto expected = readBytes(path);
     ASSERT_LT(expected.size(), std::size_t(status.st_size));
     // sysfs refuses both O_DIRECT and mappings, so this also takes both fall-backs to plain reads.
     for (const auto type : {FileStream::Buffered, FileStream::MemoryMap, FileStream::DirectIO}) {

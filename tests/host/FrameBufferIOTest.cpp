@@ -104,7 +104,7 @@ TEST(FrameBufferIO, EachSettingKindHasItsOwnStore)
     EXPECT_EQ(reader.getIntAttribute("X"), 0);  // names are case-sensitive
 }
 
-TEST(StreamingFrameBufferIO, KeepsTheStreamingValuesAsConstructed)
+TEST(FrameBufferIOStreaming, KeepsTheStreamingValuesAsConstructed)
 {
     const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
     const StreamingReader reader(StreamingFrameBufferIO::IOType(9), huge, -5);
@@ -115,7 +115,7 @@ TEST(StreamingFrameBufferIO, KeepsTheStreamingValuesAsConstructed)
     EXPECT_EQ(reader.getIntAttribute("ioMaxAsync"), -5);
 }
 
-TEST(StreamingFrameBufferIO, AnswersItsTwoSettingsAndPassesOthersOn)
+TEST(FrameBufferIOStreaming, AnswersItsTwoSettingsAndPassesOthersOn)
 {
     StreamingReader reader(StreamingFrameBufferIO::MemoryMappedIO, 61440, 16);
     const struct {
@@ -141,7 +141,7 @@ TEST(StreamingFrameBufferIO, AnswersItsTwoSettingsAndPassesOthersOn)
 }
 
 // Streaming into an exception must keep its type, or a host catching IOException misses it.
-TEST(IOException, StreamedMessageKeepsTheThrownType)
+TEST(FrameBufferIOException, StreamedMessageKeepsTheThrownType)
 {
     try {
         throw KelFB::IOException() << "ARI: " << 42 << ' ' << 0.5;

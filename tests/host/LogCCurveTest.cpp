@@ -104,7 +104,7 @@ TEST(LogCCurve, FrameBufferGetsTheNineValuesOnceInOrder)
     }
 }
 
-TEST(ColorSpace, NamesAreDistinctAndStable)
+TEST(LogCCurveColorSpaceNames, NamesAreDistinctAndStable)
 {
     const std::vector<const std::string*> names = {
         &ColorSpace::ACES(),          &ColorSpace::ArriLogC(),          &ColorSpace::ArriLogCFilm(),

@@ -59,7 +59,7 @@ Seen decode(const std::string& path, const std::string& debayer = "ADA_5_SW")
     return seen([&] { reader->readImage(fb, path, {}); });
 }
 
-TEST(HostileFiles, eachRefusalPrintsOneLineAndThrowsItsMessage)
+TEST(HostileTable, EachRefusalPrintsOneLineAndThrowsItsMessage)
 {
     TempFiles files;
     for (const auto& refusal : refusals()) {
@@ -75,7 +75,7 @@ TEST(HostileFiles, eachRefusalPrintsOneLineAndThrowsItsMessage)
 
 const std::string forcing = "Forcing this file to be decoded using SDK 8 (ImageContentInformation.Version = 8)";
 
-TEST(HostileFiles, aTruncatedNewerFileIsForcedThenRefused)
+TEST(HostileTable, ATruncatedNewerFileIsForcedThenRefused)
 {
     TempFiles files;
     const std::string cut = files.write("newer-cut.ari", newerThanTheDecoder(5000));
@@ -95,11 +95,11 @@ TEST(HostileFiles, aTruncatedNewerFileIsForcedThenRefused)
 }
 
 // Files the host's file stream cannot load: its error passes through untouched, nothing printed.
-TEST(HostileFiles, whatCannotBeLoadedThrowsTheStreamsErrorSilently)
+TEST(HostileTable, WhatCannotBeLoadedThrowsTheStreamsErrorSilently)
 {
     TempFiles files;
-    const std::string folder = ::testing::TempDir() + "ioari-hostile-folder-" + std::to_string(getpid());
-    std::filesystem::create_directory(folder);
+    const testsupport::TempFolder directory;
+    const std::string folder = directory.path().string();
     const std::string fifo = folder + "/fifo.ari";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string file = files.write("plain.ari", goodFile());
@@ -115,12 +115,12 @@ TEST(HostileFiles, whatCannotBeLoadedThrowsTheStreamsErrorSilently)
             EXPECT_TRUE(s.lines.empty());
         }
     }
-    std::filesystem::remove_all(folder);
 }
 
-TEST(HostileFiles, aFileThatVanishesBetweenProbeAndDecode)
+TEST(HostileTable, AFileThatVanishesBetweenProbeAndDecode)
 {
-    const std::string path = writeTempFile("vanishing.ari", goodFile());
+    TempFiles files;
+    const std::string path = files.write("vanishing.ari", goodFile());
     const auto reader = Plugin::instance().create();
     KelFB::FBInfo info;
     reader->getImageInfo(path, info);
@@ -134,7 +134,7 @@ TEST(HostileFiles, aFileThatVanishesBetweenProbeAndDecode)
 
 // Root reads whatever the mode says, so as root the probe runs in a child that has become
 // "nobody" first.
-TEST(HostileFiles, anUnreadableFile)
+TEST(HostileTable, AnUnreadableFile)
 {
     TempFiles files;
     const std::string path = files.write("unreadable.ari", goodFile());
@@ -155,7 +155,7 @@ TEST(HostileFiles, anUnreadableFile)
 
 // Headers that are strange but leave a decodable frame: non-finite floats everywhere, areas that
 // do not fit the raster. Each decodes to full, finite planes of the size the probe announced.
-TEST(HostileFiles, strangeButDecodableHeadersGiveFullFiniteFrames)
+TEST(HostileTable, StrangeButDecodableHeadersGiveFullFiniteFrames)
 {
     TempFiles files;
     using Area = ArriRawMeta::SensorArea;

@@ -54,7 +54,7 @@ std::vector<std::string> threeTimes(const std::string& message)
     return expected;
 }
 
-TEST(OutputLimit, aFrameAboveTheCapIsRefusedBeforeAllocating)
+TEST(OutputLimit, AFrameAboveTheCapIsRefusedBeforeAllocating)
 {
     TempFiles files;
     const std::string path = files.write("512.ari", smallSpec(512, 512));
@@ -69,7 +69,7 @@ TEST(OutputLimit, aFrameAboveTheCapIsRefusedBeforeAllocating)
     EXPECT_EQ(fb.width(), 512);
 }
 
-TEST(OutputLimit, theSettingDefaultsTo4096AndIsAtLeastOne)
+TEST(OutputLimit, TheSettingDefaultsTo4096AndIsAtLeastOne)
 {
     const auto reader = Plugin::instance().create();
     EXPECT_EQ(reader->getIntAttribute("maxImageMB"), 4096);
@@ -84,11 +84,12 @@ TEST(OutputLimit, theSettingDefaultsTo4096AndIsAtLeastOne)
 // A 135 MiB file (sparse: only its header is written) whose settings ask for a 4.5 GB frame:
 // up-scaled to 4096 wide and stretched 4 times. The default cap refuses it; only the file's
 // header page is ever touched.
-TEST(OutputLimit, theDefaultCapRefusesAFourAndAHalfGigabyteFrame)
+TEST(OutputLimit, TheDefaultCapRefusesAFourAndAHalfGigabyteFrame)
 {
     auto fileSpec = smallSpec(2880, 32768);
     const auto header = ArriRaw::makeHeader(fileSpec);
-    const std::string path = writeTempFile("tall.ari", {});
+    TempFiles files;
+    const std::string path = files.write("tall.ari", Bytes{});
     const int fd = open(path.c_str(), O_WRONLY);
     ASSERT_EQ(write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
     ASSERT_EQ(ftruncate(fd, 4096 + 2880 * 32768 * 3 / 2), 0);
@@ -99,7 +100,6 @@ TEST(OutputLimit, theDefaultCapRefusesAFourAndAHalfGigabyteFrame)
     reader->setStringAttribute("downScaleMode", "FOUR_K_FROM_2880PX");
     reader->setDoubleAttribute("anamorphFactor", 4.0);
     const auto seen = refusalsOf(*reader, path, false);
-    std::remove(path.c_str());
     const std::string message =
         "output image 16384 x 46604 needs 4370 MB for its three planes, above the limit of 4096 MB (setting maxImageMB)";
     auto expected = threeTimes(message);
@@ -110,7 +110,7 @@ TEST(OutputLimit, theDefaultCapRefusesAFourAndAHalfGigabyteFrame)
 // Below the cap but more than the process may have (an address-space limit in a child): the host
 // sees an IOException, not std::bad_alloc. Address-sanitized builds reserve too much address
 // space for such a limit and skip this.
-TEST(OutputLimit, aHostShortOfMemoryGetsAnIOException)
+TEST(OutputLimit, AHostShortOfMemoryGetsAnIOException)
 {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -120,7 +120,8 @@ TEST(OutputLimit, aHostShortOfMemoryGetsAnIOException)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(IOARI_TEST_SANITIZED)
     GTEST_SKIP() << "sanitizers reserve more address space than the limit allows";
 #endif
-    const std::string path = writeTempFile("tall.ari", {});
+    TempFiles files;
+    const std::string path = files.write("tall.ari", Bytes{});
     const auto header = ArriRaw::makeHeader(smallSpec(2880, 32768));
     const int fd = open(path.c_str(), O_WRONLY);
     ASSERT_EQ(write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
@@ -146,16 +147,16 @@ TEST(OutputLimit, aHostShortOfMemoryGetsAnIOException)
             std::cout << error.what() << std::endl;
         }
     });
-    std::remove(path.c_str());
     EXPECT_EQ(child.out, (std::vector<std::string>{"ERROR: ARI: cannot allocate the output image 2880 x 32768",
                                                    "ARI: cannot allocate the output image 2880 x 32768"}));
 }
 
 // A sparse file one byte longer than the largest a header can describe is refused before the
 // stream opens it.
-TEST(FileLimit, aFileLongerThanAnyHeaderCanDescribeIsNotLoaded)
+TEST(OutputLimitFileSize, AFileLongerThanAnyHeaderCanDescribeIsNotLoaded)
 {
-    const std::string path = writeTempFile("endless.ari", goodFile());
+    TempFiles files;
+    const std::string path = files.write("endless.ari", goodFile());
     ASSERT_EQ(truncate(path.c_str(), 4831838208), 0);
     const auto reader = Plugin::instance().create();
     reader->setIntAttribute("ioMethod", 1);  // buffered reads
@@ -173,7 +174,6 @@ TEST(FileLimit, aFileLongerThanAnyHeaderCanDescribeIsNotLoaded)
         }
         EXPECT_EQ(out.lines(), std::vector<std::string>{"ERROR: ARI: reading metadata: " + message});
     }
-    std::remove(path.c_str());
 }
 
 } // namespace

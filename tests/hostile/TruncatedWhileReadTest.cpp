@@ -64,7 +64,7 @@ private:
     std::thread thread_;
 };
 
-TEST(TruncatedWhileRead, bufferedAndDirectReadsSucceedOrThrowTheHostsException)
+TEST(TruncatedWhileRead, BufferedAndDirectReadsSucceedOrThrowTheHostsException)
 {
     constexpr int width = 512, height = 256, callsPerMethod = 100;
     const Bytes frame = ArriRaw::makeArriFile(smallSpec(width, height), ArriRaw::Scene::Gradient);

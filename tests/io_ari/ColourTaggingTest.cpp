@@ -62,7 +62,7 @@ std::vector<TagCase> tagCases()
     return cases;
 }
 
-TEST(ColourTagging, everyColourSpaceAndColorimetricState)
+TEST(ColourTagging, EveryColourSpaceAndColorimetricState)
 {
     TempFiles files;
     const std::string path = files.write("tag.ari", smallSpec());
@@ -83,7 +83,7 @@ TEST(ColourTagging, everyColourSpaceAndColorimetricState)
     }
 }
 
-TEST(ColourTagging, logCAndDecoderAttributesDescribeTheSettingsInForce)
+TEST(ColourTagging, LogCAndDecoderAttributesDescribeTheSettingsInForce)
 {
     TempFiles files;
     auto fileSpec = smallSpec();

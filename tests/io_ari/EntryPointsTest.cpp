@@ -1,13 +1,10 @@
-// The plug-in's boundary: what the shared object exports, destroy, writeImage, the thread count.
+// The plug-in's boundary: what the shared object exports, destroy, writeImage.
 #include <cstdio>
 #include <set>
 
-#include <boost/thread/thread.hpp>
-
-#include "IOari.h"
 #include "KelFB/FrameBuffer.h"
 #include "PluginFixture.h"
-#include "ReaderAccess.h"
+#include "TempFolder.h"
 
 namespace ioari::test {
 namespace {
@@ -29,42 +26,21 @@ std::set<std::string> exportedFunctions()
     return names;
 }
 
-TEST(EntryPoints, onlyCreateAndDestroyAreExported)
+TEST(EntryPoints, OnlyCreateAndDestroyAreExported)
 {
     EXPECT_EQ(exportedFunctions(), (std::set<std::string>{"create", "destroy"}));
 }
 
-TEST(EntryPoints, destroyIgnoresNull) { Plugin::instance().destroy(nullptr); }
+TEST(EntryPoints, DestroyIgnoresNull) { Plugin::instance().destroy(nullptr); }
 
-TEST(EntryPoints, writeImageDoesNothing)
+TEST(EntryPoints, WriteImageDoesNothing)
 {
     const auto reader = Plugin::instance().create();
     KelFB::FrameBuffer fb;
-    const std::string path = ::testing::TempDir() + "ioari-never-written.ari";
+    const testsupport::TempFolder folder;
+    const std::string path = folder.file("never-written.ari");
     reader->writeImage(fb, path, {});
     EXPECT_FALSE(std::ifstream(path).good());
-}
-
-TEST(EntryPoints, automaticThreadsAreThreeQuartersOfTheHardwareRounded)
-{
-    const std::pair<unsigned, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {6, 5}, {8, 6}, {16, 12}, {64, 48}};
-    for (const auto& [hardware, threads] : cases) EXPECT_EQ(KelFB::IOari::automaticThreads(hardware), threads) << hardware;
-}
-
-TEST(EntryPoints, setThreadsStoresEverythingButMinusOneAsGiven)
-{
-    const auto reader = Plugin::instance().create();
-    auto& ioari = asReader(*reader);
-    const int automatic = KelFB::IOari::automaticThreads(boost::thread::hardware_concurrency());
-    EXPECT_EQ(ioari.threads(), automatic);  // the constructor asks for the automatic count
-    ioari.setThreads(0);
-    EXPECT_EQ(ioari.threads(), 0);
-    ioari.setThreads(-2);
-    EXPECT_EQ(ioari.threads(), -2);
-    ioari.setThreads(7);
-    EXPECT_EQ(ioari.threads(), 7);
-    ioari.setThreads(-1);
-    EXPECT_EQ(ioari.threads(), automatic);
 }
 
 } // namespace

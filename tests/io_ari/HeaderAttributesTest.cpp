@@ -38,7 +38,7 @@ std::vector<std::string> describe(const KelFB::FrameBuffer& fb)
     return lines;
 }
 
-TEST(HeaderAttributes, probeAndDecodeAgree)
+TEST(HeaderAttributes, ProbeAndDecodeAgree)
 {
     auto desc = smallSpec();
     desc.colorMatrix = std::array<float, 12>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};

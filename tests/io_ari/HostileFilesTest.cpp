@@ -46,7 +46,7 @@ std::vector<std::uint8_t> damaged(const std::vector<std::uint8_t>& good, std::mt
     return bytes;
 }
 
-TEST(HostileFiles, everyDamagedFileIsDecodedOrRefusedWithAnIOException)
+TEST(HostileFiles, EveryDamagedFileIsDecodedOrRefusedWithAnIOException)
 {
     TempFiles files;
     std::mt19937 random(2024);

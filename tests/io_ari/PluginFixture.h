@@ -56,16 +56,8 @@ private:
     void (*destroy_)(KelFB::FrameBufferIO*) = nullptr;
 };
 
-using testsupport::slurp;
-inline std::string readWholeFile(const std::string& path) { return slurp(path); }
-
-inline std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using testsupport::readText;
+using testsupport::splitLines;
 
 // Sends a file descriptor (1 or 2) to a temporary file while it lives; text() gives what was
 // written so far.
@@ -92,17 +84,12 @@ public:
     std::string text()
     {
         flushAll();
-        return readWholeFile(path_);
+        return readText(path_);
     }
     std::vector<std::string> lines() { return splitLines(text()); }
 
 private:
-    static void flushAll()
-    {
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-    }
+    static void flushAll() { testsupport::flushAllStreams(); }
     void restore()
     {
         if (saved_ < 0) return;

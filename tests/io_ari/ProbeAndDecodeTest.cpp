@@ -8,7 +8,6 @@
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "PluginFixture.h"
-#include "ReaderAccess.h"
 
 namespace ioari::test {
 namespace {
@@ -46,7 +45,7 @@ std::vector<SizeCase> sizeCases()
     };
 }
 
-TEST(ProbeAndDecode, probeAndDecodeAgreeOnTheSize)
+TEST(ProbeAndDecode, ProbeAndDecodeAgreeOnTheSize)
 {
     TempFiles files;
     for (const auto& c : sizeCases()) {
@@ -79,7 +78,7 @@ TEST(ProbeAndDecode, probeAndDecodeAgreeOnTheSize)
 // The reader's default down-scale mode is the native mode of the usable active area, the one
 // the decoder takes from the header: an odd stored width is trimmed, an area that leaves the
 // raster counts as the raster.
-TEST(ProbeAndDecode, theDefaultDownscaleModeIsTheNativeModeOfTheUsableActiveArea)
+TEST(ProbeAndDecode, TheDefaultDownscaleModeIsTheNativeModeOfTheUsableActiveArea)
 {
     struct Case {
         const char* title;
@@ -109,7 +108,7 @@ TEST(ProbeAndDecode, theDefaultDownscaleModeIsTheNativeModeOfTheUsableActiveArea
     }
 }
 
-TEST(ProbeAndDecode, acesGivesHalfFloatsAndEveryOtherSpaceSixteenBits)
+TEST(ProbeAndDecode, AcesGivesHalfFloatsAndEveryOtherSpaceSixteenBits)
 {
     TempFiles files;
     const std::string path = files.write("types.ari", smallSpec());
@@ -133,7 +132,7 @@ TEST(ProbeAndDecode, acesGivesHalfFloatsAndEveryOtherSpaceSixteenBits)
     }
 }
 
-TEST(ProbeAndDecode, theFlipGivesTheOrientationOfEveryPlane)
+TEST(ProbeAndDecode, TheFlipGivesTheOrientationOfEveryPlane)
 {
     TempFiles files;
     const std::pair<std::uint32_t, FrameBuffer::Orientation> cases[] = {
@@ -155,7 +154,7 @@ TEST(ProbeAndDecode, theFlipGivesTheOrientationOfEveryPlane)
     }
 }
 
-TEST(ProbeAndDecode, aDecodedFrameCarriesPixelsAndTheHeaderAttributes)
+TEST(ProbeAndDecode, ADecodedFrameCarriesPixelsAndTheHeaderAttributes)
 {
     TempFiles files;
     const std::string path = files.write("pixels.ari", smallSpec(), ArriRaw::Scene::Gradient);
@@ -171,7 +170,7 @@ TEST(ProbeAndDecode, aDecodedFrameCarriesPixelsAndTheHeaderAttributes)
     ASSERT_NE(fb.attribute<int>("ARRI-Content/Version"), nullptr);
 }
 
-TEST(ProbeAndDecode, theAutomaticDownscaleModeFollowsTheActiveWidth)
+TEST(ProbeAndDecode, TheAutomaticDownscaleModeFollowsTheActiveWidth)
 {
     TempFiles files;
     const auto reader = Plugin::instance().create();
@@ -190,15 +189,20 @@ TEST(ProbeAndDecode, theAutomaticDownscaleModeFollowsTheActiveWidth)
     EXPECT_EQ(narrow.width, 1920);
 }
 
-TEST(ProbeAndDecode, theDecoderGetsTheReadersThreadCount)
+TEST(ProbeAndDecode, TheDecoderGetsTheReadersThreadCount)
 {
     TempFiles files;
     const std::string path = files.write("threads.ari", smallSpec());
-    const auto reader = Plugin::instance().create();
-    asReader(*reader).setThreads(3);
-    KelFB::FBInfo info;
-    reader->getImageInfo(path, info);
-    EXPECT_EQ(info.metadata.attribute<int>("ARRI-Decoder/NumCPUs")->value(), 3);
+    // The thread count is a start-up option only; the child keeps IOARI_ARGS away from the others.
+    const ChildOutput child = runInChild([&] {
+        setenv("IOARI_ARGS", "--threads=3", 1);
+        const auto reader = Plugin::instance().create();
+        KelFB::FBInfo info;
+        reader->getImageInfo(path, info);
+        std::cout << info.metadata.attribute<int>("ARRI-Decoder/NumCPUs")->value() << std::endl;
+    });
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, std::vector<std::string>{"3"});
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/IOException.h"
 #include "PluginFixture.h"
-#include "ReaderAccess.h"
 #include "SettingNames.h"
 
 namespace ioari::test {
@@ -102,7 +101,7 @@ struct OnTop {
     double anamorphFactor;  // 0: the file's
 };
 
-TEST(ProbeMatchesDecode, overEveryModeAndManyActiveAreas)
+TEST(ProbeMatchesDecode, OverEveryModeAndManyActiveAreas)
 {
     // Up-scales beyond 8 sit at low heights; the scaling modes first succeed between 128 and 288.
     const int heights[] = {2, 64, 128, 136, 144, 202, 240, 288, 320};
@@ -120,7 +119,7 @@ TEST(ProbeMatchesDecode, overEveryModeAndManyActiveAreas)
             reader->setStringAttribute("downScaleMode", name);
             if (extra.proxyFactor > 0) reader->setIntAttribute("proxyFactor", extra.proxyFactor);
             if (extra.anamorphFactor > 0) reader->setDoubleAttribute("anamorphFactor", extra.anamorphFactor);
-            ASSERT_EQ(asReader(*reader).settings().downScaleMode, mode) << name;
+            ASSERT_EQ(reader->getStringAttribute("downScaleMode"), downscaleModeName(mode).value_or("")) << name;
             bool succeeded = false;
             for (const int height : heights) {
                 SCOPED_TRACE(name + " " + extra.name + ", active area " + std::to_string(width) + " x " +
@@ -144,7 +143,7 @@ TEST(ProbeMatchesDecode, overEveryModeAndManyActiveAreas)
 }
 
 // What the user sees for one of them: the render's own message, from the probe as from the decode.
-TEST(ProbeMatchesDecode, aTwoKFrameFromTwoRowsIsRefusedByTheProbe)
+TEST(ProbeMatchesDecode, ATwoKFrameFromTwoRowsIsRefusedByTheProbe)
 {
     TempFiles files;
     const std::string path = sparseFile(files, 2880, 2);

@@ -25,7 +25,7 @@ std::string forcingLine(const char* level)
 
 int decodedContentVersion(const FrameBuffer& fb) { return fb.attribute<int>("ARRI-Content/Version")->value(); }
 
-TEST(ContentVersion, aNewerFileWarnsOnceOnDecodeAndOnEveryProbe)
+TEST(ReadFailuresContentVersion, ANewerFileWarnsOnceOnDecodeAndOnEveryProbe)
 {
     TempFiles files;
     auto fileSpec = smallSpec();
@@ -57,7 +57,7 @@ TEST(ContentVersion, aNewerFileWarnsOnceOnDecodeAndOnEveryProbe)
     EXPECT_EQ(info2.width, 64);
 }
 
-TEST(ContentVersion, theWarningIsPerReader)
+TEST(ReadFailuresContentVersion, TheWarningIsPerReader)
 {
     TempFiles files;
     auto fileSpec = smallSpec();
@@ -74,7 +74,7 @@ TEST(ContentVersion, theWarningIsPerReader)
     }
 }
 
-TEST(ContentVersion, concurrentDecodesStillWarnOnce)
+TEST(ReadFailuresContentVersion, ConcurrentDecodesStillWarnOnce)
 {
     TempFiles files;
     auto fileSpec = smallSpec();
@@ -93,7 +93,7 @@ TEST(ContentVersion, concurrentDecodesStillWarnOnce)
     EXPECT_EQ(out.lines().size(), 3u);
 }
 
-TEST(ContentVersion, equalVersionsOrHeaderVersionFourChangeNothing)
+TEST(ReadFailuresContentVersion, EqualVersionsOrHeaderVersionFourChangeNothing)
 {
     TempFiles files;
     struct Case {
@@ -156,7 +156,7 @@ void expectRefused(const std::string& path, const std::string& linePrefix, const
     }
 }
 
-TEST(ReadFailures, filesTheDecoderRefusesPrintOneLineAndThrow)
+TEST(ReadFailures, FilesTheDecoderRefusesPrintOneLineAndThrow)
 {
     TempFiles files;
     const auto good = ArriRaw::makeArriFile(smallSpec(), ArriRaw::Scene::Flat);
@@ -195,7 +195,7 @@ TEST(ReadFailures, filesTheDecoderRefusesPrintOneLineAndThrow)
                   "data offset past the end");
 }
 
-TEST(ReadFailures, aMissingFileThrowsTheStreamsErrorAndPrintsNothing)
+TEST(ReadFailures, AMissingFileThrowsTheStreamsErrorAndPrintsNothing)
 {
     const auto reader = Plugin::instance().create();
     CapturedFd out(1);
@@ -204,7 +204,7 @@ TEST(ReadFailures, aMissingFileThrowsTheStreamsErrorAndPrintsNothing)
     EXPECT_EQ(out.text(), "");
 }
 
-TEST(ReadFailures, theFastPathRefusesAFullAreaOutsideTheRaster)
+TEST(ReadFailures, TheFastPathRefusesAFullAreaOutsideTheRaster)
 {
     TempFiles files;
     auto fileSpec = smallSpec();

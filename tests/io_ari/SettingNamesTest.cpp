@@ -82,7 +82,7 @@ const NameCase nameCases[] = {
     {"downScaleMode", "ZZFOUR_K_DCI_1_78_FROM_3414PX", "FOUR_K_DCI_1_78_FROM_3414PX"},
 };
 
-TEST(SettingNames, writtenNamesReadBackUnderTheReportedName)
+TEST(SettingNames, WrittenNamesReadBackUnderTheReportedName)
 {
     for (const auto& c : nameCases) {
         const auto reader = Plugin::instance().create();
@@ -91,7 +91,7 @@ TEST(SettingNames, writtenNamesReadBackUnderTheReportedName)
     }
 }
 
-TEST(SettingNames, everyDownscaleNameButTheFourKDciOneRoundTrips)
+TEST(SettingNames, EveryDownscaleNameButTheFourKDciOneRoundTrips)
 {
     const auto reader = Plugin::instance().create();
     for (std::size_t n = 0; n < downscaleNames.size(); ++n) {
@@ -102,7 +102,7 @@ TEST(SettingNames, everyDownscaleNameButTheFourKDciOneRoundTrips)
     }
 }
 
-TEST(SettingNames, theReportedNameOfMode82IsNotASetterName)
+TEST(SettingNames, TheReportedNameOfMode82IsNotASetterName)
 {
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("downScaleMode", "NATIVE_3200PX");
@@ -113,7 +113,7 @@ TEST(SettingNames, theReportedNameOfMode82IsNotASetterName)
     EXPECT_EQ(reader->getStringAttribute("downScaleMode"), "FOUR_K_DCI_1_78_FROM_3414PX");
 }
 
-TEST(SettingNames, aNewReaderReportsItsDefaultsAndLeavesTheUnsetDownscaleModeToTheBase)
+TEST(SettingNames, ANewReaderReportsItsDefaultsAndLeavesTheUnsetDownscaleModeToTheBase)
 {
     const auto reader = Plugin::instance().create();
     EXPECT_EQ(reader->getStringAttribute("debayer"), "ADA_5_SW");
@@ -122,7 +122,7 @@ TEST(SettingNames, aNewReaderReportsItsDefaultsAndLeavesTheUnsetDownscaleModeToT
     EXPECT_EQ(reader->getStringAttribute("downScaleMode"), "");
 }
 
-TEST(SettingNames, valuesThatAreNoExactSetterNameChangeNothing)
+TEST(SettingNames, ValuesThatAreNoExactSetterNameChangeNothing)
 {
     const char* const notNames[] = {"ada_3_sw", " ADA_3_SW", "ADA_3_SW ", "", "ADA_3_S", "Fast", "FAST", "ADA"};
     for (const char* text : notNames) {

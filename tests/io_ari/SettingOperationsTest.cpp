@@ -1,9 +1,8 @@
-// The reader's eight get/set operations: which names it answers, what it stores, and that every
-// other name reaches the base class of the same kind.
+// The reader's eight get/set operations as a host calls them: which names it answers, what it
+// gives back, and that every other name reaches the base class of the same kind.
 #include <cmath>
 
 #include "PluginFixture.h"
-#include "ReaderAccess.h"
 #include "KelFB/StreamingFrameBufferIO.h"
 
 namespace ioari::test {
@@ -13,7 +12,7 @@ using Reader = Plugin::Reader;
 
 Reader newReader() { return Plugin::instance().create(); }
 
-TEST(SettingOperations, aNewReaderHasTheUnsetValues)
+TEST(SettingOperations, ANewReaderHasTheUnsetValues)
 {
     const auto reader = newReader();
     EXPECT_EQ(reader->getIntAttribute("sharpness"), -999);
@@ -29,43 +28,7 @@ TEST(SettingOperations, aNewReaderHasTheUnsetValues)
     EXPECT_EQ(reader->identifier(), "IOari");
 }
 
-TEST(SettingOperations, debayerNamesStoreTheDecoderNumberAndFastKeepsIt)
-{
-    struct Case {
-        const char* name;
-        int debayerMode;
-        int sdkDebayerMode;
-    };
-    // ADA_3_SW and ADA_3_HW are crossed between the reader's list and the decoder's numbers.
-    const Case cases[] = {{"CAMERA", 0, 0}, {"AMC_1", 1, 1}, {"ADA_3_SW", 2, 3}, {"ADA_3", 2, 3},
-                          {"ADA_3_HW", 3, 2}, {"ADA_HW", 3, 2}, {"ADA_5_HW", 4, 4}, {"ADA_5_SW", 5, 5}};
-    for (const auto& c : cases) {
-        const auto reader = newReader();
-        reader->setStringAttribute("debayer", c.name);
-        EXPECT_EQ(asReader(*reader).settings().debayerMode, c.debayerMode) << c.name;
-        EXPECT_EQ(asReader(*reader).settings().sdkDebayerMode, c.sdkDebayerMode) << c.name;
-        reader->setStringAttribute("debayer", "fast");
-        EXPECT_EQ(asReader(*reader).settings().debayerMode, 6) << c.name;
-        EXPECT_EQ(asReader(*reader).settings().sdkDebayerMode, c.sdkDebayerMode) << "fast after " << c.name;
-    }
-}
-
-TEST(SettingOperations, downscaleNamesStoreTheirNumbers)
-{
-    const auto reader = newReader();
-    reader->setStringAttribute("downScaleMode", "NATIVE_3200PX");
-    EXPECT_EQ(asReader(*reader).settings().downScaleMode, 10);
-    reader->setStringAttribute("downScaleMode", "NATIVE_2592PX");
-    EXPECT_EQ(asReader(*reader).settings().downScaleMode, 9);
-    reader->setStringAttribute("downScaleMode", "ZZFOUR_K_DCI_1_78_FROM_3414PX");
-    EXPECT_EQ(asReader(*reader).settings().downScaleMode, 82);
-    reader->setStringAttribute("downScaleMode", "FOUR_K_2_39_FROM_2578PX");
-    EXPECT_EQ(asReader(*reader).settings().downScaleMode, 90);
-    reader->setStringAttribute("colorspace", "Video_DCI_D65");
-    EXPECT_EQ(asReader(*reader).settings().colorSpace, 12);
-}
-
-TEST(SettingOperations, proxyFactorIsClampedAndColorimetricModeIsAFlag)
+TEST(SettingOperations, ProxyFactorIsClampedAndColorimetricModeIsAFlag)
 {
     const auto reader = newReader();
     const std::pair<int, int> proxy[] = {{7, 3}, {-5, 0}, {2, 2}, {3, 3}, {0, 0}, {INT32_MIN, 0}, {INT32_MAX, 3}};
@@ -87,7 +50,7 @@ TEST(SettingOperations, proxyFactorIsClampedAndColorimetricModeIsAFlag)
     EXPECT_EQ(reader->getDoubleAttribute("anamorphFactor"), 17.5);
 }
 
-TEST(SettingOperations, deprecatedNamesWarnOnEveryUseAndAreWriteOnly)
+TEST(SettingOperations, DeprecatedNamesWarnOnEveryUseAndAreWriteOnly)
 {
     const auto reader = newReader();
     CapturedFd err(2);
@@ -107,7 +70,7 @@ TEST(SettingOperations, deprecatedNamesWarnOnEveryUseAndAreWriteOnly)
     EXPECT_EQ(reader->getDoubleAttribute("downsamplingSqueeze"), 0.0);
 }
 
-TEST(SettingOperations, namesTheReaderDoesNotAnswerReachTheBaseOfTheirKind)
+TEST(SettingOperations, NamesTheReaderDoesNotAnswerReachTheBaseOfTheirKind)
 {
     const auto reader = newReader();
     CapturedFd err(2);
@@ -134,7 +97,7 @@ TEST(SettingOperations, namesTheReaderDoesNotAnswerReachTheBaseOfTheirKind)
     EXPECT_EQ(err.text(), "");
 }
 
-TEST(SettingOperations, intNamesOfTheStreamingBaseStillWork)
+TEST(SettingOperations, IntNamesOfTheStreamingBaseStillWork)
 {
     const auto reader = newReader();
     reader->setIntAttribute("ioMaxAsync", 8);
@@ -142,7 +105,7 @@ TEST(SettingOperations, intNamesOfTheStreamingBaseStillWork)
     EXPECT_EQ(dynamic_cast<KelFB::StreamingFrameBufferIO&>(*reader).ioMaxAsync(), 8);
 }
 
-TEST(SettingOperations, theConstDoubleSetterWorksThroughTheHostInterface)
+TEST(SettingOperations, TheConstDoubleSetterWorksThroughTheHostInterface)
 {
     const auto reader = newReader();
     const KelFB::FrameBufferIO& host = *reader;

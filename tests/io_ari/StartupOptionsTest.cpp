@@ -1,5 +1,8 @@
-// IOARI_ARGS: each case makes a reader in a child process with the variable set, and compares
-// everything the child prints (the plug-in's own lines, then a summary of the reader) exactly.
+// IOARI_ARGS: each case makes a reader through the dlopened plug-in in a child process with the
+// variable set, and compares everything the child prints (the plug-in's own lines, then what the
+// host interface shows of the reader) exactly. The record fields a host cannot read (the decoder's
+// debayer number, the down-scale number, the thread count) are checked in process for the same
+// cases, on the reader linked from io_ari_core given the same options.
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -9,7 +12,8 @@
 
 #include "KelFB/StreamingFrameBufferIO.h"
 #include "PluginFixture.h"
-#include "ReaderAccess.h"
+#include "IOari.h"
+#include "StartupOptions.h"
 
 namespace ioari::test {
 namespace {
@@ -18,7 +22,8 @@ struct ReaderState {
     std::string debayer = "ADA_5_SW";
     int sdkDebayerMode = 5;
     std::string colorspace = "LogC_WideGamut";
-    int downScaleMode = 139;
+    std::string downScaleMode;  // the name; unset (139, chosen from the file) has none
+    int downScaleModeNumber = 139;
     std::string anamorphFactor = "0";
     int sharpness = -999;
     int proxyFactor = -1;
@@ -30,15 +35,21 @@ struct ReaderState {
     int ioMaxAsync = 16;
     std::string downsamplingFactor = "0";  // the base's double setting, reached by --downfactor
 
+    // What a host can read back.
     std::string line() const
     {
         std::ostringstream out;
-        out << "debayer=" << debayer << " sdk=" << sdkDebayerMode << " colorspace=" << colorspace
-            << " downScaleMode=" << downScaleMode << " anamorphFactor=" << anamorphFactor
-            << " sharpness=" << sharpness << " proxyFactor=" << proxyFactor << " iso=" << iso
-            << " colorimetric=" << colorimetric << " threads=" << threads << " io=" << ioMethod << ","
-            << ioSize << "," << ioMaxAsync << " downsamplingFactor=" << downsamplingFactor;
+        out << "debayer=" << debayer << " colorspace=" << colorspace << " downScaleMode=" << downScaleMode
+            << " anamorphFactor=" << anamorphFactor << " sharpness=" << sharpness << " proxyFactor=" << proxyFactor
+            << " iso=" << iso << " colorimetric=" << colorimetric << " io=" << ioMethod << "," << ioSize << ","
+            << ioMaxAsync << " downsamplingFactor=" << downsamplingFactor;
         return out.str();
+    }
+    // What only the settings record holds.
+    std::string recordLine() const
+    {
+        return "sdk=" + std::to_string(sdkDebayerMode) + " downScaleMode=" + std::to_string(downScaleModeNumber) +
+               " threads=" + std::to_string(threads);
     }
 };
 
@@ -52,24 +63,35 @@ std::string doubleText(double value)
 
 std::string describe(KelFB::FrameBufferIO& reader)
 {
-    const auto settings = asReader(reader).settings();
     const auto& streaming = dynamic_cast<KelFB::StreamingFrameBufferIO&>(reader);
     ReaderState state;
     state.debayer = reader.getStringAttribute("debayer");
-    state.sdkDebayerMode = settings.sdkDebayerMode;
     state.colorspace = reader.getStringAttribute("colorspace");
-    state.downScaleMode = settings.downScaleMode;
+    state.downScaleMode = reader.getStringAttribute("downScaleMode");
     state.anamorphFactor = doubleText(reader.getDoubleAttribute("anamorphFactor"));
     state.sharpness = reader.getIntAttribute("sharpness");
     state.proxyFactor = reader.getIntAttribute("proxyFactor");
     state.iso = reader.getIntAttribute("iso");
     state.colorimetric = reader.getIntAttribute("enableColorimetricMode");
-    state.threads = asReader(reader).threads();
     state.ioMethod = streaming.ioMethod();
     state.ioSize = streaming.ioSize();
     state.ioMaxAsync = streaming.ioMaxAsync();
     state.downsamplingFactor = doubleText(reader.getDoubleAttribute("downsamplingFactor"));
     return state.line();
+}
+
+// The record of an in-process reader given the options parsed from `args`, as create() gives them.
+std::string recordAfter(const std::optional<std::string>& args)
+{
+    CapturedFd out(1), err(2);  // the lines are the plug-in test's to check
+    const StartupOptions options = parseStartupOptions(args ? args->c_str() : nullptr);
+    KelFB::IOari reader(KelFB::StreamingFrameBufferIO::IOType(0), 61440, 16);
+    applyStartupOptions(reader, options);
+    ReaderState state;
+    state.sdkDebayerMode = reader.settings().sdkDebayerMode;
+    state.downScaleModeNumber = reader.settings().downScaleMode;
+    state.threads = reader.threads();
+    return state.recordLine();
 }
 
 ChildOutput createWith(const std::optional<std::string>& args)
@@ -132,7 +154,8 @@ std::vector<StartupCase> startupCases()
         {"names of the three string settings", "--colorspace=ACES --downScaleMode=NATIVE_2880PX --enableColorimetricMode=-3",
          [](ReaderState& s) {
              s.colorspace = "SceneLinear_Aces";
-             s.downScaleMode = 1;
+             s.downScaleMode = "NATIVE_2880PX";
+             s.downScaleModeNumber = 1;
              s.colorimetric = 1;
          },
          {}, {}},
@@ -165,7 +188,7 @@ std::vector<StartupCase> startupCases()
     };
 }
 
-TEST(StartupOptions, eachCaseGivesExactlyItsLinesAndSettings)
+TEST(StartupOptions, EachCaseGivesExactlyItsLinesAndSettings)
 {
     for (const auto& c : startupCases()) {
         SCOPED_TRACE(c.title);
@@ -177,6 +200,15 @@ TEST(StartupOptions, eachCaseGivesExactlyItsLinesAndSettings)
         EXPECT_EQ(child.status, 0);
         EXPECT_EQ(child.out, out);
         EXPECT_EQ(child.err, c.stderrLines);
+    }
+}
+
+TEST(StartupOptions, EachCaseGivesItsRecordFields)
+{
+    for (const auto& c : startupCases()) {
+        ReaderState expected;
+        c.change(expected);
+        EXPECT_EQ(recordAfter(c.args), expected.recordLine()) << c.title;
     }
 }
 

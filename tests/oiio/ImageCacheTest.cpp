@@ -13,13 +13,13 @@ namespace {
 
 constexpr int threadCount = 8;
 
-class ConcurrentReadTest : public ::testing::Test {
+class ImageCacheReads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { useBuiltPlugin(); }
-    TempFolder folder;
+    AriFolder folder;
 };
 
-TEST_F(ConcurrentReadTest, ImageCacheTilesFromManyThreadsEqualADirectDecode)
+TEST_F(ImageCacheReads, ImageCacheTilesFromManyThreadsEqualADirectDecode)
 {
     const int width = 256, height = 144;
     const std::string files[2] = {folder.writeAri("a.ari", smallSpec(width, height)),
@@ -70,7 +70,7 @@ TEST_F(ConcurrentReadTest, ImageCacheTilesFromManyThreadsEqualADirectDecode)
 }
 
 // All threads race to the first read; exactly one decode must serve them all.
-TEST_F(ConcurrentReadTest, FirstReadsRacingOnOneInputAllSeeTheSameFrame)
+TEST_F(ImageCacheReads, FirstReadsRacingOnOneInputAllSeeTheSameFrame)
 {
     const int width = 320, height = 180;
     const std::string file = folder.writeAri("race.ari", smallSpec(width, height));

@@ -12,7 +12,7 @@
 namespace arioiio::test {
 namespace {
 
-class ImageInputTest : public ::testing::Test {
+class ImageInputPlugin : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { useBuiltPlugin(); }
 
@@ -50,10 +50,10 @@ protected:
         return pixels;
     }
 
-    TempFolder folder;
+    AriFolder folder;
 };
 
-TEST_F(ImageInputTest, OpenDescribesTheFrameTheReaderProbes)
+TEST_F(ImageInputPlugin, OpenDescribesTheFrameTheReaderProbes)
 {
     auto imageSpec = smallSpec();
     imageSpec.lensSqueeze = 2.0f;
@@ -74,7 +74,7 @@ TEST_F(ImageInputTest, OpenDescribesTheFrameTheReaderProbes)
     EXPECT_EQ(s.get_string_attribute("ARRI:TransferFunction"), "ArriLogC");
 }
 
-TEST_F(ImageInputTest, HeaderFlipBecomesExifOrientation)
+TEST_F(ImageInputPlugin, HeaderFlipBecomesExifOrientation)
 {
     const std::pair<std::uint32_t, int> table[] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {7, 1}};
     for (const auto& [flip, orientation] : table) {
@@ -88,7 +88,7 @@ TEST_F(ImageInputTest, HeaderFlipBecomesExifOrientation)
 
 // Header fields under the names every OpenImageIO program knows, and every reader attribute
 // under "ARRI:" with the reader's own value.
-TEST_F(ImageInputTest, MetadataUnderStandardNamesAndTheArriPrefix)
+TEST_F(ImageInputPlugin, MetadataUnderStandardNamesAndTheArriPrefix)
 {
     auto imageSpec = smallSpec(64, 36);
     imageSpec.exposureIndex = 1600;
@@ -151,7 +151,7 @@ TEST_F(ImageInputTest, MetadataUnderStandardNamesAndTheArriPrefix)
 
 // Each row: the hints, and what the ImageSpec must then say. The pixels must be those of a direct
 // decode with the same settings, byte for byte.
-TEST_F(ImageInputTest, HintsReachTheReaderAndPixelsEqualADirectDecode)
+TEST_F(ImageInputPlugin, HintsReachTheReaderAndPixelsEqualADirectDecode)
 {
     struct Case {
         Settings settings;
@@ -189,7 +189,7 @@ TEST_F(ImageInputTest, HintsReachTheReaderAndPixelsEqualADirectDecode)
     }
 }
 
-TEST_F(ImageInputTest, DownScaleModeAndSharpnessShowInTheDecoderAttributes)
+TEST_F(ImageInputPlugin, DownScaleModeAndSharpnessShowInTheDecoderAttributes)
 {
     const std::string file = folder.writeAri("alexa.ari", smallSpec(2880, 1620));
     const auto input = openAri(file, {{"downScaleMode", std::string("HD_FROM_2880PX")}, {"sharpness", 30}});
@@ -202,7 +202,7 @@ TEST_F(ImageInputTest, DownScaleModeAndSharpnessShowInTheDecoderAttributes)
 
 // Other spellings the reader takes, one of them for the value already in force, and numbers
 // given as text the way oiiotool passes them.
-TEST_F(ImageInputTest, AliasesAndNumbersAsTextAreTaken)
+TEST_F(ImageInputPlugin, AliasesAndNumbersAsTextAreTaken)
 {
     const std::string file = folder.writeAri("aliases.ari", smallSpec(64, 36));
     const Settings accepted[] = {
@@ -220,7 +220,7 @@ TEST_F(ImageInputTest, AliasesAndNumbersAsTextAreTaken)
 
 // The names the plug-in lists in its messages are names the reader takes: opening with any of
 // them may fail only because the mode does not fit the file, never because the name is unknown.
-TEST_F(ImageInputTest, EveryListedNameIsTakenByTheReader)
+TEST_F(ImageInputPlugin, EveryListedNameIsTakenByTheReader)
 {
     const std::string file = folder.writeAri("names.ari", smallSpec(64, 36));
     std::string error;
@@ -241,7 +241,7 @@ TEST_F(ImageInputTest, EveryListedNameIsTakenByTheReader)
     listed("downScaleMode");
 }
 
-TEST_F(ImageInputTest, BadHintsFailOpenSayingWhatIsAllowed)
+TEST_F(ImageInputPlugin, BadHintsFailOpenSayingWhatIsAllowed)
 {
     const std::string small = folder.writeAri("small.ari", smallSpec(64, 36));
     const std::string alexa = folder.writeAri("alexa.ari", smallSpec(2880, 1620));
@@ -269,7 +269,7 @@ TEST_F(ImageInputTest, BadHintsFailOpenSayingWhatIsAllowed)
     }
 }
 
-TEST_F(ImageInputTest, FramesBeyondOpenImageIOsSizeLimitAreRefused)
+TEST_F(ImageInputPlugin, FramesBeyondOpenImageIOsSizeLimitAreRefused)
 {
     const std::string file = folder.writeAri("large.ari", smallSpec(1024, 576));
     int before = 0;
@@ -281,7 +281,7 @@ TEST_F(ImageInputTest, FramesBeyondOpenImageIOsSizeLimitAreRefused)
     EXPECT_TRUE(openAri(file));
 }
 
-TEST_F(ImageInputTest, ValidFileLooksAtTheMagicOnly)
+TEST_F(ImageInputPlugin, ValidFileLooksAtTheMagicOnly)
 {
     auto input = OIIO::ImageInput::create("ari");
     ASSERT_TRUE(input);
@@ -292,7 +292,7 @@ TEST_F(ImageInputTest, ValidFileLooksAtTheMagicOnly)
 }
 
 // Damaged files fail open with the reader's own message, in this process, without a crash.
-TEST_F(ImageInputTest, HostileFilesFailOpenWithTheReadersMessage)
+TEST_F(ImageInputPlugin, HostileFilesFailOpenWithTheReadersMessage)
 {
     const auto good = ArriRaw::makeArriFile(smallSpec(64, 36), ArriRaw::Scene::Flat);
     auto patched = [&](std::size_t offset, std::uint32_t value) {
@@ -320,7 +320,7 @@ TEST_F(ImageInputTest, HostileFilesFailOpenWithTheReadersMessage)
 
 // Header words overwritten at random: open and read either work or fail with a message; the
 // host process survives every one (the sanitizer build checks the memory on the way).
-TEST_F(ImageInputTest, RandomlyDamagedHeadersNeverHurtTheHost)
+TEST_F(ImageInputPlugin, RandomlyDamagedHeadersNeverHurtTheHost)
 {
     const auto good = ArriRaw::makeArriFile(smallSpec(64, 36), ArriRaw::Scene::Gradient);
     std::mt19937 random(20261222);
@@ -354,7 +354,7 @@ TEST_F(ImageInputTest, RandomlyDamagedHeadersNeverHurtTheHost)
 
 // A file that goes away between open and the first read: the read fails with a message, and
 // so does every read after it, without a second decode.
-TEST_F(ImageInputTest, AFailedDecodeFailsEveryRead)
+TEST_F(ImageInputPlugin, AFailedDecodeFailsEveryRead)
 {
     const std::string file = folder.writeAri("vanishing.ari", smallSpec(64, 36));
     const auto input = openAri(file);
@@ -367,7 +367,7 @@ TEST_F(ImageInputTest, AFailedDecodeFailsEveryRead)
     }
 }
 
-TEST_F(ImageInputTest, ScanlinesOutsideTheFrameAreRefused)
+TEST_F(ImageInputPlugin, ScanlinesOutsideTheFrameAreRefused)
 {
     const auto input = openAri(folder.writeAri("rows.ari", smallSpec(64, 36)));
     ASSERT_TRUE(input);

@@ -4,7 +4,6 @@
 // compared with), OpenImageIO pointed at the built plug-in, and child processes for iinfo and
 // oiiotool.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,47 +21,22 @@
 #include <OpenImageIO/imageio.h>
 
 #include "ArriRaw/ArriFileWriter.h"
-#include "CapturedChild.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
+#include "RunProgram.h"
+#include "TempFolder.h"
 
 namespace arioiio::test {
 
-class TempFolder {
+// A temporary folder that also writes .ari files.
+class AriFolder : public testsupport::TempFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ari-oiio-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
-    {
-        const std::string path = file(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
-
     // A chart scene: flat patches in distinct colours, so that wrong channels or rows show.
     std::string writeAri(const std::string& name, const ArriRaw::ArriFileSpec& fileSpec) const
     {
         return write(name, ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::ColorChart));
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 // What an OpenImageIO input reports about its image (OpenImageIO calls it the ImageSpec).
@@ -172,36 +146,22 @@ inline std::vector<std::uint16_t> interleaved(const KelFB::FrameBuffer& frame)
     return pixels;
 }
 
-struct ProgramResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-    std::string all() const { return out + err; }
-};
+using testsupport::ProgramResult;
 
-using testsupport::slurp;
-
-// Runs `program` with OpenImageIO looking for plug-ins in the build's bin folder, plus `environment`.
-inline ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::map<std::string, std::string>& environment = {})
+// Runs an OpenImageIO tool with OpenImageIO looking for plug-ins in the build's bin folder, plus
+// `environment`.
+inline ProgramResult runOiioTool(const std::string& program, const std::vector<std::string>& arguments,
+                                 testsupport::Environment environment = {})
 {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const testsupport::CapturedChild child = testsupport::runCaptured([&] {
-        setenv("OIIO_LIBRARY_PATH", ARI_IMAGEIO_DIR, 1);
+    environment.emplace("OIIO_LIBRARY_PATH", ARI_IMAGEIO_DIR);
 #ifdef CHILD_SANITIZER_PRELOAD
-        // The plug-in is built with the sanitizers; the tools are not, so their runtime goes first.
-        setenv("LD_PRELOAD", CHILD_SANITIZER_PRELOAD, 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    // The plug-in is built with the sanitizers; the tools are not, so their runtime goes first.
+    environment.emplace("LD_PRELOAD", CHILD_SANITIZER_PRELOAD);
+    environment.emplace("ASAN_OPTIONS", "detect_leaks=0");
 #endif
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        execv(argv[0], argv.data());
-        return 127;
-    });
-    return ProgramResult{child.exitCode(), child.out, child.err};
+    return testsupport::runProgram(words, environment);
 }
 
 } // namespace arioiio::test

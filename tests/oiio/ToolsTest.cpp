@@ -9,7 +9,7 @@
 namespace arioiio::test {
 namespace {
 
-class ToolsTest : public ::testing::Test {
+class ToolsRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { useBuiltPlugin(); }
 
@@ -27,13 +27,13 @@ protected:
         return pixels;
     }
 
-    TempFolder folder;
+    AriFolder folder;
 };
 
-TEST_F(ToolsTest, IinfoListsTheFrameAndItsMetadata)
+TEST_F(ToolsRun, IinfoListsTheFrameAndItsMetadata)
 {
     const std::string file = folder.writeAri("frame.ari", smallSpec());
-    const ProgramResult result = runProgram(IINFO_PATH, {"-v", file});
+    const ProgramResult result = runOiioTool(IINFO_PATH, {"-v", file});
     ASSERT_EQ(result.exitCode, 0) << result.all();
     for (const char* line : {"3 channel, uint16 ari", "Make: \"ARRI\"", "Model: \"ALEXA\"",
                              "ARRI:Decoder/DebayerMode: \"ADA_5_SW\"", "ARRI:Content/ExposureIndex: 800",
@@ -41,7 +41,7 @@ TEST_F(ToolsTest, IinfoListsTheFrameAndItsMetadata)
         EXPECT_NE(result.out.find(line), std::string::npos) << line << " missing in\n" << result.out;
 }
 
-TEST_F(ToolsTest, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
+TEST_F(ToolsRun, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
 {
     auto imageSpec = smallSpec();
     imageSpec.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
@@ -51,7 +51,7 @@ TEST_F(ToolsTest, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
         std::memcpy(h.Lens.LensModel, "Ultra Prime 50", 14);
     };
     const std::string in = folder.writeAri("in.ari", imageSpec), out = folder.file("out.exr");
-    const ProgramResult result = runProgram(OIIOTOOL_PATH, {in, "-o", out});
+    const ProgramResult result = runOiioTool(OIIOTOOL_PATH, {in, "-o", out});
     ASSERT_EQ(result.exitCode, 0) << result.all();
 
     const auto exr = openFile(out);
@@ -88,10 +88,10 @@ TEST_F(ToolsTest, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
     EXPECT_EQ(text("FramesPerSecond"), "25/1");
 }
 
-TEST_F(ToolsTest, OiiotoolHintsChangeTheOutput)
+TEST_F(ToolsRun, OiiotoolHintsChangeTheOutput)
 {
     const std::string in = folder.writeAri("in.ari", smallSpec()), out = folder.file("aces.exr");
-    const ProgramResult result = runProgram(
+    const ProgramResult result = runOiioTool(
         OIIOTOOL_PATH, {"--iconfig", "ari:colorspace", "ACES", "--iconfig", "ari:proxyFactor", "2", in, "-o", out});
     ASSERT_EQ(result.exitCode, 0) << result.all();
     const auto exr = openFile(out);
@@ -111,11 +111,11 @@ TEST_F(ToolsTest, OiiotoolHintsChangeTheOutput)
                                                                         {"proxyFactor", 2}})));
 }
 
-TEST_F(ToolsTest, RefusalsReachTheUserAsTheToolsExitStatusAndMessage)
+TEST_F(ToolsRun, RefusalsReachTheUserAsTheToolsExitStatusAndMessage)
 {
     const std::string good = folder.writeAri("good.ari", smallSpec());
     const ProgramResult badHint =
-        runProgram(OIIOTOOL_PATH, {"--iconfig", "ari:debayer", "best", good, "-o", folder.file("x.exr")});
+        runOiioTool(OIIOTOOL_PATH, {"--iconfig", "ari:debayer", "best", good, "-o", folder.file("x.exr")});
     EXPECT_EQ(badHint.exitCode, 1);
     EXPECT_NE(badHint.all().find("ari:debayer \"best\" is not a debayer mode; the names are: ADA_1_HW"),
               std::string::npos)
@@ -125,11 +125,11 @@ TEST_F(ToolsTest, RefusalsReachTheUserAsTheToolsExitStatusAndMessage)
     // is 0, and its raw reader opens truncated ARRI files without checking them.
     const auto bytes = ArriRaw::makeArriFile(smallSpec(), ArriRaw::Scene::Flat);
     const std::string hostile = folder.write("hostile.ari", {bytes.begin(), bytes.begin() + 10000});
-    const ProgramResult refused = runProgram(IINFO_PATH, {"-v", hostile}, {{"OPENIMAGEIO_OPTIONS", "try_all_readers=0"}});
+    const ProgramResult refused = runOiioTool(IINFO_PATH, {"-v", hostile}, {{"OPENIMAGEIO_OPTIONS", "try_all_readers=0"}});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.all().find("image data needs"), std::string::npos) << refused.all();
 
-    const ProgramResult noReader = runProgram(
+    const ProgramResult noReader = runOiioTool(
         IINFO_PATH, {good}, {{"OPENIMAGEIO_OPTIONS", "try_all_readers=0"}, {"IOARI_PLUGIN", folder.file("none.so")}});
     EXPECT_EQ(noReader.exitCode, 1);
     EXPECT_NE(noReader.all().find("cannot load the ARRIRAW reader " + folder.file("none.so")), std::string::npos)

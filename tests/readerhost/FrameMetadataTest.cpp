@@ -27,7 +27,7 @@ std::optional<FrameRate> rateOfStored(double fps)
     return readerhost::projectFrameRate(fb);
 }
 
-TEST(FrameRate, ntscRatesAreTheThousandthNearestThemAndNoOther)
+TEST(FrameMetadataFrameRate, NtscRatesAreTheThousandthNearestThemAndNoOther)
 {
     const RateCase cases[] = {
         {23.976, 24000, 1001}, {29.97, 30000, 1001},  {47.952, 48000, 1001}, {59.94, 60000, 1001},
@@ -55,7 +55,7 @@ TEST(FrameRate, ntscRatesAreTheThousandthNearestThemAndNoOther)
     }
 }
 
-TEST(FrameRate, anIntAttributeCountsAndATextDoesNot)
+TEST(FrameMetadataFrameRate, AnIntAttributeCountsAndATextDoesNot)
 {
     KelFB::FrameBuffer fb;
     fb.newAttribute<int>("ARRI-Camera/ProjectFps", 50);
@@ -65,7 +65,7 @@ TEST(FrameRate, anIntAttributeCountsAndATextDoesNot)
     EXPECT_FALSE(readerhost::projectFrameRate(fb));
 }
 
-TEST(TimeCode, readOnlyWithinTheClockAndAsTheSmpteWord)
+TEST(FrameMetadataTimeCode, ReadOnlyWithinTheClockAndAsTheSmpteWord)
 {
     struct Case {
         const char* text;
@@ -84,7 +84,7 @@ TEST(TimeCode, readOnlyWithinTheClockAndAsTheSmpteWord)
     EXPECT_EQ(readerhost::smpteTimeWord(*tc), 0x12345607u);
 }
 
-TEST(CaptureDate, exifShapeOrNothing)
+TEST(FrameMetadataCaptureDate, ExifShapeOrNothing)
 {
     EXPECT_EQ(readerhost::exifDateTime("2024-03-17 13:45:07.12"), "2024:03:17 13:45:07");
     EXPECT_EQ(readerhost::exifDateTime("2024-03-17 13:45:07"), "2024:03:17 13:45:07");
@@ -93,7 +93,7 @@ TEST(CaptureDate, exifShapeOrNothing)
         EXPECT_FALSE(readerhost::exifDateTime(bad)) << bad;
 }
 
-TEST(FieldText, endsAtTheFirstNulAndAnEmptyFieldIsAbsent)
+TEST(FrameMetadataFieldText, EndsAtTheFirstNulAndAnEmptyFieldIsAbsent)
 {
     KelFB::FrameBuffer fb;
     fb.newAttribute<std::string>("ARRI-Lens/LensModel", std::string("Prime 35\0\0\0", 11));
@@ -105,7 +105,7 @@ TEST(FieldText, endsAtTheFirstNulAndAnEmptyFieldIsAbsent)
     EXPECT_FALSE(readerhost::fieldText(fb, "ARRI-Clip/Absent"));
 }
 
-TEST(CameraModel, theTypeStandsInForAnUnsetModel)
+TEST(FrameMetadataCameraModel, TheTypeStandsInForAnUnsetModel)
 {
     KelFB::FrameBuffer fb;
     EXPECT_FALSE(readerhost::cameraModel(fb));

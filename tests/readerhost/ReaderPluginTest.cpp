@@ -27,7 +27,7 @@ private:
     std::optional<std::string> saved_;
 };
 
-TEST(ReaderPlugin, makesWorkingReadersOfTheRealPlugin)
+TEST(ReaderPlugin, MakesWorkingReadersOfTheRealPlugin)
 {
     const readerhost::ReaderPlugin plugin(IOARI_PLUGIN_PATH, "the plug-in");
     auto first = plugin.create();
@@ -39,7 +39,7 @@ TEST(ReaderPlugin, makesWorkingReadersOfTheRealPlugin)
     EXPECT_NE(second->getIntAttribute("sharpness"), 42);
 }
 
-TEST(ReaderPlugin, failuresNameTheLibraryAsTheHostCallsIt)
+TEST(ReaderPlugin, FailuresNameTheLibraryAsTheHostCallsIt)
 {
     const std::string missing = (std::filesystem::path(::testing::TempDir()) / "no-such-reader.so").string();
     struct Case {
@@ -61,7 +61,7 @@ TEST(ReaderPlugin, failuresNameTheLibraryAsTheHostCallsIt)
     }
 }
 
-TEST(PluginPath, explicitPathThenVariableThenBesideTheHost)
+TEST(ReaderPluginPath, ExplicitPathThenVariableThenBesideTheHost)
 {
     const std::string programFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
     {

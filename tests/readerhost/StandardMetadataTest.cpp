@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(StandardMetadata, eachValueUnderItsNameInItsUnits)
+TEST(StandardMetadata, EachValueUnderItsNameInItsUnits)
 {
     KelFB::FrameBuffer fb;
     fb.newAttribute<std::string>("ARRI-Camera/CameraModel", std::string("ALEXA 35\0\0", 10));
@@ -45,7 +45,7 @@ TEST(StandardMetadata, eachValueUnderItsNameInItsUnits)
     EXPECT_EQ(static_cast<const int*>(fps->data())[1], 1001);
 }
 
-TEST(StandardMetadata, unsetAndUnusableFieldsGiveNoName)
+TEST(StandardMetadata, UnsetAndUnusableFieldsGiveNoName)
 {
     KelFB::FrameBuffer fb;
     fb.newAttribute<float>("ARRI-Camera/ExposureTime", 0.0f);

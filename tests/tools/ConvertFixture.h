@@ -2,7 +2,6 @@
 // A temporary folder with files made by `ari make`, conversions by the real `ari convert`, the
 // reference frame decoded by the real plug-in, and files read back with OpenImageIO.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <OpenImageIO/imageio.h>
 
@@ -15,12 +14,10 @@
 #include "KelFB/FrameBufferIO.h"
 #include "PluginLoader.h"
 #include "ReaderSettings.h"
-#include "RunProgram.h"
+#include "TempFolder.h"
+#include "AriProgram.h"
 
 namespace ari::test {
-
-inline const std::map<std::string, std::optional<std::string>> convertEnvironment = {{"IOARI_ARGS", std::nullopt},
-                                                                                    {"IOARI_PLUGIN", std::nullopt}};
 
 struct ImageRead {
     OIIO::ImageSpec imageSpec;
@@ -29,17 +26,7 @@ struct ImageRead {
 
 class ConvertFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::path(::testing::TempDir()) /
-                  ("ari-convert-" + std::to_string(getpid()) + "-" + info->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     // A small file (or, with a pattern and --frames, a sequence); extra options win.
     std::string make(const std::string& name, std::vector<std::string> options = {})
@@ -47,7 +34,7 @@ protected:
         std::vector<std::string> arguments = {"make", "--width", "64", "--height", "36", "--scene", "sample"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.push_back(path(name));
-        const auto result = runAri(arguments, convertEnvironment);
+        const auto result = runAri(arguments, cleanEnvironment);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return path(name);
     }
@@ -55,7 +42,7 @@ protected:
     static ProgramResult convert(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), "convert");
-        return runAri(arguments, convertEnvironment);
+        return runAri(arguments, cleanEnvironment);
     }
 
     // The frame as the plug-in decodes it, with `settings` ("NAME=VALUE").
@@ -120,7 +107,7 @@ protected:
     std::vector<std::string> filesLeft() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -132,7 +119,7 @@ protected:
     }
 
 private:
-    std::filesystem::path folder_;
+    testsupport::TempFolder folder_;
 };
 
 } // namespace ari::test

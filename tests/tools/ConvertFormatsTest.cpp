@@ -35,7 +35,7 @@ bool matches(Expect expect, std::uint16_t stored, std::uint16_t read)
     return false;
 }
 
-TEST_F(ConvertFormats, writtenPixelsAreTheDecodedFrame)
+TEST_F(ConvertFormats, WrittenPixelsAreTheDecodedFrame)
 {
     struct Case {
         std::string out;
@@ -87,7 +87,7 @@ TEST_F(ConvertFormats, writtenPixelsAreTheDecodedFrame)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(ConvertFormats, orientationIsAppliedOrCarried)
+TEST_F(ConvertFormats, OrientationIsAppliedOrCarried)
 {
     // Flip 1 mirrors columns, 2 rows, 3 both. TIFF and JPEG record it; the others are turned upright.
     struct Flip {
@@ -122,7 +122,7 @@ TEST_F(ConvertFormats, orientationIsAppliedOrCarried)
     }
 }
 
-TEST_F(ConvertFormats, reviewShowsMidGreyAtRec709sCode)
+TEST_F(ConvertFormats, ReviewShowsMidGreyAtRec709sCode)
 {
     // A flat 18% grey: LogC code 0.391, and Rec709's camera curve puts 0.18 at 0.409.
     const std::string file = make("grey.ari", {"--scene", "flat"});
@@ -141,10 +141,10 @@ TEST_F(ConvertFormats, reviewShowsMidGreyAtRec709sCode)
     // Video frames are already display-referred: --review leaves them as they are.
     ASSERT_EQ(convert({"--review", "--set", "colorspace=Video_ITU709", file, path("video.png")}).exitCode, 0);
     ASSERT_EQ(convert({"--set", "colorspace=Video_ITU709", file, path("videoPlain.png")}).exitCode, 0);
-    EXPECT_EQ(slurp(path("video.png")), slurp(path("videoPlain.png")));
+    EXPECT_EQ(readText(path("video.png")), readText(path("videoPlain.png")));
 }
 
-TEST_F(ConvertFormats, usageErrorsExitWithTwoAndWriteNothing)
+TEST_F(ConvertFormats, UsageErrorsExitWithTwoAndWriteNothing)
 {
     const std::string file = make("in.ari");
     const std::vector<std::vector<std::string>> bad = {

@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(ExrMetadata, theTakesValuesUnderTheStandardNames)
+TEST_F(ExrMetadata, TheTakesValuesUnderTheStandardNames)
 {
     const std::string file = make("take.ari", {"--fps", "23.976", "--timecode", "10:20:30:12", "--ei", "1600"});
     const auto result = convert({file, path("take.exr")});
@@ -70,7 +70,7 @@ TEST_F(ExrMetadata, theTakesValuesUnderTheStandardNames)
     EXPECT_EQ(text(h, "reelName"), "A001");
 }
 
-TEST_F(ExrMetadata, everyFrameAttributeUnderItsOwnName)
+TEST_F(ExrMetadata, EveryFrameAttributeUnderItsOwnName)
 {
     const std::string file = make("all.ari");
     ASSERT_EQ(convert({file, path("all.exr")}).exitCode, 0);
@@ -100,7 +100,7 @@ TEST_F(ExrMetadata, everyFrameAttributeUnderItsOwnName)
     EXPECT_EQ(text(h, "ARRI-Lens/LensModel"), "Sample Prime 35");  // NUL padding gone
 }
 
-TEST_F(ExrMetadata, chromaticitiesFollowTheColourSpace)
+TEST_F(ExrMetadata, ChromaticitiesFollowTheColourSpace)
 {
     struct Case {
         std::string colorspace;
@@ -126,7 +126,7 @@ TEST_F(ExrMetadata, chromaticitiesFollowTheColourSpace)
     }
 }
 
-TEST_F(ExrMetadata, strictAcesContainerOnlyForAces)
+TEST_F(ExrMetadata, StrictAcesContainerOnlyForAces)
 {
     const std::string file = make("aces.ari");
     const auto ok = convert({"--set", "colorspace=SceneLinear_Aces", "--compression", "aces", file, path("aces.exr")});

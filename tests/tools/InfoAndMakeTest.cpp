@@ -1,6 +1,4 @@
 // `ari make` writes files that `ari info` then reports, both run as the real binary.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -9,24 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "RunProgram.h"
+#include "AriProgram.h"
+#include "TempFolder.h"
 
 namespace ari::test {
 namespace {
 
-const std::map<std::string, std::optional<std::string>> cleanEnvironment = {{"IOARI_ARGS", std::nullopt},
-                                                                           {"IOARI_PLUGIN", std::nullopt}};
-
 class InfoAndMake : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::path(::testing::TempDir()) / ("ari-tools-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     // Makes a small file; extra options after the defaults win.
     std::string make(const std::string& name, std::vector<std::string> options = {})
@@ -42,10 +31,10 @@ protected:
     static bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 private:
-    std::filesystem::path folder_;
+    testsupport::TempFolder folder_;
 };
 
-TEST_F(InfoAndMake, theProbeLineShowsWhatMakeWrote)
+TEST_F(InfoAndMake, TheProbeLineShowsWhatMakeWrote)
 {
     const std::string file = make("squeezed.ari", {"--squeeze", "2", "--flip", "1"});
     const auto result = runAri({"info", file}, cleanEnvironment);
@@ -54,7 +43,7 @@ TEST_F(InfoAndMake, theProbeLineShowsWhatMakeWrote)
               std::vector<std::string>{file + ": 64x36, 3 channels, uint16, pixel aspect 2, orientation 2, LogC_WideGamut"});
 }
 
-TEST_F(InfoAndMake, jsonHasTheRecordTheTaggingAndEveryAttribute)
+TEST_F(InfoAndMake, JsonHasTheRecordTheTaggingAndEveryAttribute)
 {
     const std::string file = make("tagged.ari", {"--ei", "1600", "--content-version", "7", "--active", "2,2,60,32"});
     const auto result = runAri({"info", "--json", file}, cleanEnvironment);
@@ -71,7 +60,7 @@ TEST_F(InfoAndMake, jsonHasTheRecordTheTaggingAndEveryAttribute)
         EXPECT_TRUE(contains(json, part)) << part << " in " << json;
 }
 
-TEST_F(InfoAndMake, stringAttributesKeepEveryByte)
+TEST_F(InfoAndMake, StringAttributesKeepEveryByte)
 {
     // Camera type: 'A', 0xE9, then NUL padding to 8 bytes.
     const std::string file = make("bytes.ari", {"--camera", "A\xE9"});
@@ -81,7 +70,7 @@ TEST_F(InfoAndMake, stringAttributesKeepEveryByte)
         << result.out;
 }
 
-TEST_F(InfoAndMake, decodeReportsTheFrameAndItsPlanes)
+TEST_F(InfoAndMake, DecodeReportsTheFrameAndItsPlanes)
 {
     const std::string file = make("decode.ari", {"--flip", "3"});
     const auto result = runAri({"info", "--json", "--decode", "--set", "colorspace=ACES", "--set", "debayer=ADA_1_HW", file},
@@ -96,7 +85,7 @@ TEST_F(InfoAndMake, decodeReportsTheFrameAndItsPlanes)
         << json;
 }
 
-TEST_F(InfoAndMake, verboseListsEveryAttribute)
+TEST_F(InfoAndMake, VerboseListsEveryAttribute)
 {
     const std::string file = make("verbose.ari");
     const auto result = runAri({"info", "-v", file}, cleanEnvironment);
@@ -106,7 +95,7 @@ TEST_F(InfoAndMake, verboseListsEveryAttribute)
     EXPECT_TRUE(contains(result.out, "\n  ARRI-Camera/CameraType = string \"ALEXA\"\n")) << result.out;
 }
 
-TEST_F(InfoAndMake, makeTakesASceneLinearImage)
+TEST_F(InfoAndMake, MakeTakesASceneLinearImage)
 {
     // 65 x 37 mid grey with a brighter right half: the raster is cut to whole Bayer quads.
     const int width = 65, height = 37;
@@ -144,7 +133,7 @@ TEST_F(InfoAndMake, makeTakesASceneLinearImage)
     EXPECT_TRUE(contains(missing.err, path("none.exr") + ": cannot read the image")) << missing.err;
 }
 
-TEST_F(InfoAndMake, aFailedFileIsReportedAndTheOthersStillRun)
+TEST_F(InfoAndMake, AFailedFileIsReportedAndTheOthersStillRun)
 {
     const std::string good = make("good.ari");
     std::vector<std::uint8_t> junk(100, 0x55);
@@ -160,7 +149,7 @@ TEST_F(InfoAndMake, aFailedFileIsReportedAndTheOthersStillRun)
     EXPECT_TRUE(contains(result.err, path("missing.ari") + ": ")) << result.err;
 }
 
-TEST_F(InfoAndMake, makeSetsTheDataLayout)
+TEST_F(InfoAndMake, MakeSetsTheDataLayout)
 {
     struct Case {
         std::vector<std::string> options;
@@ -184,7 +173,7 @@ TEST_F(InfoAndMake, makeSetsTheDataLayout)
     }
 }
 
-TEST_F(InfoAndMake, usageErrorsExitWithTwoAndWriteNothing)
+TEST_F(InfoAndMake, UsageErrorsExitWithTwoAndWriteNothing)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"info"},

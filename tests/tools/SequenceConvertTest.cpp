@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(SequenceConvert, patternsAndFrameListsPickTheFrames)
+TEST_F(SequenceConvert, PatternsAndFrameListsPickTheFrames)
 {
     struct Case {
         std::string in, out, frames;
@@ -62,7 +62,7 @@ TEST_F(SequenceConvert, patternsAndFrameListsPickTheFrames)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(SequenceConvert, dpxAndTiffCarryTheRunningTimeCode)
+TEST_F(SequenceConvert, DpxAndTiffCarryTheRunningTimeCode)
 {
     ASSERT_EQ(convert({"--frames", "1004", path("seq.####.ari"), path("f.####.dpx")}).exitCode, 0);
     const auto quiet = convert({"-q", "--frames", "1005", path("seq.####.ari"), path("f.####.tif")});
@@ -80,7 +80,7 @@ TEST_F(SequenceConvert, dpxAndTiffCarryTheRunningTimeCode)
     EXPECT_EQ(readImage(path("g.1001.dpx"), OIIO::TypeDesc::UINT16).imageSpec.get_int_attribute("oiio:BitsPerSample"), 12);
 }
 
-TEST_F(SequenceConvert, missingFramesAreNamedAndSkipOnlyWhenAsked)
+TEST_F(SequenceConvert, MissingFramesAreNamedAndSkipOnlyWhenAsked)
 {
     std::filesystem::remove(path("seq.1004.ari"));
     std::filesystem::remove(path("seq.1007.ari"));
@@ -98,7 +98,7 @@ TEST_F(SequenceConvert, missingFramesAreNamedAndSkipOnlyWhenAsked)
     EXPECT_NE(listed.err.find("1011-1012"), std::string::npos) << listed.err;
 }
 
-TEST_F(SequenceConvert, aDamagedFrameFailsAndTheOthersStayIntact)
+TEST_F(SequenceConvert, ADamagedFrameFailsAndTheOthersStayIntact)
 {
     // One thread count for both runs: the decoder records it among the attributes.
     ASSERT_EQ(convert({"--threads", "2", path("seq.####.ari"), path("good.####.exr")}).exitCode, 0);
@@ -112,11 +112,11 @@ TEST_F(SequenceConvert, aDamagedFrameFailsAndTheOthersStayIntact)
     EXPECT_EQ(skipped.exitCode, 1);
     EXPECT_EQ(outputs("k."), names("k.", {1001, 1002, 1003, 1004, 1005, 1007, 1008, 1009, 1010}, ".exr"));
     for (const long f : {1001, 1005, 1007, 1010})
-        EXPECT_EQ(slurp(path("k." + std::to_string(f) + ".exr")), slurp(path("good." + std::to_string(f) + ".exr"))) << f;
+        EXPECT_EQ(readText(path("k." + std::to_string(f) + ".exr")), readText(path("good." + std::to_string(f) + ".exr"))) << f;
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(SequenceConvert, noClobberKeepsFinishedFramesAfterAnInterruptedRun)
+TEST_F(SequenceConvert, NoClobberKeepsFinishedFramesAfterAnInterruptedRun)
 {
     ASSERT_EQ(convert({"--frames", "1001-1004", path("seq.####.ari"), path("o.####.dpx")}).exitCode, 0);
     std::ofstream(path("o.1002.dpx"), std::ios::trunc) << "kept";  // proves the file is not written again
@@ -124,14 +124,14 @@ TEST_F(SequenceConvert, noClobberKeepsFinishedFramesAfterAnInterruptedRun)
     const auto resumed = convert({"--no-clobber", path("seq.####.ari"), path("o.####.dpx")});
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
     EXPECT_NE(resumed.out.find("6 written, 4 kept"), std::string::npos) << resumed.out;
-    EXPECT_EQ(slurp(path("o.1002.dpx")), "kept");
+    EXPECT_EQ(readText(path("o.1002.dpx")), "kept");
     EXPECT_EQ(readImage(path("o.1005.dpx"), OIIO::TypeDesc::UINT16).imageSpec.width, 64);
     // Without --no-clobber every frame is written again.
     ASSERT_EQ(convert({path("seq.####.ari"), path("o.####.dpx")}).exitCode, 0);
-    EXPECT_NE(slurp(path("o.1002.dpx")), "kept");
+    EXPECT_NE(readText(path("o.1002.dpx")), "kept");
 }
 
-TEST_F(SequenceConvert, parallelJobsWriteTheSameFilesAsOne)
+TEST_F(SequenceConvert, ParallelJobsWriteTheSameFilesAsOne)
 {
     std::filesystem::create_directory(path("one"));
     std::filesystem::create_directory(path("four"));
@@ -141,23 +141,23 @@ TEST_F(SequenceConvert, parallelJobsWriteTheSameFilesAsOne)
         ASSERT_EQ(convert({"--jobs", "4", "--threads", "2", path("seq.####.ari"), path("four/f.####" + ext)}).exitCode, 0);
         for (long f = 1001; f <= 1010; ++f) {
             const std::string n = "/f." + std::to_string(f) + ext;
-            const std::string one = slurp(path("one") + n);
+            const std::string one = readText(path("one") + n);
             ASSERT_FALSE(one.empty()) << n;
-            EXPECT_EQ(one, slurp(path("four") + n)) << n;
+            EXPECT_EQ(one, readText(path("four") + n)) << n;
         }
     }
 }
 
-TEST_F(SequenceConvert, infoPrintsOneLinePerFrameWithItsTimeCode)
+TEST_F(SequenceConvert, InfoPrintsOneLinePerFrameWithItsTimeCode)
 {
-    const auto result = runAri({"info", "--frames", "1001-1003", path("seq.####.ari")}, convertEnvironment);
+    const auto result = runAri({"info", "--frames", "1001-1003", path("seq.####.ari")}, cleanEnvironment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto lines = result.outLines();
     ASSERT_EQ(lines.size(), 3u) << result.out;
     EXPECT_EQ(lines[0], path("seq.1001.ari") + ": 64x36, 3 channels, uint16, pixel aspect 1, orientation 1, "
                                               "LogC_WideGamut, time code 01:00:00:20");
     EXPECT_NE(lines[2].find("time code 01:00:00:22"), std::string::npos) << lines[2];
-    const auto all = runAri({"info", "--json", path("seq.%04d.ari")}, convertEnvironment);
+    const auto all = runAri({"info", "--json", path("seq.%04d.ari")}, cleanEnvironment);
     EXPECT_EQ(all.outLines().size(), 10u);
     EXPECT_NE(all.outLines().back().find("\"ARRI-Camera/Master\":\"01:00:01:05\""), std::string::npos);
 }

@@ -1,13 +1,10 @@
 // `ari settings` end to end: the real ari binary loading the real plug-in.
 #include <gtest/gtest.h>
 
-#include "RunProgram.h"
+#include "AriProgram.h"
 
 namespace ari::test {
 namespace {
-
-const std::map<std::string, std::optional<std::string>> cleanEnvironment = {{"IOARI_ARGS", std::nullopt},
-                                                                           {"IOARI_PLUGIN", std::nullopt}};
 
 std::string settingsJson(const std::string& debayer, const std::string& colorspace, const std::string& downScaleMode,
                          const std::string& anamorphFactor, int sharpness, int proxyFactor, int iso, int colorimetric)
@@ -18,7 +15,7 @@ std::string settingsJson(const std::string& debayer, const std::string& colorspa
            ",\"enableColorimetricMode\":" + std::to_string(colorimetric) + "}";
 }
 
-TEST(SettingsCommand, aNewReaderFindsThePluginBesideAri)
+TEST(SettingsCommand, ANewReaderFindsThePluginBesideAri)
 {
     const auto result = runAri({"settings"}, cleanEnvironment);
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -27,7 +24,7 @@ TEST(SettingsCommand, aNewReaderFindsThePluginBesideAri)
     EXPECT_EQ(result.err, "");
 }
 
-TEST(SettingsCommand, setsGoThroughTheSetterOfTheirKindInOrder)
+TEST(SettingsCommand, SetsGoThroughTheSetterOfTheirKindInOrder)
 {
     const auto result = runAri({"settings", "--set", "debayer=ADA_HW", "--set=colorspace=ACES",
                                 "--set", "downScaleMode=HD_FROM_2880PX", "--set", "proxyFactor=9", "--set", "iso=1600",
@@ -39,7 +36,7 @@ TEST(SettingsCommand, setsGoThroughTheSetterOfTheirKindInOrder)
     EXPECT_EQ(result.err, "DEPRECATION WARNING io_ari: Use option 'anamorphFactor' instead of 'downsamplingSqueeze'.\n");
 }
 
-TEST(SettingsCommand, ioariArgsApplyFirstAndThePluginsLinesComeBeforeTheJson)
+TEST(SettingsCommand, IoariArgsApplyFirstAndThePluginsLinesComeBeforeTheJson)
 {
     auto environment = cleanEnvironment;
     environment["IOARI_ARGS"] = "--iso=800 --nonsense";
@@ -57,14 +54,14 @@ TEST(SettingsCommand, ioariArgsApplyFirstAndThePluginsLinesComeBeforeTheJson)
               settingsJson("fast", "Video_P3", "", "0", -999, -1, 800, 0));
 }
 
-TEST(SettingsCommand, unknownNamesAreStringSettingsOfTheBase)
+TEST(SettingsCommand, UnknownNamesAreStringSettingsOfTheBase)
 {
     const auto result = runAri({"settings", "--set", "ISO=abc", "--set", "debayer=nonsense"}, cleanEnvironment);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.lastOutLine(), settingsJson("ADA_5_SW", "LogC_WideGamut", "", "0", -999, -1, 0, 0));
 }
 
-TEST(SettingsCommand, thePluginPathComesFromTheOptionThenTheEnvironment)
+TEST(SettingsCommand, ThePluginPathComesFromTheOptionThenTheEnvironment)
 {
     auto environment = cleanEnvironment;
     environment["IOARI_PLUGIN"] = "/nonexistent/io_ari.so";
@@ -77,7 +74,7 @@ TEST(SettingsCommand, thePluginPathComesFromTheOptionThenTheEnvironment)
     EXPECT_EQ(beforeTheCommand.exitCode, 0) << beforeTheCommand.err;
 }
 
-TEST(SettingsCommand, usageErrorsExitWithTwo)
+TEST(SettingsCommand, UsageErrorsExitWithTwo)
 {
     const std::vector<std::vector<std::string>> bad = {
         {},

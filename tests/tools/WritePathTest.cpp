@@ -34,24 +34,24 @@ protected:
     }
 };
 
-TEST_F(WritePath, publishingNeverFollowsALinkAndNeverReplacesUnderNoClobber)
+TEST_F(WritePath, PublishingNeverFollowsALinkAndNeverReplacesUnderNoClobber)
 {
     // A link at the final name is replaced by the file, never written through.
     std::ofstream(path("victim")) << "precious";
     std::filesystem::create_symlink(path("victim"), path("linked"));
     EXPECT_EQ(publishFile(path("linked"), bytesOf("new"), {}), Publication::Written);
-    EXPECT_EQ(slurp(path("victim")), "precious");
+    EXPECT_EQ(readText(path("victim")), "precious");
     EXPECT_TRUE(isRegularFile(path("linked")));
-    EXPECT_EQ(slurp(path("linked")), "new");
+    EXPECT_EQ(readText(path("linked")), "new");
 
     // --no-clobber: a file that is there by the time of the rename wins, through a link too.
     std::ofstream(path("done")) << "finished by another task";
     EXPECT_EQ(publishFile(path("done"), bytesOf("late"), {.noClobber = true}), Publication::Kept);
-    EXPECT_EQ(slurp(path("done")), "finished by another task");
+    EXPECT_EQ(readText(path("done")), "finished by another task");
     std::filesystem::create_symlink(path("done"), path("done-link"));
     EXPECT_EQ(publishFile(path("done-link"), bytesOf("late"), {.noClobber = true}), Publication::Kept);
     EXPECT_EQ(publishFile(path("fresh"), bytesOf("first"), {.noClobber = true, .sync = true}), Publication::Written);
-    EXPECT_EQ(slurp(path("fresh")), "first");
+    EXPECT_EQ(readText(path("fresh")), "first");
 
     // What no run can keep or replace is an error.
     std::filesystem::create_directory(path("folder"));
@@ -76,7 +76,7 @@ TEST_F(WritePath, publishingNeverFollowsALinkAndNeverReplacesUnderNoClobber)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(WritePath, everyFormatReplacesALinkAtTheOutputNameWithoutFollowingIt)
+TEST_F(WritePath, EveryFormatReplacesALinkAtTheOutputNameWithoutFollowingIt)
 {
     const std::string file = make("in.ari");
     for (const std::string& ext : everyFormat) {
@@ -85,14 +85,14 @@ TEST_F(WritePath, everyFormatReplacesALinkAtTheOutputNameWithoutFollowingIt)
         std::filesystem::create_symlink(victim, out);
         const auto result = convert({"-q", file, out});
         ASSERT_EQ(result.exitCode, 0) << ext << ": " << result.err;
-        EXPECT_EQ(slurp(victim), "precious") << ext;
+        EXPECT_EQ(readText(victim), "precious") << ext;
         EXPECT_TRUE(isRegularFile(out)) << ext;
         EXPECT_EQ(readImage(out, TypeDesc::UINT16).imageSpec.width, 64) << ext;
     }
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(WritePath, aLibraryThatFailsFailsOnlyItsFrame)
+TEST_F(WritePath, ALibraryThatFailsFailsOnlyItsFrame)
 {
     // libjpeg refuses more than 65,500 pixels a side; its own handler would end the process.
     const std::vector<std::string> wide = {"--width", "32768", "--height", "2", "--scene", "flat"};
@@ -113,7 +113,7 @@ TEST_F(WritePath, aLibraryThatFailsFailsOnlyItsFrame)
 }
 
 // A folder on a 40 KB tmpfs: every format's frame is larger than the disk.
-TEST_F(WritePath, aFullDiskFailsTheFrameAndLeavesNothing)
+TEST_F(WritePath, AFullDiskFailsTheFrameAndLeavesNothing)
 {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
     const std::string disk = path("disk");
@@ -138,7 +138,7 @@ TEST_F(WritePath, aFullDiskFailsTheFrameAndLeavesNothing)
     ::umount2(disk.c_str(), MNT_DETACH);
 }
 
-TEST_F(WritePath, ioariArgsAreMergedWithTheCommandLine)
+TEST_F(WritePath, IoariArgsAreMergedWithTheCommandLine)
 {
     const std::string file = make("in.ari");
     struct Case {
@@ -169,34 +169,27 @@ TEST_F(WritePath, ioariArgsAreMergedWithTheCommandLine)
     EXPECT_FALSE(std::filesystem::exists(path("refused.exr")));
 }
 
-TEST_F(WritePath, aClosedStdoutEndsTheReportingNotTheWork)
+TEST_F(WritePath, AClosedStdoutEndsTheReportingNotTheWork)
 {
     make("seq.####.ari", {"--frames", "1-6"});
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
-    std::vector<std::string> words = {ARI_PROGRAM_PATH, "convert", "-v", "--jobs", "3", path("seq.####.ari"), path("o.####.png")};
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], 1);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        unsetenv("IOARI_ARGS");
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t child = testsupport::startProgram(
+        {ARI_PROGRAM_PATH, "convert", "-v", "--jobs", "3", path("seq.####.ari"), path("o.####.png")}, cleanEnvironment,
+        [&] {
+            dup2(pipeEnds[1], 1);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        });
     close(pipeEnds[1]);
     close(pipeEnds[0]);  // as `| head -0` would: the first line the child prints meets no reader
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int status = testsupport::waitForProgram(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (int f = 1; f <= 6; ++f) EXPECT_TRUE(isRegularFile(path("o.000" + std::to_string(f) + ".png"))) << f;
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(WritePath, everyFatalSignalRemovesTheFileBeingWritten)
+TEST_F(WritePath, EveryFatalSignalRemovesTheFileBeingWritten)
 {
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGABRT}) {
         const std::string unfinished = path(std::string(temporaryMarker) + std::to_string(signal));
@@ -221,48 +214,38 @@ TEST_F(WritePath, everyFatalSignalRemovesTheFileBeingWritten)
     EXPECT_EQ(nohup.exitCode(), 7);
 }
 
-TEST_F(WritePath, aRunKilledMidSequenceLeavesNoTemporaryFiles)
+TEST_F(WritePath, ARunKilledMidSequenceLeavesNoTemporaryFiles)
 {
     make("big.####.ari", {"--width", "960", "--height", "540", "--scene", "gradient", "--frames", "1-4"});
     for (const int signal : {SIGTERM, SIGUSR1}) {
-        std::vector<std::string> words = {ARI_PROGRAM_PATH, "convert", "-q", "--jobs", "2", path("big.####.ari"),
-                                          path("big.####.exr")};
-        std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
         std::filesystem::remove(path("big.0001.exr"));
-        const pid_t child = fork();
-        if (child == 0) {
-            unsetenv("IOARI_ARGS");
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        const pid_t child = testsupport::startProgram(
+            {ARI_PROGRAM_PATH, "convert", "-q", "--jobs", "2", path("big.####.ari"), path("big.####.exr")}, cleanEnvironment);
         // Stop the run once its first frame is out, while the others are decoded and written.
         for (int i = 0; i < 2000 && !std::filesystem::exists(path("big.0001.exr")); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         kill(child, signal);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = testsupport::waitForProgram(child);
         EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == signal)) << status;
         EXPECT_FALSE(temporaryFilesLeft()) << strsignal(signal);
     }
 }
 
-TEST_F(WritePath, namesAreTakenAsTheyAreMeant)
+TEST_F(WritePath, NamesAreTakenAsTheyAreMeant)
 {
     // A file that exists is a file, whatever it holds; its output name is taken as given.
     const std::string odd = make("shot@v2.ari");
     const auto converted = convert({"-q", odd, path("take#1.exr")});
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
     EXPECT_EQ(readImage(path("take#1.exr"), TypeDesc::HALF).imageSpec.width, 64);
-    EXPECT_EQ(runAri({"info", odd}, convertEnvironment).exitCode, 0);
+    EXPECT_EQ(runAri({"info", odd}, cleanEnvironment).exitCode, 0);
     // --frames makes it a pattern again.
     const auto pattern = convert({"-q", "--frames", "1", odd, path("p.#.exr")});
     EXPECT_EQ(pattern.exitCode, 1) << pattern.err;
     EXPECT_NE(pattern.err.find("missing frames"), std::string::npos) << pattern.err;
 }
 
-TEST_F(WritePath, frameListsOutsideThirtyTwoBitsOrTooLongAreUsageErrors)
+TEST_F(WritePath, FrameListsOutsideThirtyTwoBitsOrTooLongAreUsageErrors)
 {
     make("s.####.ari", {"--frames", "1"});
     for (const std::string frames : {"-9223372036854775808", "-9223372036854775807-9223372036854775807", "99999999999",

@@ -21,7 +21,7 @@ TEST(Decoder, CpuCountAndRenderMode) {
     EXPECT_STREQ(d.setRenderMode(RenderMode(1)).message(), "render mode 1 is not 0 (CPU)");
 }
 
-TEST(ImagePlanes, MapRefusesWhatCannotBeWrittenSafely) {
+TEST(DecoderImagePlanes, MapRefusesWhatCannotBeWrittenSafely) {
     std::vector<unsigned short> r(64), g(64), b(64);
     RgbImageDataTpl<unsigned short> image;
     struct Case {
@@ -55,7 +55,7 @@ TEST(ImagePlanes, MapRefusesWhatCannotBeWrittenSafely) {
                  "stride 15 bytes is shorter than a row of 8 samples (16 bytes)");
 }
 
-class RenderRequest : public testing::Test {
+class DecoderRenderRequest : public testing::Test {
 protected:
     void SetUp() override {
         file = coretest::smallFile(coretest::smallSpec(64, 32));
@@ -76,9 +76,9 @@ protected:
     std::vector<std::vector<unsigned short>> planes;
 };
 
-TEST_F(RenderRequest, IsRefusedBeforeSetup) { EXPECT_STREQ(render(64, 32).message(), "decoder is not set up"); }
+TEST_F(DecoderRenderRequest, IsRefusedBeforeSetup) { EXPECT_STREQ(render(64, 32).message(), "decoder is not set up"); }
 
-TEST_F(RenderRequest, IsRefusedForPlanesOfAnotherSize) {
+TEST_F(DecoderRenderRequest, IsRefusedForPlanesOfAnotherSize) {
     ASSERT_FALSE(decoder.setup(settings).isError());
     EXPECT_STREQ(render(62, 32).message(), "mapped planes are 62 x 32, the final dimensions are 64 x 32");
     EXPECT_STREQ(render(64, 34).message(), "mapped planes are 64 x 34, the final dimensions are 64 x 32");
@@ -87,7 +87,7 @@ TEST_F(RenderRequest, IsRefusedForPlanesOfAnotherSize) {
     EXPECT_STREQ(decoder.read(unmapped, file.data(), file.size()).message(), "no image planes are mapped");
 }
 
-TEST_F(RenderRequest, RevalidatesTheFileAndRefusesAnotherOne) {
+TEST_F(DecoderRenderRequest, RevalidatesTheFileAndRefusesAnotherOne) {
     ASSERT_FALSE(decoder.setup(settings).isError());
     std::vector<unsigned short> p(64 * 32 * 3);
     ASSERT_FALSE(image.map(p.data(), p.data() + 2048, p.data() + 4096, 128, 64, 32, 0).isError());
@@ -100,7 +100,7 @@ TEST_F(RenderRequest, RevalidatesTheFileAndRefusesAnotherOne) {
 }
 
 // Needs the real renderer: every sample of the final size is written, both sample types.
-TEST_F(RenderRequest, RendersTheFinalSize) {
+TEST_F(DecoderRenderRequest, RendersTheFinalSize) {
     ASSERT_FALSE(settings.setAnamorphFactor(1.5).isError());
     ASSERT_FALSE(decoder.setup(settings).isError());
     int w = 0, h = 0;

@@ -61,9 +61,9 @@ const RefusalCase refusals[] = {
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
-class Refusal : public testing::TestWithParam<RefusalCase> {};
+class FileValidationRefusal : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(Refusal, IsReportedWithFieldValueAndLimit) {
+TEST_P(FileValidationRefusal, IsReportedWithFieldValueAndLimit) {
     auto file = coretest::smallFile();
     ASSERT_EQ(file.size(), 7168u);
     GetParam().mutate(file);
@@ -79,13 +79,13 @@ TEST_P(Refusal, IsReportedWithFieldValueAndLimit) {
     EXPECT_EQ(coretest::readError(file, metadata), GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Header, Refusal, testing::ValuesIn(refusals), [](const auto& param) {
+INSTANTIATE_TEST_SUITE_P(Header, FileValidationRefusal, testing::ValuesIn(refusals), [](const auto& param) {
     std::string name;
     for (const char* c = param.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 });
 
-TEST(Acceptance, BothMarkerOrdersAndALaterDataOffset) {
+TEST(FileValidationAcceptance, BothMarkerOrdersAndALaterDataOffset) {
     for (std::uint32_t marker : {0x12345678u, 0x78563412u}) {
         auto fileSpec = coretest::smallSpec();
         fileSpec.byteOrder = marker;
@@ -97,7 +97,7 @@ TEST(Acceptance, BothMarkerOrdersAndALaterDataOffset) {
     }
 }
 
-TEST(Acceptance, DataTypesTakeTheirExactByteCount) {
+TEST(FileValidationAcceptance, DataTypesTakeTheirExactByteCount) {
     // 2 x 2 is the smallest raster; a 12-bit file of it is 6 data bytes (padded to a word by the writer).
     for (auto [type, bytes] : {std::pair{1, 6u}, {2, 8u}, {4, 8u}}) {
         auto fileSpec = coretest::smallSpec(2, 2);
@@ -113,7 +113,7 @@ TEST(Acceptance, DataTypesTakeTheirExactByteCount) {
 
 // What a caller must load: the image data's end, a packed stream's last word included (6 x 2
 // samples are 18 bytes, read as 20), whatever follows the data left out.
-TEST(Acceptance, TheExtentEndsWithTheImageData) {
+TEST(FileValidationAcceptance, TheExtentEndsWithTheImageData) {
     struct Case {
         int width, height, dataType;
         std::uint32_t dataOffset;
@@ -134,7 +134,7 @@ TEST(Acceptance, TheExtentEndsWithTheImageData) {
     EXPECT_EQ(ArriRaw::ArriRawImageDecoder::fileExtent(nullptr, 0), 0u);
 }
 
-TEST(Acceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRendering) {
+TEST(FileValidationAcceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRendering) {
     auto fileSpec = coretest::smallSpec();
     fileSpec.activeArea = ArriRawMeta::SensorArea{10, 4, 60, 20};  // 10 + 60 > 64
     fileSpec.fullArea = ArriRawMeta::SensorArea{0, 0, 0, 0};
@@ -150,7 +150,7 @@ TEST(Acceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRendering) {
     EXPECT_EQ(geometry.activeHeight, 32);
 }
 
-TEST(Acceptance, OddAreaStartIsKeptAndOddSizesAreTrimmedToEven) {
+TEST(FileValidationAcceptance, OddAreaStartIsKeptAndOddSizesAreTrimmedToEven) {
     auto fileSpec = coretest::smallSpec();
     fileSpec.activeArea = ArriRawMeta::SensorArea{3, 1, 41, 21};
     const auto geometry = coretest::settingsFor(coretest::smallFile(fileSpec)).fileGeometry();
@@ -162,7 +162,7 @@ TEST(Acceptance, OddAreaStartIsKeptAndOddSizesAreTrimmedToEven) {
 
 // Random damage to the header words the decoder reads: nothing may crash, read out of bounds or
 // leave a half-filled record; whatever passes must also produce settings and a final size.
-TEST(Robustness, RandomlyDamagedHeadersAreRefusedOrDecodedCleanly) {
+TEST(FileValidationRobustness, RandomlyDamagedHeadersAreRefusedOrDecodedCleanly) {
     const auto original = coretest::smallFile();
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> offset(0, 211), byte(0, 255), count(1, 6);

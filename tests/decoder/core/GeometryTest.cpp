@@ -197,7 +197,7 @@ TEST(Geometry, TinyAreasNeverRenderToNothing) {
     EXPECT_EQ(core::roundEven(1037.8), 1038);
 }
 
-class FinalDimensions : public testing::Test {
+class GeometryFinalDimensions : public testing::Test {
 protected:
     void SetUp() override {
         auto fileSpec = coretest::smallSpec(2880, 4);
@@ -213,7 +213,7 @@ protected:
     ArriRawImageDecoder decoder;
 };
 
-TEST_F(FinalDimensions, FollowTheSettingsInForce) {
+TEST_F(GeometryFinalDimensions, FollowTheSettingsInForce) {
     ASSERT_FALSE(decoder.setup(settings).isError());
     int w = -1, h = -1;
     ASSERT_FALSE(decoder.getFinalDimensions(2880, 4, w, h).isError());
@@ -227,7 +227,7 @@ TEST_F(FinalDimensions, FollowTheSettingsInForce) {
     EXPECT_EQ(h, 2);  // 1920 * 2 / 2880 rounds to 2 at the least
 }
 
-TEST_F(FinalDimensions, AlwaysWriteBothOutputs) {
+TEST_F(GeometryFinalDimensions, AlwaysWriteBothOutputs) {
     int w = -1, h = -1;
     EXPECT_STREQ(decoder.getFinalDimensions(2880, 4, w, h).message(), "decoder is not set up");
     EXPECT_EQ(w, 0);
@@ -242,7 +242,7 @@ TEST_F(FinalDimensions, AlwaysWriteBothOutputs) {
 
 // A 2K frame from two rows is an up-scale of 512 that the renderer refuses: set-up refuses it
 // first, with the renderer's message, and the settings of the set-up before stay in force.
-TEST_F(FinalDimensions, SetupRefusesWhatTheRenderWouldRefuse) {
+TEST_F(GeometryFinalDimensions, SetupRefusesWhatTheRenderWouldRefuse) {
     ASSERT_FALSE(decoder.setup(settings).isError());
     ArriRawDecoderSettings unrenderable = settings;
     ASSERT_FALSE(unrenderable.setDownscaleMode(DownscaleMode(41)).isError());  // TWO_K_1_78_FROM_2880PX
@@ -254,7 +254,7 @@ TEST_F(FinalDimensions, SetupRefusesWhatTheRenderWouldRefuse) {
     EXPECT_EQ(h, 2);
 }
 
-TEST_F(FinalDimensions, SetupNeedsSettingsMadeFromAFile) {
+TEST_F(GeometryFinalDimensions, SetupNeedsSettingsMadeFromAFile) {
     EXPECT_STREQ(decoder.setup(ArriRawDecoderSettings()).message(),
                  "decoder settings must be filled by setFromFileHeader first");
     ArriRawDecoderSettings out;

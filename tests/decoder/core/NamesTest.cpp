@@ -44,7 +44,7 @@ TEST(Names, DebayerModesAndColourSpaces) {
         EXPECT_STREQ(ArriRawUtils::getColorSpaceAsText(ColorSpace(bad)), "UNKNOWN");
 }
 
-TEST(Version, SaysWhatThisDecoderIs) {
+TEST(NamesVersion, SaysWhatThisDecoderIs) {
     const ArriRawSDKVersion v = getArriRawSDKVersion();
     EXPECT_EQ(v.version, 8);
     const std::string text(v.versionText, strnlen(v.versionText, sizeof v.versionText));
@@ -55,7 +55,7 @@ TEST(Version, SaysWhatThisDecoderIs) {
     EXPECT_EQ(reinterpret_cast<const char*>(&v) + 16, v.versionText);
 }
 
-TEST(ErrorValue, CopiesItsMessageAndCutsLongOnes) {
+TEST(NamesErrorValue, CopiesItsMessageAndCutsLongOnes) {
     const ErrorValue ok;
     EXPECT_FALSE(ok.isError());
     EXPECT_STREQ(ok.message(), "");

@@ -22,9 +22,9 @@ struct RoundTrip {
 
 void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 
-class WriterAndDecoder : public testing::TestWithParam<RoundTrip> {};
+class RoundTripWriterAndDecoder : public testing::TestWithParam<RoundTrip> {};
 
-TEST_P(WriterAndDecoder, AgreeOnAFlatColour) {
+TEST_P(RoundTripWriterAndDecoder, AgreeOnAFlatColour) {
     const RoundTrip& c = GetParam();
     const std::array<float, 3> scene = {0.9f, 1.44f, 0.6f};
     ArriFileSpec fileSpec = coretest::smallSpec(40, 24);
@@ -77,7 +77,7 @@ const RoundTrip roundTrips[] = {
     {"alexa_logc_16bit_words", 2, 1, "ALEXA", {1, 1, 1}, std::nullopt},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, WriterAndDecoder, testing::ValuesIn(roundTrips),
+INSTANTIATE_TEST_SUITE_P(Files, RoundTripWriterAndDecoder, testing::ValuesIn(roundTrips),
                          [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -3,8 +3,6 @@
 // reads data type 1 only, so those are the files compared here.
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,17 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "ArriRaw/ArriFileWriter.h"
+#include "RunProgram.h"
+#include "TempFolder.h"
 #include "render/Unpack.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("ari-oracle-" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // Reads a binary 16-bit PGM ("P5", maxval > 255: big-endian samples).
 bool readPgm16(const std::string& bytes, int& width, int& height, std::vector<std::uint16_t>& samples)
@@ -47,22 +39,12 @@ bool readPgm16(const std::string& bytes, int& width, int& height, std::vector<st
     return true;
 }
 
-std::string runDcraw(const fs::path& file)
-{
-    const std::string command = "dcraw -D -4 -c '" + file.string() + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[65536];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
+// dcraw's raw samples, undemosaiced and unscaled, as a 16-bit PGM on its stdout.
+std::string runDcraw(const std::string& file) { return testsupport::runProgram({"dcraw", "-D", "-4", "-c", file}).out; }
 
-class DcrawOracle : public ::testing::TestWithParam<std::pair<int, int>> {};
+class DcrawUnpack : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(DcrawOracle, WriterAndUnpackerAgreeWithDcraw)
+TEST_P(DcrawUnpack, WriterAndUnpackerAgreeWithDcraw)
 {
     if (std::system("command -v dcraw >/dev/null 2>&1") != 0) GTEST_SKIP() << "dcraw is not installed";
     const auto [width, height] = GetParam();
@@ -76,9 +58,8 @@ TEST_P(DcrawOracle, WriterAndUnpackerAgreeWithDcraw)
     fileSpec.dataType = 1;
     const std::vector<std::uint8_t> file = ArriRaw::makeArriFile(fileSpec, mosaic);
 
-    TempDir dir;
-    const fs::path path = dir.path / "oracle.ari";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const testsupport::TempFolder folder;
+    const std::string path = folder.write("oracle.ari", file);
 
     int dw = 0, dh = 0;
     std::vector<std::uint16_t> dcraw;
@@ -106,7 +87,7 @@ TEST_P(DcrawOracle, WriterAndUnpackerAgreeWithDcraw)
 
 // Widths that are and are not a multiple of the 8-sample packing group, so rows start mid-group.
 // dcraw refuses images smaller than 22 x 22.
-INSTANTIATE_TEST_SUITE_P(Sizes, DcrawOracle,
+INSTANTIATE_TEST_SUITE_P(Sizes, DcrawUnpack,
                          ::testing::Values(std::pair{64, 24}, std::pair{70, 30}, std::pair{30, 22}, std::pair{1926, 24}));
 
 } // namespace

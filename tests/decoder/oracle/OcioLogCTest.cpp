@@ -52,7 +52,7 @@ std::vector<std::vector<T>> decodeChart(const std::vector<std::uint8_t>& file, A
     return planes;
 }
 
-TEST(OcioEndToEnd, LogCWideGamutDecodeDescribesTheSameSceneAsTheAcesDecode)
+TEST(OcioLogC, LogCWideGamutDecodeDescribesTheSameSceneAsTheAcesDecode)
 {
     ArriRaw::ArriFileSpec fileSpec;
     fileSpec.width = 384;

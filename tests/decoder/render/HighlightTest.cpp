@@ -94,7 +94,7 @@ bool isVideo(int colorSpace) {
 
 } // namespace
 
-TEST(ClippedHighlights, FullyClippedDiscsAreNeutralInLogAndLinearSpacesAndWhiteInVideo) {
+TEST(HighlightClipped, FullyClippedDiscsAreNeutralInLogAndLinearSpacesAndWhiteInVideo) {
     // White balance 1.6, 1, 1.3 scales the three clipped levels apart: left alone, the discs
     // come out magenta (LogC 1.000, 0.954, 0.982; ACES 51, 37, 47).
     const auto scene = ArriRaw::makeScene(ArriRaw::Scene::Highlights, sceneWidth, sceneHeight);
@@ -132,7 +132,7 @@ TEST(ClippedHighlights, FullyClippedDiscsAreNeutralInLogAndLinearSpacesAndWhiteI
     }
 }
 
-TEST(ClippedHighlights, LampsThatClipOneChannelKeepTheHueOfTheirGlow) {
+TEST(HighlightClipped, LampsThatClipOneChannelKeepTheHueOfTheirGlow) {
     // The yellow lamp's core clips green (the channel with the smallest gain): left at its
     // clipped level the core turns 8.5 degrees towards orange. The red lamp clips red, whose
     // white-balanced clip is the full-clip level itself: nothing may rise above it, so its core
@@ -161,7 +161,7 @@ TEST(ClippedHighlights, LampsThatClipOneChannelKeepTheHueOfTheirGlow) {
     }
 }
 
-TEST(ClippedHighlights, ANeutralLightClippingChannelAfterChannelStaysNeutralAndNeverDarkens) {
+TEST(HighlightClipped, ANeutralLightClippingChannelAfterChannelStaysNeutralAndNeverDarkens) {
     // A grey light rising towards its centre far past clip: green clips first (gain 1), then
     // blue (1.3), then red (1.6). Rebuilt, every ring stays grey (within 2 % where channels
     // are rebuilt, 1 % once all have clipped), brightness never falls
@@ -192,7 +192,7 @@ TEST(ClippedHighlights, ANeutralLightClippingChannelAfterChannelStaysNeutralAndN
     }
 }
 
-TEST(ClippedHighlights, NothingChangesAwayFromClippedSamples) {
+TEST(HighlightClipped, NothingChangesAwayFromClippedSamples) {
     // One frame just below clip everywhere, one with a clipped patch: with the highlight
     // handling on and off they agree to the bit, the second wherever no clipped sample lies
     // within the tier's halo plus the reconstruction's reach.
@@ -227,7 +227,7 @@ TEST(ClippedHighlights, NothingChangesAwayFromClippedSamples) {
     }
 }
 
-TEST(ClippedHighlights, TheSamplesSunHasNoSaturatedDotsRoundItsRim) {
+TEST(HighlightClipped, TheSamplesSunHasNoSaturatedDotsRoundItsRim) {
     // The sample's sun clips red; its rim is a 30:1 edge against the sky. Every tier used to
     // leave dots there with one Rec.709 channel at 1 and another near 0 (53 to 451 pixels).
     const int w = 2880, hgt = 1620;

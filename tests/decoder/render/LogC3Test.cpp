@@ -62,7 +62,7 @@ TEST(LogC3, HighlightSplineIsSmoothMonotonicAndInvertible) {
     }
 }
 
-TEST(FastMath, Log2Exp2PowAreAccurate) {
+TEST(LogC3FastMath, Log2Exp2PowAreAccurate) {
     for (float x = 1e-6f; x < 1e6f; x *= 1.013f) {
         EXPECT_NEAR(ArriRaw::render::fastLog2(x), std::log2(x), 2e-6 * std::max(1.0, std::fabs(std::log2(double(x)))));
     }
