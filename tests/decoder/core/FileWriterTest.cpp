@@ -1,10 +1,11 @@
-// The synthetic file writer: the 12-bit packer against a group worked out by hand and against an
-// unpacker written from the byte recipe, the 16-bit forms, and scene values turned into codes.
+// The synthetic file writer: the 12-bit packer against a group worked out by hand and against the
+// reference reading of the bit stream, the 16-bit forms, and scene values turned into codes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "CoreTestSupport.h"
+#include "ReferenceUnpack.h"
 
 namespace {
 
@@ -15,18 +16,6 @@ MosaicImage mosaicOf(int width, int height, std::uint16_t (*code)(int, int)) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) m.at(x, y) = code(x, y);
     return m;
-}
-
-// Columns of one 12-byte group, as the format's byte recipe gives them.
-void unpackGroup(const std::uint8_t* b, std::uint16_t* c) {
-    c[0] = std::uint16_t((b[2] & 15) << 8 | b[1]);
-    c[1] = std::uint16_t(b[3] << 4 | b[2] >> 4);
-    c[2] = std::uint16_t((b[7] & 15) << 8 | b[6]);
-    c[3] = std::uint16_t(b[0] << 4 | b[7] >> 4);
-    c[4] = std::uint16_t((b[4] & 15) << 8 | b[11]);
-    c[5] = std::uint16_t(b[5] << 4 | b[4] >> 4);
-    c[6] = std::uint16_t((b[9] & 15) << 8 | b[8]);
-    c[7] = std::uint16_t(b[10] << 4 | b[9] >> 4);
 }
 
 TEST(Packer12, MatchesAGroupWorkedOutByHand) {
@@ -40,17 +29,17 @@ TEST(Packer12, MatchesAGroupWorkedOutByHand) {
     for (int i = 12; i < 24; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
 }
 
-TEST(Packer12, RoundTripsThroughTheByteRecipeAtAnyEvenWidth) {
+TEST(Packer12, RoundTripsThroughTheReferenceReadingAtAnyEvenWidth) {
     // 10 x 2 and 2882 x 6 hold 4 samples more than a multiple of 8: the stream ends in half a word.
     for (auto [w, h] : {std::pair{8, 2}, {10, 2}, {64, 32}, {2882, 6}, {2, 2}}) {
         const auto m = mosaicOf(w, h, [](int x, int y) { return std::uint16_t((x * 37 + y * 1013 + (x ^ y) * 7) & 0xFFF); });
-        auto bytes = packMosaic(m, 1);
+        const auto bytes = packMosaic(m, 1);
         const std::size_t samples = std::size_t(w) * h;
         EXPECT_EQ(bytes.size(), (samples * 12 / 8 + 3) / 4 * 4) << w << "x" << h;
-        bytes.resize((samples + 7) / 8 * 12, 0);
-        std::vector<std::uint16_t> out((samples + 7) / 8 * 8);
-        for (std::size_t g = 0; g < out.size() / 8; ++g) unpackGroup(&bytes[g * 12], &out[g * 8]);
-        out.resize(samples);
+        const referenceunpack::DataBytes stream{bytes.data(), bytes.size()};
+        std::vector<std::uint16_t> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) out.push_back(referenceunpack::referenceSample(stream, 1, w, y, x));
         EXPECT_EQ(out, m.codes) << w << "x" << h;
     }
 }
