@@ -45,6 +45,8 @@ void IOari::decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const
     };
 
     FrameBuffer* planes[3] = {r, g, b};
+    const int width = area.width;
+    const int areaX = area.areaX;
     for (int j = 0; j < area.height; ++j) {
         const int y = area.areaY + j;
         const std::uint16_t* below = row(y + 1);
@@ -55,16 +57,17 @@ void IOari::decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const
         // The non-green colour of this row, and the one of the rows above and below.
         const int rowColor = phase.rowColor[y & 1];
         const int otherColor = phase.rowColor[(y + 1) & 1];
-        const int greenParity = phase.greenParity;
+        // x + greenShift is even at the green sites of this row.
+        const int greenShift = y + phase.greenParity;
         std::uint16_t* outRow = out[rowColor];
         std::uint16_t* outGreen = out[Channel::Green];
         std::uint16_t* outOther = out[otherColor];
-        for (int i = 0; i < area.width; ++i) {
-            const int x = area.areaX + i;
+        for (int i = 0; i < width; ++i) {
+            const int x = areaX + i;
             const bool interior = x > 0 && x + 1 < rasterWidth;
             const int left = interior ? x - 1 : reflect(x - 1, rasterWidth);
             const int right = interior ? x + 1 : reflect(x + 1, rasterWidth);
-            if (((x + y) & 1) == greenParity) {  // green: the row's colour left and right, the other above and below
+            if ((x + greenShift) % 2 == 0) {  // green: the row's colour left and right, the other above and below
                 outGreen[i] = to16(here[x]);
                 outRow[i] = to16((here[left] + here[right] + 1u) / 2u);
                 outOther[i] = to16((above[x] + below[x] + 1u) / 2u);
