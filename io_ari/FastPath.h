@@ -1,6 +1,6 @@
 #pragma once
 // The decode's "fast" path: the header's full image area, demosaiced from the stored values
-// without the decoder (see IOari::decode12Packed).
+// without the decoder's renderer (see IOari::decode12Packed).
 #include <cstddef>
 
 #include "ArriRawMeta/ArriFileHeaderV3.h"
@@ -8,9 +8,10 @@
 
 namespace ioari {
 
-// Restructures `fb` to the full image area as 16-bit planes "R", "G", "B" and fills them. A file
-// whose area lies outside its raster, or whose bytes do not hold the raster at ImageDataOffset,
-// fails the read before anything is restructured; so do planes above maxImageMB MiB.
+// Restructures `fb` to the full image area as 16-bit planes "R", "G", "B" and fills the part of
+// them that lies inside the stored raster; the rest keeps what the restructure left in it. An empty
+// area, or one with a side above the largest raster side, fails the read before anything is
+// restructured; so do planes above maxImageMB MiB. `bytes` is the whole file, already validated.
 void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& header, const unsigned char* bytes,
                 std::size_t size, int maxImageMB);
 

@@ -8,6 +8,10 @@
 
 #include "KelFB/StreamingFrameBufferIO.h"
 
+namespace ArriRaw {
+class StoredRows;
+}
+
 namespace KelFB {
 
 class IOari : public StreamingFrameBufferIO {
@@ -38,24 +42,19 @@ public:
     // Three quarters of the hardware threads, rounded: 8 gives 6, 0 (unknown) gives 0.
     static int automaticThreads(unsigned hardwareThreads) noexcept;
 
-    // The fast path: fills the three planes (already sized to the area, 16-bit) with a quick
-    // bilinear demosaic of the stored sensor values scaled to 16 bits, with no colour processing.
-    // `data` holds `bytes` bytes of the raster (rasterWidth x rasterHeight samples of data type
-    // 1, 2 or 4); the caller has checked that the raster fits in them and that the area
-    // [areaX, areaX + plane width) x [areaY, areaY + plane height) lies inside the raster.
-    // blueFirstRow: row 0 of the raster holds blue sites beside its greens rather than red ones;
-    // the top-left site of the raster is always green.
-    struct PackedRaster {
-        const unsigned char* data;
-        std::size_t bytes;
-        int rasterWidth;
-        int rasterHeight;
-        int dataType;
+    // The fast path: fills width x height samples at the top-left of the three planes (16-bit,
+    // at least that size) with a quick bilinear demosaic of the stored sensor values scaled to
+    // 16 bits, with no colour processing. The planes' sample (0, 0) is stored pixel
+    // (areaX, areaY); the caller has checked that the filled part lies inside the raster.
+    // Neighbours beyond the raster's edges are mirrored back into it.
+    struct StoredArea {
+        const ArriRaw::StoredRows& rows;
         int areaX;
         int areaY;
-        bool blueFirstRow;
+        int width;
+        int height;
     };
-    static void decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const PackedRaster& raster);
+    static void decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const StoredArea& area);
 
     // Every setting, read once at the start of a probe or decode, so that one call never sees two
     // values of the same setting. (A host changing settings meanwhile may still be half seen: the

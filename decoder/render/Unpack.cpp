@@ -1,6 +1,7 @@
 #include "render/Unpack.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace ArriRaw::render {
@@ -93,7 +94,21 @@ void RowUnpacker::unpack(int row, int x0, int count, std::uint16_t* out) const n
     }
     const std::uint8_t* p = data_ + first * 2;
     const std::uint16_t mask = dataType_ == 2 ? 0x0fff : 0xffff;
-    for (int i = 0; i < count; ++i) out[i] = std::uint16_t((p[2 * i] | p[2 * i + 1] << 8) & mask);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The stored words are the host's own: a block copy, or plain loads and the mask, which
+        // the compiler vectorises.
+        if (dataType_ == 4) {
+            std::memcpy(out, p, static_cast<std::size_t>(count) * 2);
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            std::uint16_t v;
+            std::memcpy(&v, p + 2 * i, 2);
+            out[i] = std::uint16_t(v & mask);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = std::uint16_t((p[2 * i] | p[2 * i + 1] << 8) & mask);
+    }
 }
 
 } // namespace ArriRaw::render

@@ -20,6 +20,8 @@ bool rasterFitsFile(const SourceFormat& source, std::size_t fileSize) noexcept;
 
 class RowUnpacker {
 public:
+    // An unpacker of no raster, to be assigned one.
+    RowUnpacker() noexcept = default;
     // The caller has checked rasterFitsFile.
     RowUnpacker(const SourceFormat& source, const std::uint8_t* file, std::size_t fileSize) noexcept;
 
@@ -29,10 +31,10 @@ public:
 private:
     void unpackPacked12(std::uint64_t first, int count, std::uint16_t* out) const noexcept;
 
-    const std::uint8_t* data_;
-    std::uint64_t dataBytes_;
-    int width_;
-    int dataType_;
+    const std::uint8_t* data_ = nullptr;
+    std::uint64_t dataBytes_ = 0;
+    int width_ = 0;
+    int dataType_ = 0;
 };
 
 } // namespace ArriRaw::render

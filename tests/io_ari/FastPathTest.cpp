@@ -5,6 +5,7 @@
 #include "IOari.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
+#include "KelFB/IOException.h"
 #include "PluginFixture.h"
 
 namespace ioari::test {
@@ -50,7 +51,7 @@ const FastCase fastCases[] = {
     {4, "ALEXA65", {5, 2, 30, 20}}, {2, "ALEXA", {37, 21, 1, 1}},
 };
 
-TEST(FastPath, ownColourSamplesAreTheStoredValuesScaledToSixteenBits)
+TEST(FastPath, OwnColourSamplesAreTheStoredValuesScaledToSixteenBits)
 {
     TempFiles files;
     std::mt19937 random(7);
@@ -94,7 +95,7 @@ TEST(FastPath, ownColourSamplesAreTheStoredValuesScaledToSixteenBits)
     }
 }
 
-TEST(FastPath, interpolatedSamplesComeFromTheRightColour)
+TEST(FastPath, InterpolatedSamplesComeFromTheRightColour)
 {
     // Each colour a constant: a correct demosaic gives three constant planes, edges included.
     TempFiles files;
@@ -119,7 +120,85 @@ TEST(FastPath, interpolatedSamplesComeFromTheRightColour)
     }
 }
 
-TEST(FastPath, theProbeStillReportsTheDecodersSize)
+// One fast decode of the file at `path` into `fb`.
+void fastDecode(const std::string& path, FrameBuffer& fb)
+{
+    const auto reader = Plugin::instance().create();
+    reader->setStringAttribute("debayer", "fast");
+    reader->readImage(fb, path, {});
+}
+
+TEST(FastPath, AnAreaReachingOutsideTheRasterFillsOnlyTheStoredPart)
+{
+    // The planes take the whole area; the part over stored pixels is what the fast path gives for
+    // that part alone (mirrored at the raster's edges), the rest keeps the zeros the host's
+    // restructure put there.
+    TempFiles files;
+    struct Case {
+        const char* camera;
+        ArriRawMeta::SensorArea full;
+        int insideWidth, insideHeight;
+    };
+    const Case cases[] = {
+        {"ALEXA", {0, 0, 80, 44}, 64, 36},    // wider and taller than the raster
+        {"ALEXA65", {9, 3, 60, 40}, 55, 33},  // odd offset: the phase still comes from the raster
+        {"ALEXA", {70, 40, 4, 6}, 0, 0},      // wholly outside
+    };
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> codes(0, 4095);
+    const auto stored = mosaic(64, 36, [&](int, int) { return static_cast<std::uint16_t>(codes(random)); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.camera) + " area " + std::to_string(c.full.Width) + " x " +
+                     std::to_string(c.full.Height) + " at " + std::to_string(c.full.X) + "," + std::to_string(c.full.Y));
+        auto fileSpec = smallSpec(64, 36);
+        fileSpec.cameraType = c.camera;
+        fileSpec.fullArea = c.full;
+        FrameBuffer fb;
+        fastDecode(files.write("outside.ari", ArriRaw::makeArriFile(fileSpec, stored)), fb);
+        ASSERT_EQ(fb.width(), static_cast<int>(c.full.Width));
+        ASSERT_EQ(fb.height(), static_cast<int>(c.full.Height));
+
+        FrameBuffer inside;
+        if (c.insideWidth > 0) {
+            fileSpec.fullArea = ArriRawMeta::SensorArea{c.full.X, c.full.Y, std::uint32_t(c.insideWidth),
+                                                        std::uint32_t(c.insideHeight)};
+            fastDecode(files.write("inside.ari", ArriRaw::makeArriFile(fileSpec, stored)), inside);
+        }
+        FrameBuffer* plane = &fb;
+        FrameBuffer* expected = c.insideWidth > 0 ? &inside : nullptr;
+        for (int channel = 0; channel < 3; ++channel) {
+            for (int j = 0; j < fb.height(); ++j)
+                for (int i = 0; i < fb.width(); ++i) {
+                    const bool onRaster = i < c.insideWidth && j < c.insideHeight;
+                    ASSERT_EQ(plane->scanline<std::uint16_t>(j)[i], onRaster ? expected->scanline<std::uint16_t>(j)[i] : 0)
+                        << "channel " << channel << " at " << i << "," << j;
+                }
+            plane = plane->nextPlane();
+            if (expected) expected = expected->nextPlane();
+        }
+    }
+}
+
+TEST(FastPath, RefusesAnAreaNoRasterCouldHoldBeforeRestructuring)
+{
+    TempFiles files;
+    auto fileSpec = smallSpec(64, 36);
+    fileSpec.fullArea = ArriRawMeta::SensorArea{0, 0, 32770, 2};
+    const std::string path = files.write("huge.ari", fileSpec);
+    const auto reader = Plugin::instance().create();
+    reader->setStringAttribute("debayer", "fast");
+    FrameBuffer fb;
+    std::string text;
+    try {
+        reader->readImage(fb, path, {});
+    } catch (const KelFB::IOException& error) {
+        text = error.what();
+    }
+    EXPECT_EQ(text, "ARI: fast decode: full image area 32770 x 2 at 0,0 has a side above 32768");
+    EXPECT_EQ(fb.numPlanes(), 1);
+}
+
+TEST(FastPath, TheProbeStillReportsTheDecodersSize)
 {
     TempFiles files;
     auto fileSpec = smallSpec(64, 36);

@@ -204,17 +204,17 @@ TEST(ReadFailures, AMissingFileThrowsTheStreamsErrorAndPrintsNothing)
     EXPECT_EQ(out.text(), "");
 }
 
-TEST(ReadFailures, TheFastPathRefusesAFullAreaOutsideTheRaster)
+TEST(ReadFailures, TheFastPathRefusesAnEmptyFullArea)
 {
     TempFiles files;
     auto fileSpec = smallSpec();
-    fileSpec.fullArea = ArriRawMeta::SensorArea{8, 0, 64, 36};  // runs 8 columns past the raster
+    fileSpec.fullArea = ArriRawMeta::SensorArea{8, 0, 0, 36};
     const std::string path = files.write("area.ari", fileSpec);
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("debayer", "fast");
     FrameBuffer fb;
     const auto [text, lines] = failureOf([&] { reader->readImage(fb, path, {}); });
-    EXPECT_EQ(text, "ARI: fast decode: full image area 64 x 36 at 8,0 is not inside the 64 x 36 raster");
+    EXPECT_EQ(text, "ARI: fast decode: full image area 0 x 36 at 8,0 is not inside the 64 x 36 raster");
     EXPECT_EQ(lines, std::vector<std::string>{"ERROR: ARI: " + text.substr(5)});
     EXPECT_EQ(fb.numPlanes(), 1);  // nothing was restructured
 }

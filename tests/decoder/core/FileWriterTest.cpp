@@ -1,10 +1,11 @@
-// The synthetic file writer: the 12-bit packer against a group worked out by hand and against an
-// unpacker written from the byte recipe, the 16-bit forms, and scene values turned into codes.
+// The synthetic file writer: the 12-bit packer against a group worked out by hand and against the
+// reference reading of the bit stream, the 16-bit forms, and scene values turned into codes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "CoreTestSupport.h"
+#include "ReferenceUnpack.h"
 
 namespace {
 
@@ -17,19 +18,7 @@ MosaicImage mosaicOf(int width, int height, std::uint16_t (*code)(int, int)) {
     return m;
 }
 
-// Columns of one 12-byte group, as the format's byte recipe gives them.
-void unpackGroup(const std::uint8_t* b, std::uint16_t* c) {
-    c[0] = std::uint16_t((b[2] & 15) << 8 | b[1]);
-    c[1] = std::uint16_t(b[3] << 4 | b[2] >> 4);
-    c[2] = std::uint16_t((b[7] & 15) << 8 | b[6]);
-    c[3] = std::uint16_t(b[0] << 4 | b[7] >> 4);
-    c[4] = std::uint16_t((b[4] & 15) << 8 | b[11]);
-    c[5] = std::uint16_t(b[5] << 4 | b[4] >> 4);
-    c[6] = std::uint16_t((b[9] & 15) << 8 | b[8]);
-    c[7] = std::uint16_t(b[10] << 4 | b[9] >> 4);
-}
-
-TEST(Packer12, MatchesAGroupWorkedOutByHand) {
+TEST(FileWriterPacker12, MatchesAGroupWorkedOutByHand) {
     const std::uint16_t row[8] = {0x123, 0x456, 0x789, 0xABC, 0xDEF, 0x012, 0x345, 0x678};
     MosaicImage m{8, 2, std::vector<std::uint16_t>(16, 0)};
     for (int x = 0; x < 8; ++x) m.at(x, 0) = row[x];
@@ -40,22 +29,22 @@ TEST(Packer12, MatchesAGroupWorkedOutByHand) {
     for (int i = 12; i < 24; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
 }
 
-TEST(Packer12, RoundTripsThroughTheByteRecipeAtAnyEvenWidth) {
+TEST(FileWriterPacker12, RoundTripsThroughTheReferenceReadingAtAnyEvenWidth) {
     // 10 x 2 and 2882 x 6 hold 4 samples more than a multiple of 8: the stream ends in half a word.
     for (auto [w, h] : {std::pair{8, 2}, {10, 2}, {64, 32}, {2882, 6}, {2, 2}}) {
         const auto m = mosaicOf(w, h, [](int x, int y) { return std::uint16_t((x * 37 + y * 1013 + (x ^ y) * 7) & 0xFFF); });
-        auto bytes = packMosaic(m, 1);
+        const auto bytes = packMosaic(m, 1);
         const std::size_t samples = std::size_t(w) * h;
         EXPECT_EQ(bytes.size(), (samples * 12 / 8 + 3) / 4 * 4) << w << "x" << h;
-        bytes.resize((samples + 7) / 8 * 12, 0);
-        std::vector<std::uint16_t> out((samples + 7) / 8 * 8);
-        for (std::size_t g = 0; g < out.size() / 8; ++g) unpackGroup(&bytes[g * 12], &out[g * 8]);
-        out.resize(samples);
+        const referenceunpack::DataBytes stream{bytes.data(), bytes.size()};
+        std::vector<std::uint16_t> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) out.push_back(referenceunpack::referenceSample(stream, 1, w, y, x));
         EXPECT_EQ(out, m.codes) << w << "x" << h;
     }
 }
 
-TEST(Packer16, IsLittleEndianAndRefusesCodesOutOfRange) {
+TEST(FileWriterPacker16, IsLittleEndianAndRefusesCodesOutOfRange) {
     MosaicImage m{2, 2, {0x0123, 0x0FFF, 0x0000, 0x0ABC}};
     const std::vector<std::uint8_t> expected = {0x23, 0x01, 0xFF, 0x0F, 0x00, 0x00, 0xBC, 0x0A};
     EXPECT_EQ(packMosaic(m, 2), expected);
@@ -74,7 +63,7 @@ std::vector<std::uint16_t> greyCodes(const std::function<void(ArriFileSpec&)>& e
 }
 
 // Sites of a 4 x 4 raster, row by row, for the green-red camera layout.
-TEST(SensorCodes, GreyAtEi800SitsTwentyCodesAboveBlack) {
+TEST(FileWriterSensorCodes, GreyAtEi800SitsTwentyCodesAboveBlack) {
     // (code - black) / 4095 * 0.18 * 800 / 4 = 0.18  ->  code = 16 + 20.475
     for (std::uint16_t c : greyCodes([](ArriFileSpec&) {})) EXPECT_EQ(c, 36);
     for (std::uint16_t c : greyCodes([](ArriFileSpec& s) { s.exposureIndex = 1600; })) EXPECT_EQ(c, 26);
@@ -82,7 +71,7 @@ TEST(SensorCodes, GreyAtEi800SitsTwentyCodesAboveBlack) {
     for (std::uint16_t c : greyCodes([](ArriFileSpec& s) { s.dataType = 4; })) EXPECT_EQ(c, 584);  // 256 + 327.675
 }
 
-TEST(SensorCodes, WhiteBalanceGainsAreDividedOutAtEachFilterSite) {
+TEST(FileWriterSensorCodes, WhiteBalanceGainsAreDividedOutAtEachFilterSite) {
     const auto alexa = greyCodes([](ArriFileSpec& s) { s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; });
     EXPECT_EQ(alexa[0], 36);      // (0,0) green
     EXPECT_EQ(alexa[1], 26);      // (1,0) red: 16 + 20.475 / 2
@@ -95,7 +84,7 @@ TEST(SensorCodes, WhiteBalanceGainsAreDividedOutAtEachFilterSite) {
     for (std::uint16_t c : applied) EXPECT_EQ(c, 36);
 }
 
-TEST(SensorCodes, LogCDataMatchesThePublishedEi800Curve) {
+TEST(FileWriterSensorCodes, LogCDataMatchesThePublishedEi800Curve) {
     // Scene-exposure form with the published EI 800 constants, an independent statement of the
     // same curve: grey and black.
     auto published = [](double x) {
@@ -111,7 +100,7 @@ TEST(SensorCodes, LogCDataMatchesThePublishedEi800Curve) {
     EXPECT_EQ(m.at(0, 0), 1601);
 }
 
-TEST(SensorCodes, HighlightsClipAtFullScale) {
+TEST(FileWriterSensorCodes, HighlightsClipAtFullScale) {
     ArriFileSpec fileSpec = coretest::smallSpec(2, 2);
     LinearRgbImage image{2, 2, std::vector<float>(12, 1000.0f)};
     for (std::uint16_t c : mosaicFromLinearRgb(fileSpec, image).codes) EXPECT_EQ(c, 4095);
@@ -119,7 +108,7 @@ TEST(SensorCodes, HighlightsClipAtFullScale) {
     for (std::uint16_t c : mosaicFromLinearRgb(fileSpec, image).codes) EXPECT_LE(c, 4095);
 }
 
-TEST(Scenes, AreDeterministicAndShapedAsDescribed) {
+TEST(FileWriterScenes, AreDeterministicAndShapedAsDescribed) {
     for (Scene s : {Scene::Gradient, Scene::ColorChart, Scene::ZonePlate, Scene::Flat})
         EXPECT_EQ(makeScene(s, 60, 40).rgb, makeScene(s, 60, 40).rgb);
     const auto ramp = makeScene(Scene::Gradient, 130, 2);
@@ -136,7 +125,7 @@ TEST(Scenes, AreDeterministicAndShapedAsDescribed) {
     EXPECT_EQ(colorChartPatch(3)[0], 0.18f) << "mid grey in the neutral row";
 }
 
-TEST(Writer, WholeFileHasHeaderPaddingAndData) {
+TEST(FileWriter, WholeFileHasHeaderPaddingAndData) {
     auto fileSpec = coretest::smallSpec(8, 2);
     fileSpec.dataOffset = 4200;
     const auto m = mosaicOf(8, 2, [](int x, int y) { return std::uint16_t(x + 8 * y); });

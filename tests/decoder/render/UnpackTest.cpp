@@ -1,9 +1,14 @@
 // The unpacker against rasters packed from the byte layout, for every data type, widths that are
-// and are not multiples of 8, and spans that start anywhere in a row.
+// and are not multiples of 8, and spans that start anywhere in a row; and the public StoredRows
+// over it, on whole files.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "ArriRaw/ArriFileWriter.h"
+#include "ArriRaw/ArriRawDecoder.h"
+#include "ArriRaw/RawImageMetadata.h"
+#include "ArriRaw/StoredRows.h"
 #include "TestRaster.h"
 #include "render/Unpack.h"
 
@@ -85,4 +90,61 @@ TEST(Unpack, RasterEndingMidWordReadsNothingPastTheFile) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(a[i], codes[6 + i]);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(b[i], codes[6 + i]);
     EXPECT_FALSE(rasterFitsFile(f.source, 17));
+}
+
+TEST(UnpackStoredRows, ReadsTheFilesRowsWithTheCamerasColourFilter) {
+    // Odd spans of a raster whose width is 4 more than a multiple of 8, so that rows start
+    // inside a 12-byte group; the phase by the camera text, as the renderer takes it.
+    struct Case {
+        const char* camera;
+        int dataType;
+        int rowZeroColor;  // the non-green colour of row 0
+    };
+    const Case cases[] = {{"ALEXA", 1, Red}, {"ALEXA65", 1, Blue}, {"ALEXALF", 2, Blue}, {"ALEXA Mi", 4, Red}};
+    std::mt19937 rng(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.camera);
+        ArriRaw::MosaicImage mosaic{20, 6, std::vector<std::uint16_t>(120)};
+        for (auto& v : mosaic.codes) v = std::uint16_t(rng() % (c.dataType == 4 ? 65536 : 4096));
+        ArriRaw::ArriFileSpec spec;
+        spec.width = 20;
+        spec.height = 6;
+        spec.dataType = c.dataType;
+        spec.cameraType = c.camera;
+        const auto file = ArriRaw::makeArriFile(spec, mosaic);
+        ArriRaw::StoredRows rows;
+        ASSERT_FALSE(rows.open(file.data(), file.size()).isError());
+        EXPECT_EQ(rows.rasterWidth(), 20);
+        EXPECT_EQ(rows.rasterHeight(), 6);
+        EXPECT_EQ(rows.dataType(), c.dataType);
+        const int otherColor = c.rowZeroColor == Red ? Blue : Red;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(rows.phase().colorAt(x, y), (x + y) % 2 == 0 ? Green : (y == 0 ? c.rowZeroColor : otherColor))
+                    << x << "," << y;
+        std::uint16_t got[20];
+        for (int y = 0; y < 6; ++y)
+            for (auto [x0, count] : {std::pair{0, 20}, {3, 13}, {19, 1}}) {
+                rows.read(y, x0, count, got);
+                for (int i = 0; i < count; ++i) ASSERT_EQ(got[i], mosaic.at(x0 + i, y)) << "row " << y << " col " << x0 + i;
+            }
+    }
+}
+
+TEST(UnpackStoredRows, RefusesWhatTheDecoderRefusesWithItsMessage) {
+    ArriRaw::ArriFileSpec spec;
+    spec.width = 16;
+    spec.height = 8;
+    auto file = ArriRaw::makeArriFile(spec, ArriRaw::Scene::Flat);
+    file.resize(file.size() - 13);  // the image data no longer fits
+    ArriRaw::RawImageMetadata metadata;
+    ArriRaw::ArriRawImageDecoder decoder;
+    const auto decoderStatus = decoder.read(metadata, file.data(), file.size());
+    ASSERT_TRUE(decoderStatus.isError());
+    ArriRaw::StoredRows rows;
+    const auto status = rows.open(file.data(), file.size());
+    ASSERT_TRUE(status.isError());
+    EXPECT_STREQ(status.message(), decoderStatus.message());
+    EXPECT_EQ(rows.rasterWidth(), 0);
+    EXPECT_EQ(rows.rasterHeight(), 0);
 }
