@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ArriRaw/ArriFileWriter.h"
+#include "writer/ArriFileWriter.h"
 
 namespace ioari::test {
 

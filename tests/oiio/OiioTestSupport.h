@@ -21,11 +21,11 @@
 
 #include <OpenImageIO/imageio.h>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "CapturedChild.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
+#include "writer/ArriFileWriter.h"
 
 namespace arioiio::test {
 

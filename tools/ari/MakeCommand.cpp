@@ -8,14 +8,14 @@
 #include <iostream>
 #include <map>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "CommandLine.h"
 #include "FrameList.h"
 #include "FramePattern.h"
-#include "OutputFile.h"
 #include "LinearImageFile.h"
+#include "OutputFile.h"
 #include "SampleScene.h"
 #include "UsageError.h"
+#include "writer/ArriFileWriter.h"
 
 namespace ari {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "render/Unpack.h"
+#include "writer/ArriFileWriter.h"
 
 namespace {
 
