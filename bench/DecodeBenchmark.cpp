@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "ArriRaw/ArriRaw.h"
+#include "writer/ArriFileWriter.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "ArriRaw/ArriRaw.h"
+#include "writer/ArriFileWriter.h"
 
 namespace {
 

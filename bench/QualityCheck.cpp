@@ -21,8 +21,8 @@
 
 #include <OpenImageIO/imageio.h>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "ArriRaw/ArriRaw.h"
+#include "writer/ArriFileWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,21 @@
-# AddressSanitizer + UndefinedBehaviorSanitizer for the whole tree. UBSan findings are fatal so
-# that ctest fails on them rather than printing and going on.
-if(IOARI_SANITIZE)
+# Sanitizers for the whole tree, by IOARI_SANITIZE:
+#   address (or ON): AddressSanitizer + UndefinedBehaviorSanitizer. UBSan findings are fatal so
+#                    that ctest fails on them rather than printing and going on.
+#   thread:          ThreadSanitizer (the tsan preset, for the concurrency suite).
+# IOARI_SANITIZER is the one chosen, lower case ("address", "thread"), or empty for none.
+string(TOLOWER "${IOARI_SANITIZE}" IOARI_SANITIZER)
+if(NOT IOARI_SANITIZE)
+  set(IOARI_SANITIZER "")
+elseif(IOARI_SANITIZER STREQUAL "on")
+  set(IOARI_SANITIZER address)
+endif()
+
+if(IOARI_SANITIZER STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
+elseif(IOARI_SANITIZER STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -g)
+  add_link_options(-fsanitize=thread)
+elseif(IOARI_SANITIZER)
+  message(FATAL_ERROR "IOARI_SANITIZE is OFF, address (ON), or thread; got '${IOARI_SANITIZE}'")
 endif()

@@ -1,5 +1,5 @@
 // A whole synthetic file: header record, zero padding up to the data offset, packed mosaic.
-#include "ArriRaw/ArriFileWriter.h"
+#include "writer/ArriFileWriter.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "ArriRawMeta/HeaderMarkers.h"
+#include "writer/ArriFileWriter.h"
 
 namespace ArriRaw {
 namespace {

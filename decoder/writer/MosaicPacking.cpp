@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ArriRaw/ArriFileWriter.h"
+#include "writer/ArriFileWriter.h"
 
 namespace ArriRaw {
 namespace {

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "ArriRaw/ArriFileWriter.h"
+#include "writer/ArriFileWriter.h"
 
 namespace ArriRaw {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "core/CfaPattern.h"
+#include "writer/ArriFileWriter.h"
 #include "writer/LogC3SensorEncoder.h"
 
 namespace ArriRaw {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "TempFolder.h"
+#include "writer/ArriFileWriter.h"
 
 namespace ioari::test {
 

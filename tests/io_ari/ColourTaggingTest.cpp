@@ -78,7 +78,9 @@ TEST(ColourTagging, EveryColourSpaceAndColorimetricState)
         EXPECT_EQ(fb.primaryColorSpace(), c.primaries);
         EXPECT_EQ(fb.primaries(), c.chromaticities);
         EXPECT_EQ(fb.rgbToXYZMatrix().has_value(), c.matrix);
-        if (c.matrix) EXPECT_EQ(*fb.rgbToXYZMatrix(), wideGamutToXYZ);
+        if (c.matrix) {
+            EXPECT_EQ(*fb.rgbToXYZMatrix(), wideGamutToXYZ);
+        }
         EXPECT_EQ(fb.attribute<std::string>("ARRI-Decoder/ColorSpace")->value(), c.colorspace);
     }
 }

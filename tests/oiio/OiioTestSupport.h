@@ -20,12 +20,12 @@
 
 #include <OpenImageIO/imageio.h>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
+#include "writer/ArriFileWriter.h"
 
 namespace arioiio::test {
 

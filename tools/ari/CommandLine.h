@@ -1,27 +1,43 @@
 #pragma once
-// The arguments of one ari command after the command word: --plugin, repeated --set, the
-// command's own flags and its positional arguments.
+// The arguments of one ari command after the command word, read with Boost.Program_options:
+// --plugin and repeated --set, which every command takes, the command's own options and its
+// positional arguments.
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <boost/program_options/options_description.hpp>
+#include <boost/program_options/option.hpp>
 
 #include "ReaderSettings.h"
 
 namespace ari {
 
+// A command's option taking one value: `name` is "width" for --width, ",d" for -d. `handle`
+// gets the option as spelt on the command line and its value, when CommandLine::apply meets it.
+using OptionHandler = std::function<void(const std::string& option, const std::string& value)>;
+void addValueOption(boost::program_options::options_description& options, const char* name, OptionHandler handle);
+// A command's option taking none: sets `given` when present.
+void addFlag(boost::program_options::options_description& options, const char* name, bool& given);
+
 struct CommandLine {
+    // Reads `words` against the command's `options` (which must outlive this). The first faulty
+    // word is a UsageError: "unknown option WORD", "OPTION needs a value", or what --set's
+    // parser says. A value option takes the next word (or "=VALUE", which may be empty) as its
+    // value, whatever it looks like; one-letter options are never grouped or given an attached value.
+    CommandLine(const std::vector<std::string>& words, const boost::program_options::options_description& options);
+
+    // Hands the command's options to their handlers and flags, in command-line order. Apart from
+    // the reading, so that a command checks its positional arguments before their values.
+    void apply() const;
+
     std::string pluginPath;                   // --plugin PATH; empty: the default search
     std::vector<SettingAssignment> settings;  // --set NAME=VALUE, in order
-    std::vector<std::string> flags;           // other words beginning with "-", as given
     std::vector<std::string> positional;
-    // Option values of flags that take one, keyed by the flag (e.g. "--width" -> "64").
-    std::vector<std::pair<std::string, std::string>> valued;
 
-    bool hasFlag(const std::string& flag) const;
+private:
+    const boost::program_options::options_description& options_;
+    std::vector<boost::program_options::option> given_;  // the command's own options, in order
 };
-
-// `valueFlags` take the next word (or "=VALUE") as their value; `plainFlags` take none. Any other
-// word beginning with "-" is a UsageError.
-CommandLine parseCommandLine(const std::vector<std::string>& words, const std::vector<std::string>& plainFlags,
-                             const std::vector<std::string>& valueFlags);
 
 } // namespace ari

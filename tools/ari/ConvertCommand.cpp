@@ -63,28 +63,37 @@ std::string joined(const std::vector<std::string>& words)
     return text;
 }
 
-ConvertRequest parseRequest(const CommandLine& line)
+boost::program_options::options_description convertOptions(ConvertRequest& request)
+{
+    const auto text = [](std::string& field) { return [&field](const std::string&, const std::string& value) { field = value; }; };
+    const auto count = [](int& field, int limit) {
+        return [&field, limit](const std::string& option, const std::string& value) { field = positiveNumber(option, value, limit); };
+    };
+    boost::program_options::options_description options;
+    addFlag(options, "no-clobber", request.publish.noClobber);
+    addFlag(options, "sync", request.publish.sync);
+    addFlag(options, "skip-bad-frames", request.skipBadFrames);
+    addFlag(options, "review", request.options.review);
+    addFlag(options, ",q", request.quiet);
+    addFlag(options, ",v", request.verbose);
+    addValueOption(options, "frames", text(request.frames));
+    addValueOption(options, "jobs", count(request.jobs, maxJobs));
+    addValueOption(options, "threads", count(request.threads, maxThreads));
+    addValueOption(options, ",d", text(request.options.sampleType));
+    addValueOption(options, "compression", text(request.options.compression));
+    return options;
+}
+
+// The request's options are set by line.apply(), after IN and OUT are checked.
+void readRequest(const CommandLine& line, ConvertRequest& request)
 {
     if (line.positional.size() != 2) throw UsageError("convert needs IN and OUT");
-    ConvertRequest request;
     request.input = line.positional[0];
     request.output = line.positional[1];
     const auto format = formatFromName(request.output);
     if (!format) throw UsageError("'" + request.output + "': the extension picks the format: exr, tif, dpx, png, ppm, jpg");
     request.options.format = *format;
-    request.options.review = line.hasFlag("--review");
-    request.publish.noClobber = line.hasFlag("--no-clobber");
-    request.publish.sync = line.hasFlag("--sync");
-    request.skipBadFrames = line.hasFlag("--skip-bad-frames");
-    request.quiet = line.hasFlag("-q");
-    request.verbose = line.hasFlag("-v");
-    for (const auto& [option, value] : line.valued) {
-        if (option == "--frames") request.frames = value;
-        else if (option == "--jobs") request.jobs = positiveNumber(option, value, maxJobs);
-        else if (option == "--threads") request.threads = positiveNumber(option, value, maxThreads);
-        else if (option == "-d") request.options.sampleType = value;
-        else if (option == "--compression") request.options.compression = value;
-    }
+    line.apply();
     const auto& types = sampleTypesOf(*format);
     if (!request.options.sampleType.empty() && !listed(types, request.options.sampleType))
         throw UsageError("-d for this format is one of " + joined(types) + "; got '" + request.options.sampleType + "'");
@@ -101,7 +110,6 @@ ConvertRequest parseRequest(const CommandLine& line)
     if (inSequence != outSequence)
         throw UsageError(inSequence ? "OUT needs a frame marker (#, @ or %0Nd) when IN is a sequence"
                                     : "IN needs a frame marker when OUT has one");
-    return request;
 }
 
 // Frames run side by side unless told otherwise: the decoder's own threads do not fill a large
@@ -144,9 +152,10 @@ std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long
 
 int runConvert(const std::vector<std::string>& arguments)
 {
-    const CommandLine line = parseCommandLine(arguments, {"--no-clobber", "--sync", "--skip-bad-frames", "--review", "-q", "-v"},
-                                              {"--frames", "--jobs", "--threads", "-d", "--compression"});
-    ConvertRequest request = parseRequest(line);
+    ConvertRequest request;
+    const boost::program_options::options_description options = convertOptions(request);
+    const CommandLine line(arguments, options);
+    readRequest(line, request);
     // Before anything is written: a closed stdout ends the reporting, not the work.
     UnfinishedFiles::installSignalHandlers();
     std::vector<long> missing;

@@ -124,14 +124,17 @@ void printJson(const std::string& file, const Report& r)
 
 int runInfo(const std::vector<std::string>& arguments)
 {
-    const CommandLine line = parseCommandLine(arguments, {"-v", "--json", "--decode"}, {"--frames"});
-    if (line.positional.empty()) throw UsageError("info needs at least one FILE");
-    const bool verbose = line.hasFlag("-v");
-    const bool asJson = line.hasFlag("--json");
-    const bool decode = line.hasFlag("--decode");
-
+    bool verbose = false, asJson = false, decode = false;
     std::string framesText;
-    for (const auto& [option, value] : line.valued) framesText = value;
+    boost::program_options::options_description options;
+    addFlag(options, ",v", verbose);
+    addFlag(options, "json", asJson);
+    addFlag(options, "decode", decode);
+    addValueOption(options, "frames", [&framesText](const std::string&, const std::string& value) { framesText = value; });
+    const CommandLine line(arguments, options);
+    if (line.positional.empty()) throw UsageError("info needs at least one FILE");
+    line.apply();
+
     // A frame pattern stands for its frames (from --frames, else those on disk), one line each.
     std::vector<std::string> files;
     int status = 0;

@@ -2,7 +2,7 @@
 // Reads an OpenEXR image of scene-linear camera-native RGB (0.18 is mid grey) for `ari make`.
 #include <string>
 
-#include "ArriRaw/ArriFileWriter.h"
+#include "writer/ArriFileWriter.h"
 
 namespace ari {
 

@@ -1,31 +1,25 @@
 #include "MakeCommand.h"
 
-
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "CommandLine.h"
 #include "FrameList.h"
 #include "FramePattern.h"
-#include "OutputFile.h"
 #include "LinearImageFile.h"
+#include "OutputFile.h"
 #include "SampleScene.h"
 #include "UsageError.h"
+#include "writer/ArriFileWriter.h"
 
 namespace ari {
 namespace {
-
-const std::vector<std::string> valueOptions = {
-    "--width",  "--height", "--data-type", "--data-space", "--data-offset", "--camera", "--wb",
-    "--kelvin", "--ei",     "--black",     "--matrix",     "--target-colorspace", "--sharpness",
-    "--squeeze", "--flip",  "--active",    "--full",       "--header-version", "--content-version", "--scene", "--image",
-    "--timecode", "--fps", "--frames",
-};
 
 template <class Number>
 Number number(const std::string& option, std::string_view text)
@@ -72,7 +66,6 @@ ArriRaw::Scene scene(const std::string& name)
     return it->second;
 }
 
-// Writes beside the target, then renames, so that a reader never sees half a file.
 // "hh:mm:ss:ff" as a count of frames at `fps` frames per second (whole, nominal).
 long timeCodeFrames(const std::string& text, int fps)
 {
@@ -93,112 +86,175 @@ std::uint32_t bcdTimeCode(long frames, int fps)
            bcd(frames % fps);
 }
 
+// What the command line asks for.
+struct MakeRequest {
+    ArriRaw::ArriFileSpec fileSpec;
+    ArriRaw::Scene scene = ArriRaw::Scene::ColorChart;
+    bool useSample = false;  // --scene sample: the bundled sample, its own scene and metadata
+    bool wbGiven = false, sized = false;
+    std::string timeCode, framesText, imagePath;
+    double fps = 0;
+};
+
+template <class Number>
+OptionHandler numberInto(Number& field)
+{
+    return [&field](const std::string& option, const std::string& text) { field = number<Number>(option, text); };
+}
+
+boost::program_options::options_description makeOptions(MakeRequest& request)
+{
+    ArriRaw::ArriFileSpec& spec = request.fileSpec;
+    const auto text = [](std::string& field) { return [&field](const std::string&, const std::string& value) { field = value; }; };
+    const auto size = [&request](int& field) {
+        return [&request, &field](const std::string& option, const std::string& value) {
+            field = number<int>(option, value);
+            request.sized = true;
+        };
+    };
+    boost::program_options::options_description options;
+    addValueOption(options, "width", size(spec.width));
+    addValueOption(options, "height", size(spec.height));
+    addValueOption(options, "data-type", numberInto(spec.dataType));
+    addValueOption(options, "data-space", numberInto(spec.dataSpace));
+    addValueOption(options, "data-offset", numberInto(spec.dataOffset));
+    addValueOption(options, "camera", text(spec.cameraType));
+    addValueOption(options, "wb", [&](const std::string& option, const std::string& value) {
+        const auto f = numbers<float>(option, value, 3);
+        spec.whiteBalanceFactors = {f[0], f[1], f[2]};
+        request.wbGiven = true;
+    });
+    addFlag(options, "wb-applied", spec.whiteBalanceApplied);
+    addValueOption(options, "kelvin", numberInto(spec.whiteBalanceKelvin));
+    addValueOption(options, "ei", numberInto(spec.exposureIndex));
+    addValueOption(options, "black", [&spec](const std::string& option, const std::string& value) {
+        spec.blackLevel = number<int>(option, value);
+    });
+    addValueOption(options, "matrix", [&spec](const std::string& option, const std::string& value) {
+        const auto m = numbers<float>(option, value, 12);
+        std::array<float, 12> matrix{};
+        std::copy(m.begin(), m.end(), matrix.begin());
+        spec.colorMatrix = matrix;
+    });
+    addValueOption(options, "target-colorspace", numberInto(spec.targetColorSpace));
+    addValueOption(options, "sharpness", numberInto(spec.sharpness));
+    addValueOption(options, "squeeze", numberInto(spec.lensSqueeze));
+    addValueOption(options, "flip", numberInto(spec.flip));
+    addValueOption(options, "active", [&spec](const std::string& option, const std::string& value) { spec.activeArea = area(option, value); });
+    addValueOption(options, "full", [&spec](const std::string& option, const std::string& value) { spec.fullArea = area(option, value); });
+    addValueOption(options, "header-version", numberInto(spec.headerVersion));
+    addValueOption(options, "content-version", numberInto(spec.contentVersion));
+    addValueOption(options, "scene", [&request](const std::string&, const std::string& value) {
+        request.useSample = value == "sample";
+        if (!request.useSample) request.scene = scene(value);
+    });
+    addValueOption(options, "timecode", text(request.timeCode));
+    addValueOption(options, "fps", numberInto(request.fps));
+    addValueOption(options, "image", text(request.imagePath));
+    addValueOption(options, "frames", text(request.framesText));
+    return options;
+}
+
+// The time code of the first frame and the rate it counts in.
+struct TimeCodeRun {
+    int nominalFps = 24;
+    long first = -1;  // frames since midnight; -1: no --timecode
+};
+
+TimeCodeRun timeCodeRun(const MakeRequest& request)
+{
+    if (request.fps != 0 && !(request.fps > 0 && request.fps <= 1000)) throw UsageError("--fps takes a rate from 0 to 1000");
+    TimeCodeRun run;
+    // The time code counts whole frames at the nominal rate (24 for 23.976).
+    if (request.fps > 0) run.nominalFps = std::max(1, static_cast<int>(std::lround(request.fps)));
+    if (!request.timeCode.empty()) run.first = timeCodeFrames(request.timeCode, run.nominalFps);
+    return run;
+}
+
+// The files to write: OUT itself, or with --frames one file per frame of a frame pattern.
+struct FramePlan {
+    std::string out;
+    std::optional<FramePattern> pattern;
+    std::vector<long> frames;
+
+    std::string fileName(long frame) const { return pattern ? pattern->fileName(frame) : out; }
+};
+
+FramePlan framePlan(const std::string& out, const std::string& framesText)
+{
+    // Without --frames the name is taken as it is, markers and all.
+    FramePlan plan{out, framesText.empty() ? std::nullopt : FramePattern::parse(out), {}};
+    if (!framesText.empty() && !plan.pattern) throw UsageError("make writes a sequence with a frame pattern and --frames");
+    plan.frames = plan.pattern ? parseFrameList(framesText) : std::vector<long>{0};
+    return plan;
+}
+
+// The scene values to encode, or none for a built-in scene. An image sets the raster size, cut
+// to even dimensions (whole Bayer quads).
+ArriRaw::LinearRgbImage sourceImage(MakeRequest& request)
+{
+    ArriRaw::ArriFileSpec& spec = request.fileSpec;
+    ArriRaw::LinearRgbImage source;
+    if (request.imagePath.empty()) {
+        if (request.useSample) source = makeSampleScene(spec.width, spec.height);
+        return source;
+    }
+    if (request.useSample) throw UsageError("--image and --scene sample exclude each other");
+    const ArriRaw::LinearRgbImage image = readLinearImage(request.imagePath);
+    if (request.sized) throw UsageError("--image sets the size: leave out --width and --height");
+    spec.width = image.width & ~1;
+    spec.height = image.height & ~1;
+    if (spec.width < 2 || spec.height < 2) throw UsageError("--image needs at least 2x2 pixels");
+    source.width = spec.width;
+    source.height = spec.height;
+    source.rgb.resize(std::size_t(spec.width) * spec.height * 3);
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) std::copy_n(image.pixel(x, y), 3, source.pixel(x, y));
+    return source;
+}
+
+// One frame's file, its time code running with the frame.
+std::vector<std::uint8_t> frameFile(const MakeRequest& request, const TimeCodeRun& timeCode, const ArriRaw::LinearRgbImage& source,
+                                    long frameIndex)
+{
+    ArriRaw::ArriFileSpec frameSpec = request.fileSpec;
+    frameSpec.editHeader = [&](ArriRawMeta::ArriFileHeaderV3& h) {
+        if (request.useSample) addSampleMetadata(h);
+        if (request.fps > 0)
+            h.Camera.ProjectFps = h.Camera.SensorFps = static_cast<std::uint32_t>(std::lround(request.fps * 1000));
+        if (timeCode.first >= 0) h.Camera.Master.TimeCode = bcdTimeCode(timeCode.first + frameIndex, timeCode.nominalFps);
+    };
+    try {
+        return source.rgb.empty() ? ArriRaw::makeArriFile(frameSpec, request.scene)
+                                  : ArriRaw::makeArriFile(frameSpec, ArriRaw::mosaicFromLinearRgb(frameSpec, source));
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(std::string("cannot make that file: ") + error.what());
+    }
+}
+
 } // namespace
 
 int runMake(const std::vector<std::string>& arguments)
 {
-    const CommandLine line = parseCommandLine(arguments, {"--wb-applied"}, valueOptions);
+    MakeRequest request;
+    const boost::program_options::options_description options = makeOptions(request);
+    const CommandLine line(arguments, options);
     if (line.positional.size() != 1) throw UsageError("make needs exactly one OUT.ari");
     if (!line.settings.empty()) throw UsageError("make takes no --set");
-
-    ArriRaw::ArriFileSpec fileSpec;
-    ArriRaw::Scene chosen = ArriRaw::Scene::ColorChart;
-    bool useSample = false;
-    std::string timeCode, framesText, imagePath;
-    double fps = 0;
-    fileSpec.whiteBalanceApplied = line.hasFlag("--wb-applied");
-    for (const auto& [option, value] : line.valued) {
-        if (option == "--width") fileSpec.width = number<int>(option, value);
-        else if (option == "--height") fileSpec.height = number<int>(option, value);
-        else if (option == "--data-type") fileSpec.dataType = number<int>(option, value);
-        else if (option == "--data-space") fileSpec.dataSpace = number<int>(option, value);
-        else if (option == "--data-offset") fileSpec.dataOffset = number<std::uint32_t>(option, value);
-        else if (option == "--camera") fileSpec.cameraType = value;
-        else if (option == "--wb") {
-            const auto f = numbers<float>(option, value, 3);
-            fileSpec.whiteBalanceFactors = {f[0], f[1], f[2]};
-        } else if (option == "--kelvin") fileSpec.whiteBalanceKelvin = number<std::uint32_t>(option, value);
-        else if (option == "--ei") fileSpec.exposureIndex = number<int>(option, value);
-        else if (option == "--black") fileSpec.blackLevel = number<int>(option, value);
-        else if (option == "--matrix") {
-            const auto m = numbers<float>(option, value, 12);
-            std::array<float, 12> matrix{};
-            std::copy(m.begin(), m.end(), matrix.begin());
-            fileSpec.colorMatrix = matrix;
-        } else if (option == "--target-colorspace") fileSpec.targetColorSpace = number<std::uint32_t>(option, value);
-        else if (option == "--sharpness") fileSpec.sharpness = number<int>(option, value);
-        else if (option == "--squeeze") fileSpec.lensSqueeze = number<float>(option, value);
-        else if (option == "--flip") fileSpec.flip = number<std::uint32_t>(option, value);
-        else if (option == "--active") fileSpec.activeArea = area(option, value);
-        else if (option == "--full") fileSpec.fullArea = area(option, value);
-        else if (option == "--header-version") fileSpec.headerVersion = number<std::uint32_t>(option, value);
-        else if (option == "--content-version") fileSpec.contentVersion = number<std::uint32_t>(option, value);
-        else if (option == "--timecode") timeCode = value;
-        else if (option == "--fps") fps = number<double>(option, value);
-        else if (option == "--frames") framesText = value;
-        else if (option == "--image") imagePath = value;
-        else if (option == "--scene") {
-            // "sample" is the bundled sample: its own scene and metadata.
-            useSample = value == "sample";
-            if (!useSample) chosen = scene(value);
-        }
-    }
+    line.apply();
 
     // The highlights scene is made to be seen under a daylight balance, unless --wb says otherwise.
-    const bool wbGiven = std::any_of(line.valued.begin(), line.valued.end(), [](const auto& o) { return o.first == "--wb"; });
-    if (chosen == ArriRaw::Scene::Highlights && !useSample && imagePath.empty() && !wbGiven)
-        fileSpec.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
-
-    if (fps != 0 && !(fps > 0 && fps <= 1000)) throw UsageError("--fps takes a rate from 0 to 1000");
-    // The time code counts whole frames at the nominal rate (24 for 23.976).
-    const int nominalFps = fps > 0 ? std::max(1, static_cast<int>(std::lround(fps))) : 24;
-    const long firstTimeCode = timeCode.empty() ? -1 : timeCodeFrames(timeCode, nominalFps);
-
-    // A frame pattern writes one file per frame of --frames, the time code running with the frame.
-    const std::string& out = line.positional.front();
-    // Without --frames the name is taken as it is, markers and all.
-    const auto pattern = framesText.empty() ? std::nullopt : FramePattern::parse(out);
-    if (!framesText.empty() && !pattern) throw UsageError("make writes a sequence with a frame pattern and --frames");
-    const std::vector<long> frames = pattern ? parseFrameList(framesText) : std::vector<long>{0};
-
-    // An image sets the raster size, cut to even dimensions (whole Bayer quads).
-    ArriRaw::LinearRgbImage sourceImage;
-    if (!imagePath.empty()) {
-        if (useSample) throw UsageError("--image and --scene sample exclude each other");
-        const ArriRaw::LinearRgbImage image = readLinearImage(imagePath);
-        const bool sized = std::any_of(line.valued.begin(), line.valued.end(),
-                                       [](const auto& option) { return option.first == "--width" || option.first == "--height"; });
-        if (sized) throw UsageError("--image sets the size: leave out --width and --height");
-        fileSpec.width = image.width & ~1;
-        fileSpec.height = image.height & ~1;
-        if (fileSpec.width < 2 || fileSpec.height < 2) throw UsageError("--image needs at least 2x2 pixels");
-        sourceImage.width = fileSpec.width;
-        sourceImage.height = fileSpec.height;
-        sourceImage.rgb.resize(std::size_t(fileSpec.width) * fileSpec.height * 3);
-        for (int y = 0; y < fileSpec.height; ++y)
-            for (int x = 0; x < fileSpec.width; ++x) std::copy_n(image.pixel(x, y), 3, sourceImage.pixel(x, y));
-    } else if (useSample) {
-        sourceImage = makeSampleScene(fileSpec.width, fileSpec.height);
-    }
-    const bool fromImage = !sourceImage.rgb.empty();
-    for (const long frame : frames) {
-        ArriRaw::ArriFileSpec frameSpec = fileSpec;
-        frameSpec.editHeader = [&, frame](ArriRawMeta::ArriFileHeaderV3& h) {
-            if (useSample) addSampleMetadata(h);
-            if (fps > 0) h.Camera.ProjectFps = h.Camera.SensorFps = static_cast<std::uint32_t>(std::lround(fps * 1000));
-            if (firstTimeCode >= 0) h.Camera.Master.TimeCode = bcdTimeCode(firstTimeCode + (frame - frames.front()), nominalFps);
-        };
-        std::vector<std::uint8_t> bytes;
-        try {
-            bytes = fromImage ? ArriRaw::makeArriFile(frameSpec, ArriRaw::mosaicFromLinearRgb(frameSpec, sourceImage))
-                              : ArriRaw::makeArriFile(frameSpec, chosen);
-        } catch (const std::invalid_argument& error) {
-            throw UsageError(std::string("cannot make that file: ") + error.what());
-        }
-        const std::string path = pattern ? pattern->fileName(frame) : out;
+    if (request.scene == ArriRaw::Scene::Highlights && !request.useSample && request.imagePath.empty() && !request.wbGiven)
+        request.fileSpec.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
+    const TimeCodeRun timeCode = timeCodeRun(request);
+    const FramePlan plan = framePlan(line.positional.front(), request.framesText);
+    const ArriRaw::LinearRgbImage source = sourceImage(request);
+    for (const long frame : plan.frames) {
+        const std::vector<std::uint8_t> bytes = frameFile(request, timeCode, source, frame - plan.frames.front());
+        const std::string path = plan.fileName(frame);
         publishFile(path, bytes, {});
-        std::cout << path << ": " << fileSpec.width << "x" << fileSpec.height << ", data type " << fileSpec.dataType << ", "
-                  << bytes.size() << " bytes" << std::endl;
+        std::cout << path << ": " << request.fileSpec.width << "x" << request.fileSpec.height << ", data type "
+                  << request.fileSpec.dataType << ", " << bytes.size() << " bytes" << std::endl;
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The bundled sample: a landscape-like scene with a colour chart, and the header metadata a real
 // take carries (lens, frame rate, shutter, time code, clip names).
-#include "ArriRaw/ArriFileWriter.h"
+#include "writer/ArriFileWriter.h"
 
 namespace ari {
 

@@ -12,7 +12,8 @@ namespace ari {
 
 int runSettings(const std::vector<std::string>& arguments)
 {
-    const CommandLine line = parseCommandLine(arguments, {}, {});
+    const boost::program_options::options_description noOptions;
+    const CommandLine line(arguments, noOptions);
     if (!line.positional.empty()) throw UsageError("settings takes no file, got '" + line.positional.front() + "'");
 
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "ArriRaw/ArriRaw.h"
+#include "writer/ArriFileWriter.h"
 
 namespace coretest {
 

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 #include "render/Unpack.h"
+#include "writer/ArriFileWriter.h"
 
 namespace {
 

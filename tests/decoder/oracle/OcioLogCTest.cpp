@@ -9,8 +9,8 @@
 #include <OpenColorIO/OpenColorIO.h>
 #include <gtest/gtest.h>
 
-#include "ArriRaw/ArriFileWriter.h"
 #include "ArriRaw/ArriRaw.h"
+#include "writer/ArriFileWriter.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "ArriRaw/ArriFileWriter.h"
+#include "writer/ArriFileWriter.h"
 #include "ArriRaw/ArriRawDecoder.h"
 #include "ArriRaw/RawImageMetadata.h"
 #include "ArriRaw/StoredRows.h"

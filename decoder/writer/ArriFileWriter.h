@@ -1,8 +1,9 @@
 #pragma once
 // Writes synthetic .ari files: a header record filled from a short description, and a mosaic of
-// sensor code values packed as the file's data type. Used by the tests and by `ari make`; the
-// decoder itself never calls it. Unlike the decoder, these functions throw std::invalid_argument
-// on a description they cannot write, because their callers are tools, not a host process.
+// sensor code values packed as the file's data type. The arriwriter library, used by the tests,
+// the benchmarks and `ari make`; libarriraw never calls it. Unlike the decoder, these functions
+// throw std::invalid_argument on a description they cannot write, because their callers are
+// tools, not a host process.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "ArriRaw/Export.h"
 #include "ArriRawMeta/ArriFileHeaderV3.h"
 
 namespace ArriRaw {
@@ -67,21 +67,21 @@ enum class Scene { Gradient, ColorChart, ZonePlate, Flat, Highlights };
 
 // The header record the fileSpec describes (editHeader applied). Unused fields carry their not-set
 // markers, text fields are zero-filled.
-ARRIRAW_API ArriRawMeta::ArriFileHeaderV3 makeHeader(const ArriFileSpec& fileSpec);
+ArriRawMeta::ArriFileHeaderV3 makeHeader(const ArriFileSpec& fileSpec);
 
 // The image data bytes of a mosaic in the given data type (1, 2 or 4). Refuses codes beyond the
 // type's range.
-ARRIRAW_API std::vector<std::uint8_t> packMosaic(const MosaicImage& mosaic, int dataType);
+std::vector<std::uint8_t> packMosaic(const MosaicImage& mosaic, int dataType);
 
 // A whole file: header, zero padding up to fileSpec.dataOffset, packed data. The mosaic must have the
 // fileSpec's raster size.
-ARRIRAW_API std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, const MosaicImage& mosaic);
+std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, const MosaicImage& mosaic);
 
 // Sensor code values that the decoder turns back into `image` (which must have the raster size):
 // each pixel keeps the channel of its colour filter, divided by the white-balance gain (unless
 // applied in camera), scaled for the exposure index, black added, LogC-encoded for data space 1,
 // rounded and clipped to the data type's range.
-ARRIRAW_API MosaicImage mosaicFromLinearRgb(const ArriFileSpec& fileSpec, const LinearRgbImage& image);
+MosaicImage mosaicFromLinearRgb(const ArriFileSpec& fileSpec, const LinearRgbImage& image);
 
 // Built-in deterministic scenes in linear camera-native RGB.
 //   Gradient:   neutral ramp, left to right from 8 stops below to 5 stops above mid grey.
@@ -90,7 +90,7 @@ ARRIRAW_API MosaicImage mosaicFromLinearRgb(const ArriFileSpec& fileSpec, const 
 //   Flat:       mid grey 0.18 everywhere.
 //   Highlights: clipped highlights (highlightDiscs, highlightLamps), meant to be written with
 //               highlightWhiteBalance at EI 800.
-ARRIRAW_API LinearRgbImage makeScene(Scene scene, int width, int height);
+LinearRgbImage makeScene(Scene scene, int width, int height);
 
 // The highlights scene. Its top half holds three coloured fields, each with a disc far above
 // clip in every channel (every photosite clips whatever the exposure index and balance); its
@@ -124,14 +124,14 @@ inline constexpr HighlightLamp highlightLamps[] = {
 inline constexpr int colorChartColumns = 6;
 inline constexpr int colorChartRows = 4;
 // Linear camera-native value of patch `index` (0..23, row by row).
-ARRIRAW_API std::array<float, 3> colorChartPatch(int index);
+std::array<float, 3> colorChartPatch(int index);
 // The patch's pixels in an image of width x height: [x0, x1) x [y0, y1).
 struct ChartRect {
     int x0, y0, x1, y1;
 };
-ARRIRAW_API ChartRect colorChartRect(int index, int width, int height);
+ChartRect colorChartRect(int index, int width, int height);
 
 // Convenience: the scene, turned into sensor codes for the fileSpec, written as a file.
-ARRIRAW_API std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, Scene scene);
+std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, Scene scene);
 
 } // namespace ArriRaw
