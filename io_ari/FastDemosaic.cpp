@@ -11,7 +11,7 @@
 namespace KelFB {
 namespace {
 
-using ArriRaw::render::Channel;
+using ArriRaw::Channel;
 
 // Reflects an index that runs off the raster by two, which keeps its colour-filter phase.
 int reflect(int i, int size) { return i < 0 ? -i : (i >= size ? 2 * (size - 1) - i : i); }
@@ -23,7 +23,7 @@ void IOari::decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const
     const ArriRaw::StoredRows& rows = area.rows;
     const int rasterWidth = rows.rasterWidth();
     const int rasterHeight = rows.rasterHeight();
-    const ArriRaw::render::CfaPhase phase = rows.phase();
+    const ArriRaw::CfaPhase phase = rows.phase();
     const bool twelveBit = rows.dataType() != 4;
     const auto to16 = [twelveBit](unsigned v) {
         return static_cast<std::uint16_t>(twelveBit ? (v << 4) | (v >> 8) : v);

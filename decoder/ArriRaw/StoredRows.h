@@ -1,12 +1,12 @@
 #pragma once
 // The stored sample codes of a file's raster, row by row, read by the renderer's own unpacker:
 // for a host that shows the mosaic itself (a quick preview) rather than a rendered frame.
+#include <cstddef>
 #include <cstdint>
 
+#include "ArriRaw/CfaPhase.h"
 #include "ArriRaw/ErrorValue.h"
 #include "ArriRaw/Export.h"
-#include "render/MosaicTile.h"
-#include "render/Unpack.h"
 
 namespace ArriRaw {
 
@@ -24,9 +24,9 @@ public:
     int rasterWidth() const noexcept { return width_; }
     int rasterHeight() const noexcept { return height_; }
     int dataType() const noexcept { return dataType_; }
-    // The colour filter of the camera: phase().colorAt(x, y) is the render::Channel over stored
-    // pixel (x, y).
-    const render::CfaPhase& phase() const noexcept { return phase_; }
+    // The colour filter of the camera: phase().colorAt(x, y) is the Channel over stored pixel
+    // (x, y).
+    const CfaPhase& phase() const noexcept { return phase_; }
 
     // Codes of raster row `row`, columns [x0, x0 + count), which lie inside the raster: 12-bit
     // values for data types 1 and 2, 16-bit for 4. The packed stream's last 32-bit word is read
@@ -34,8 +34,10 @@ public:
     void read(int row, int x0, int count, std::uint16_t* out) const noexcept;
 
 private:
-    render::RowUnpacker unpacker_;
-    render::CfaPhase phase_;
+    const std::uint8_t* file_ = nullptr;  // the whole file, as open() was given it
+    std::size_t fileSize_ = 0;
+    std::uint64_t dataOffset_ = 0;
+    CfaPhase phase_;
     int width_ = 0, height_ = 0, dataType_ = 0;
 };
 

@@ -100,7 +100,7 @@ TEST(UnpackStoredRows, ReadsTheFilesRowsWithTheCamerasColourFilter) {
         int dataType;
         int rowZeroColor;  // the non-green colour of row 0
     };
-    const Case cases[] = {{"ALEXA", 1, Red}, {"ALEXA65", 1, Blue}, {"ALEXALF", 2, Blue}, {"ALEXA Mi", 4, Red}};
+    const Case cases[] = {{"ALEXA", 1, ArriRaw::Red}, {"ALEXA65", 1, ArriRaw::Blue}, {"ALEXALF", 2, ArriRaw::Blue}, {"ALEXA Mi", 4, ArriRaw::Red}};
     std::mt19937 rng(3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.camera);
@@ -117,10 +117,10 @@ TEST(UnpackStoredRows, ReadsTheFilesRowsWithTheCamerasColourFilter) {
         EXPECT_EQ(rows.rasterWidth(), 20);
         EXPECT_EQ(rows.rasterHeight(), 6);
         EXPECT_EQ(rows.dataType(), c.dataType);
-        const int otherColor = c.rowZeroColor == Red ? Blue : Red;
+        const int otherColor = c.rowZeroColor == ArriRaw::Red ? ArriRaw::Blue : ArriRaw::Red;
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x)
-                EXPECT_EQ(rows.phase().colorAt(x, y), (x + y) % 2 == 0 ? Green : (y == 0 ? c.rowZeroColor : otherColor))
+                EXPECT_EQ(rows.phase().colorAt(x, y), (x + y) % 2 == 0 ? ArriRaw::Green : (y == 0 ? c.rowZeroColor : otherColor))
                     << x << "," << y;
         std::uint16_t got[20];
         for (int y = 0; y < 6; ++y)

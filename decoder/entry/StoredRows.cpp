@@ -1,24 +1,29 @@
 #include "ArriRaw/StoredRows.h"
 
+#include <optional>
+
+#include "ArriRaw/Limits.h"
+
 #include "core/CfaPattern.h"
 #include "core/FileValidation.h"
 #include "core/RenderJobBuilder.h"
+#include "render/Unpack.h"
 
 namespace ArriRaw {
 namespace {
 
-render::Channel channelOf(core::CfaColor color) noexcept {
+Channel channelOf(core::CfaColor color) noexcept {
     switch (color) {
-        case core::CfaColor::Red: return render::Red;
-        case core::CfaColor::Green: return render::Green;
-        default: return render::Blue;
+        case core::CfaColor::Red: return Red;
+        case core::CfaColor::Green: return Green;
+        default: return Blue;
     }
 }
 
 // The camera's pattern as the renderer's phase: green at the raster's top-left (greenParity 0),
 // the other colour of each row as the decoder's colour-filter rule gives it.
-render::CfaPhase rasterPhase(render::CfaLayout layout) noexcept {
-    render::CfaPhase phase;
+CfaPhase rasterPhase(render::CfaLayout layout) noexcept {
+    CfaPhase phase;
     phase.rowColor[0] = channelOf(core::colorAt(layout, 1, 0));
     phase.rowColor[1] = channelOf(core::colorAt(layout, 0, 1));
     return phase;
@@ -28,15 +33,17 @@ render::CfaPhase rasterPhase(render::CfaLayout layout) noexcept {
 
 StoredRows::StoredRows() noexcept = default;
 
-int StoredRows::maxRasterSide() noexcept { return static_cast<int>(core::maxSide); }
+int StoredRows::maxRasterSide() noexcept { return static_cast<int>(limits::maxSide); }
 
 ErrorValue StoredRows::open(const void* bytes, unsigned long size) noexcept {
     *this = StoredRows();
     const auto* file = static_cast<const std::uint8_t*>(bytes);
-    core::ValidatedFile validated;
+    std::optional<core::ValidatedFile> validated;
     if (auto e = core::validateFile(file, size, validated)) return e;
-    const render::SourceFormat source = core::makeSourceFormat(validated);
-    unpacker_ = render::RowUnpacker(source, file, size);
+    const render::SourceFormat source = core::makeSourceFormat(*validated);
+    file_ = file;
+    fileSize_ = size;
+    dataOffset_ = source.dataOffset;
     phase_ = rasterPhase(source.cfa);
     width_ = source.rasterWidth;
     height_ = source.rasterHeight;
@@ -45,7 +52,14 @@ ErrorValue StoredRows::open(const void* bytes, unsigned long size) noexcept {
 }
 
 void StoredRows::read(int row, int x0, int count, std::uint16_t* out) const noexcept {
-    unpacker_.unpack(row, x0, count, out);
+    // The unpacker is a few words made from the format; making it per call keeps the renderer's
+    // types out of the public header.
+    render::SourceFormat source;
+    source.rasterWidth = width_;
+    source.rasterHeight = height_;
+    source.dataType = dataType_;
+    source.dataOffset = dataOffset_;
+    render::RowUnpacker(source, file_, fileSize_).unpack(row, x0, count, out);
 }
 
 } // namespace ArriRaw
