@@ -64,7 +64,7 @@ bool loadPhoto(const std::string& path, float exposure, Rgb& out)
 }
 
 // ALEXA filter: G R on even rows, B G on odd rows.
-int filterColour(int x, int y) { return (y & 1) == 0 ? ((x & 1) == 0 ? 1 : 0) : ((x & 1) == 0 ? 2 : 1); }
+int filterColor(int x, int y) { return (y & 1) == 0 ? ((x & 1) == 0 ? 1 : 0) : ((x & 1) == 0 ? 2 : 1); }
 
 // The file, and the truth quantised exactly as the file's samples are.
 std::vector<std::uint8_t> makeFile(const Rgb& photo, Rgb& truth)
@@ -80,7 +80,7 @@ std::vector<std::uint8_t> makeFile(const Rgb& photo, Rgb& truth)
     for (auto& value : truth.v) value = std::round(std::clamp(value, 0.0f, 1.0f) * 4095.0f) / 4095.0f;
     for (int y = 0; y < photo.height; ++y)
         for (int x = 0; x < photo.width; ++x)
-            mosaic.at(x, y) = static_cast<std::uint16_t>(std::lround(truth.at(x, y)[filterColour(x, y)] * 4095.0f));
+            mosaic.at(x, y) = static_cast<std::uint16_t>(std::lround(truth.at(x, y)[filterColor(x, y)] * 4095.0f));
     return ArriRaw::makeArriFile(fileSpec, mosaic);
 }
 

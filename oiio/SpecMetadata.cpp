@@ -29,7 +29,7 @@ void addReaderAttribute(OIIO::ImageSpec& imageSpec, const KelFB::FBAttribute& at
     }
 }
 
-void addColourTagging(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& frame)
+void addColorTagging(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& frame)
 {
     if (!frame.transferFunction().empty()) imageSpec.attribute("ARRI:TransferFunction", frame.transferFunction());
     if (!frame.primaryColorSpace().empty()) imageSpec.attribute("ARRI:PrimaryColorSpace", frame.primaryColorSpace());
@@ -74,7 +74,7 @@ OIIO::ImageSpec frameSpec(int width, int height, KelFB::FrameBuffer::DataType ty
     imageSpec.attribute("PixelAspectRatio", pixelAspect);
     imageSpec.attribute("Orientation", exifOrientation(orientation));
     readerhost::addStandardMetadata(imageSpec, attributes);
-    addColourTagging(imageSpec, attributes);
+    addColorTagging(imageSpec, attributes);
     for (const auto& attribute : attributes.attributes())
         if (attribute->name() != "PixelAspectRatio") addReaderAttribute(imageSpec, *attribute);
     return imageSpec;

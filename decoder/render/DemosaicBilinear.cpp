@@ -8,8 +8,8 @@ namespace {
 struct BilinearRule {
     static float rowNeighbourAtGreen(const float* p, std::ptrdiff_t) { return (p[-1] + p[1]) * 0.5f; }
     static float columnNeighbourAtGreen(const float* p, std::ptrdiff_t s) { return (p[-s] + p[s]) * 0.5f; }
-    static float greenAtColour(const float* p, std::ptrdiff_t s) { return (p[-s] + p[s] + p[-1] + p[1]) * 0.25f; }
-    static float oppositeAtColour(const float* p, std::ptrdiff_t s) {
+    static float greenAtColor(const float* p, std::ptrdiff_t s) { return (p[-s] + p[s] + p[-1] + p[1]) * 0.25f; }
+    static float oppositeAtColor(const float* p, std::ptrdiff_t s) {
         return (p[-s - 1] + p[-s + 1] + p[s - 1] + p[s + 1]) * 0.25f;
     }
 };

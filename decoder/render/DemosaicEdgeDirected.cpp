@@ -4,12 +4,12 @@
 // blue follow as colour differences to green, along the flatter diagonal at red/blue sites and
 // from the two raw neighbours at green sites (tier 2). Tier 3 rebuilds red and blue from
 // agreement-weighted colour differences, refines green from the neighbours' colour differences
-// and rebuilds red and blue around it once more (DemosaicColourDifference.h).
+// and rebuilds red and blue around it once more (DemosaicColorDifference.h).
 #include <cmath>
 
 #include "render/CpuDispatch.h"
 #include "render/Demosaic.h"
-#include "render/DemosaicColourDifference.h"
+#include "render/DemosaicColorDifference.h"
 #include "render/DemosaicScratch.h"
 #include "render/DemosaicSquareRoot.h"
 
@@ -21,7 +21,7 @@ ARRIRAW_FORCE_INLINE float pickDirection(float gradA, float estA, float gradB, f
     return gradA < gradB ? estA : (gradB < gradA ? estB : mean);
 }
 
-ARRIRAW_FORCE_INLINE float greenAtColour(const float* m, std::ptrdiff_t i, std::ptrdiff_t s) {
+ARRIRAW_FORCE_INLINE float greenAtColor(const float* m, std::ptrdiff_t i, std::ptrdiff_t s) {
     const float c2 = 2.0f * m[i];
     const float lapH = c2 - m[i - 2] - m[i + 2], lapV = c2 - m[i - 2 * s] - m[i + 2 * s];
     const float gradH = std::fabs(m[i - 1] - m[i + 1]) + std::fabs(lapH);
@@ -32,7 +32,7 @@ ARRIRAW_FORCE_INLINE float greenAtColour(const float* m, std::ptrdiff_t i, std::
 }
 
 // Missing colour c at a red/blue site: c sits raw on the four diagonals.
-ARRIRAW_FORCE_INLINE float oppositeAtColour(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t s) {
+ARRIRAW_FORCE_INLINE float oppositeAtColor(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t s) {
     const std::ptrdiff_t p = s + 1, q = s - 1;
     const float g2 = 2.0f * g[i];
     const float gradP = std::fabs(c[i - p] - c[i + p]) + std::fabs(g2 - g[i - p] - g[i + p]);
@@ -43,7 +43,7 @@ ARRIRAW_FORCE_INLINE float oppositeAtColour(const float* c, const float* g, std:
 }
 
 // Colour c at a green site from its two raw neighbours at offset d (1 or the stride).
-ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t d) {
+ARRIRAW_FORCE_INLINE float colorAtGreen(const float* c, const float* g, std::ptrdiff_t i, std::ptrdiff_t d) {
     return g[i] + 0.5f * ((c[i - d] - g[i - d]) + (c[i + d] - g[i + d]));
 }
 
@@ -63,7 +63,7 @@ ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, float* const rgb[3]
 
 // Green at red/blue sites (margin 2).
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void greenAtColourSites(const MosaicView& in, float* green) {
+ARRIRAW_FORCE_INLINE void greenAtColorSites(const MosaicView& in, float* green) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const float* m = in.data;
@@ -71,32 +71,32 @@ ARRIRAW_FORCE_INLINE void greenAtColourSites(const MosaicView& in, float* green)
     for (int y = 2; y < H - 2; ++y) {
         if constexpr (Reference) {
             for (int x = 2; x < W - 2; ++x)
-                if (!cfa.isGreen(x, y)) green[y * s + x] = greenAtColour(m, y * s + x, s);
+                if (!cfa.isGreen(x, y)) green[y * s + x] = greenAtColor(m, y * s + x, s);
         } else {
-            for (int x = cfa.isGreen(2, y) ? 3 : 2; x < W - 2; x += 2) green[y * s + x] = greenAtColour(m, y * s + x, s);
+            for (int x = cfa.isGreen(2, y) ? 3 : 2; x < W - 2; x += 2) green[y * s + x] = greenAtColor(m, y * s + x, s);
         }
     }
 }
 
 // Red at blue and blue at red (margin 3).
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void oppositeAtColourSites(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
+ARRIRAW_FORCE_INLINE void oppositeAtColorSites(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
                                                 float* const rgb[3]) {
     for (int y = 3; y < H - 3; ++y) {
         const int c = 2 - cfa.rowColor[y & 1];
         if constexpr (Reference) {
             for (int x = 3; x < W - 3; ++x)
-                if (!cfa.isGreen(x, y)) rgb[c][y * s + x] = oppositeAtColour(rgb[c], rgb[Green], y * s + x, s);
+                if (!cfa.isGreen(x, y)) rgb[c][y * s + x] = oppositeAtColor(rgb[c], rgb[Green], y * s + x, s);
         } else {
             for (int x = cfa.isGreen(3, y) ? 4 : 3; x < W - 3; x += 2)
-                rgb[c][y * s + x] = oppositeAtColour(rgb[c], rgb[Green], y * s + x, s);
+                rgb[c][y * s + x] = oppositeAtColor(rgb[c], rgb[Green], y * s + x, s);
         }
     }
 }
 
 // Red and blue at green sites (margin 3).
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void coloursAtGreenSites(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
+ARRIRAW_FORCE_INLINE void colorsAtGreenSites(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
                                               float* const rgb[3]) {
     for (int y = 3; y < H - 3; ++y) {
         const int rowC = cfa.rowColor[y & 1], colC = cfa.rowColor[(y + 1) & 1];
@@ -104,14 +104,14 @@ ARRIRAW_FORCE_INLINE void coloursAtGreenSites(const CfaPhase& cfa, int W, int H,
             for (int x = 3; x < W - 3; ++x)
                 if (cfa.isGreen(x, y)) {
                     rgb[cfa.colorAt(x + 1, y)][y * s + x] =
-                        colourAtGreen(rgb[cfa.colorAt(x + 1, y)], rgb[Green], y * s + x, 1);
+                        colorAtGreen(rgb[cfa.colorAt(x + 1, y)], rgb[Green], y * s + x, 1);
                     rgb[cfa.colorAt(x, y + 1)][y * s + x] =
-                        colourAtGreen(rgb[cfa.colorAt(x, y + 1)], rgb[Green], y * s + x, s);
+                        colorAtGreen(rgb[cfa.colorAt(x, y + 1)], rgb[Green], y * s + x, s);
                 }
         } else {
             for (int x = cfa.isGreen(3, y) ? 3 : 4; x < W - 3; x += 2) {
-                rgb[rowC][y * s + x] = colourAtGreen(rgb[rowC], rgb[Green], y * s + x, 1);
-                rgb[colC][y * s + x] = colourAtGreen(rgb[colC], rgb[Green], y * s + x, s);
+                rgb[rowC][y * s + x] = colorAtGreen(rgb[rowC], rgb[Green], y * s + x, 1);
+                rgb[colC][y * s + x] = colorAtGreen(rgb[colC], rgb[Green], y * s + x, s);
             }
         }
     }
@@ -130,7 +130,7 @@ ARRIRAW_FORCE_INLINE void edgeDirectedKernel(const MosaicView& linearIn, int hal
     float* rgb[3] = {base, base + n, base + 2 * n};
     const CfaPhase& cfa = in.cfa;
     splitSamples(in, rgb);
-    greenAtColourSites<Reference>(in, rgb[Green]);
+    greenAtColorSites<Reference>(in, rgb[Green]);
     if constexpr (Refined) {
         // Margins: green from 2 in, red/blue from 3, the refined green from 4, red/blue from 5.
         float* d0 = base + 3 * n;
@@ -140,8 +140,8 @@ ARRIRAW_FORCE_INLINE void edgeDirectedKernel(const MosaicView& linearIn, int hal
         refineGreenFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 4, 1.0f);
         rebuildRedBlueFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 5);
     } else {
-        oppositeAtColourSites<Reference>(cfa, W, H, s, rgb);
-        coloursAtGreenSites<Reference>(cfa, W, H, s, rgb);
+        oppositeAtColorSites<Reference>(cfa, W, H, s, rgb);
+        colorsAtGreenSites<Reference>(cfa, W, H, s, rgb);
     }
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     copyCentre(planes, s, halo, out);

@@ -19,10 +19,10 @@ struct MalvarRule {
                 0.5f * (p[-2] + p[2])) *
                0.125f;
     }
-    static float greenAtColour(const float* p, std::ptrdiff_t s) {
+    static float greenAtColor(const float* p, std::ptrdiff_t s) {
         return (4.0f * p[0] + 2.0f * (p[-s] + p[s] + p[-1] + p[1]) - (p[-2 * s] + p[2 * s] + p[-2] + p[2])) * 0.125f;
     }
-    static float oppositeAtColour(const float* p, std::ptrdiff_t s) {
+    static float oppositeAtColor(const float* p, std::ptrdiff_t s) {
         return (6.0f * p[0] + 2.0f * diagonals(p, s) - 1.5f * (p[-2 * s] + p[2 * s] + p[-2] + p[2])) * 0.125f;
     }
 };

@@ -16,12 +16,12 @@ ARRIRAW_FORCE_INLINE void runPixelRuleFast(const MosaicView& in, int halo, const
     for (int y = 0; y < out.height; ++y) {
         const int Y = y + halo;
         const float* src = in.row(Y) + halo;
-        const int rowColour = in.cfa.rowColor[Y & 1];
-        const int columnColour = in.cfa.rowColor[(Y + 1) & 1];
+        const int rowColor = in.cfa.rowColor[Y & 1];
+        const int columnColor = in.cfa.rowColor[(Y + 1) & 1];
         float* own[3] = {out.row(0, y), out.row(1, y), out.row(2, y)};
         const int firstGreen = in.cfa.isGreen(halo, Y) ? 0 : 1;
-        float* gr = own[rowColour];
-        float* gc = own[columnColour];
+        float* gr = own[rowColor];
+        float* gc = own[columnColor];
         float* gg = own[Green];
         for (int x = firstGreen; x < out.width; x += 2) {
             const float* p = src + x;
@@ -29,13 +29,13 @@ ARRIRAW_FORCE_INLINE void runPixelRuleFast(const MosaicView& in, int halo, const
             gr[x] = Rule::rowNeighbourAtGreen(p, s);
             gc[x] = Rule::columnNeighbourAtGreen(p, s);
         }
-        float* cc = own[rowColour];
-        float* co = own[2 - rowColour];
+        float* cc = own[rowColor];
+        float* co = own[2 - rowColor];
         for (int x = 1 - firstGreen; x < out.width; x += 2) {
             const float* p = src + x;
             cc[x] = p[0];
-            gg[x] = Rule::greenAtColour(p, s);
-            co[x] = Rule::oppositeAtColour(p, s);
+            gg[x] = Rule::greenAtColor(p, s);
+            co[x] = Rule::oppositeAtColor(p, s);
         }
     }
 }
@@ -54,8 +54,8 @@ void runPixelRuleReference(const MosaicView& in, int halo, const RgbView& out) {
                 rgb[in.cfa.colorAt(X + 1, Y)] = Rule::rowNeighbourAtGreen(p, s);
                 rgb[in.cfa.colorAt(X, Y + 1)] = Rule::columnNeighbourAtGreen(p, s);
             } else {
-                rgb[Green] = Rule::greenAtColour(p, s);
-                rgb[2 - c] = Rule::oppositeAtColour(p, s);
+                rgb[Green] = Rule::greenAtColor(p, s);
+                rgb[2 - c] = Rule::oppositeAtColor(p, s);
             }
             for (int k = 0; k < 3; ++k) out.row(k, y)[x] = rgb[k];
         }

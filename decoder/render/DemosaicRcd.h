@@ -53,7 +53,7 @@ ARRIRAW_FORCE_INLINE float discrimination(const float* dir, std::ptrdiff_t i, st
     return std::fabs(0.5f - central) < std::fabs(0.5f - neighbourhood) ? neighbourhood : central;
 }
 
-ARRIRAW_FORCE_INLINE float greenAtColour(const float* m, const float* lpf, const float* vh, std::ptrdiff_t i,
+ARRIRAW_FORCE_INLINE float greenAtColor(const float* m, const float* lpf, const float* vh, std::ptrdiff_t i,
                                          std::ptrdiff_t s) {
     const float disc = discrimination(vh, i, s);
     const std::ptrdiff_t s2 = 2 * s, s3 = 3 * s, s4 = 4 * s;
@@ -76,7 +76,7 @@ ARRIRAW_FORCE_INLINE float greenAtColour(const float* m, const float* lpf, const
 }
 
 // Missing colour c at a red/blue site from the diagonals, where c is raw.
-ARRIRAW_FORCE_INLINE float oppositeAtColour(const float* c, const float* g, const float* pq, std::ptrdiff_t i,
+ARRIRAW_FORCE_INLINE float oppositeAtColor(const float* c, const float* g, const float* pq, std::ptrdiff_t i,
                                             std::ptrdiff_t s) {
     const float disc = discrimination(pq, i, s);
     const std::ptrdiff_t p = s + 1, q = s - 1;
@@ -96,7 +96,7 @@ ARRIRAW_FORCE_INLINE float oppositeAtColour(const float* c, const float* g, cons
 }
 
 // Colour c at a green site from cardinal colour differences.
-ARRIRAW_FORCE_INLINE float colourAtGreen(const float* c, const float* g, const float* vh, std::ptrdiff_t i,
+ARRIRAW_FORCE_INLINE float colorAtGreen(const float* c, const float* g, const float* vh, std::ptrdiff_t i,
                                          std::ptrdiff_t s) {
     const float disc = discrimination(vh, i, s);
     const std::ptrdiff_t s2 = 2 * s, s3 = 3 * s;
@@ -127,13 +127,13 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, std::ptr
     for (int y = m; y < H - m; ++y) {
         const int c = 2 - cfa.rowColor[y & 1];
         fillSites<Reference>(cfa, y, m, W - m, false, rgb[c] + y * s, tmp,
-                             [&](int x) { return oppositeAtColour(rgb[c], rgb[Green], pq, y * s + x, s); });
+                             [&](int x) { return oppositeAtColor(rgb[c], rgb[Green], pq, y * s + x, s); });
     }
     m += 3;
     for (int y = m; y < H - m; ++y)
         for (int c : {Red, Blue})
             fillSites<Reference>(cfa, y, m, W - m, true, rgb[c] + y * s, tmp,
-                                 [&](int x) { return colourAtGreen(rgb[c], rgb[Green], vh, y * s + x, s); });
+                                 [&](int x) { return colorAtGreen(rgb[c], rgb[Green], vh, y * s + x, s); });
 }
 
 // Where rcdPlanes leaves the discrimination planes and its row of scratch (planes after the
@@ -184,14 +184,14 @@ ARRIRAW_FORCE_INLINE void lowPassMosaic(const MosaicView& in, float* lpf) {
 
 // Step 3: green at red and blue sites (margin 5).
 template <bool Reference>
-ARRIRAW_FORCE_INLINE void greenAtColourSites(const MosaicView& in, const float* lpf, const float* vh, float* green,
+ARRIRAW_FORCE_INLINE void greenAtColorSites(const MosaicView& in, const float* lpf, const float* vh, float* green,
                                              float* tmp) {
     const int W = in.width, H = in.height;
     const std::ptrdiff_t s = in.stride;
     const float* m = in.data;
     for (int y = 5; y < H - 5; ++y)
         fillSites<Reference>(in.cfa, y, 5, W - 5, false, green + y * s, tmp,
-                             [&](int x) { return greenAtColour(m, lpf, vh, y * s + x, s); });
+                             [&](int x) { return greenAtColor(m, lpf, vh, y * s + x, s); });
 }
 
 // Steps 4.0-4.1: diagonal discrimination into pq (margin 4); hpfP and hpfQ hold the high passes.
@@ -231,7 +231,7 @@ ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], D
     splitSamples(in, rgb);
     cardinalDiscrimination(in, hpfV, hpfH, vh);
     lowPassMosaic(in, lpf);
-    greenAtColourSites<Reference>(in, lpf, vh, rgb[Green], tmp);
+    greenAtColorSites<Reference>(in, lpf, vh, rgb[Green], tmp);
     // The cardinal high passes' planes serve the diagonal ones once vh is known.
     diagonalDiscrimination(in, hpfV, hpfH, pq);
     // Steps 4.2-4.3 (margins 7 and 10).

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "render/Demosaic.h"
-#include "render/DemosaicColourDifference.h"
+#include "render/DemosaicColorDifference.h"
 #include "render/DemosaicRcd.h"
 #include "render/DemosaicResidual.h"
 #include "render/DemosaicScratch.h"

@@ -20,7 +20,7 @@ constexpr float priorWeight = 0.5f;
 int slotOf(int c, int other) noexcept {
     return other < c ? other : other - 1;
 }
-int otherColour(int c, int slot) noexcept {
+int otherColor(int c, int slot) noexcept {
     return slot < c ? slot : slot + 1;
 }
 
@@ -139,7 +139,7 @@ float rebuildSample(const MosaicView& in, const std::uint8_t* mask, const ClipLe
             sn += p.rowNum[a][i + 2 * t * s];
             sd += p.rowDen[a][i + 2 * t * s];
         }
-        const float mean = (nb.sum[a] + float(nb.clipped[a]) * levels.channel[otherColour(c, a)]) / float(total);
+        const float mean = (nb.sum[a] + float(nb.clipped[a]) * levels.channel[otherColor(c, a)]) / float(total);
         const float share = float(nb.unclipped[a]) / float(total);
         estimate += share * (sn + priorWeight) / (sd + priorWeight) * mean;
         weights += share;

@@ -113,7 +113,7 @@ inline constexpr std::array<float, 3> highlightDarkField = {0.04f, 0.04f, 0.04f}
 struct HighlightLamp {
     double cx, cy;
     double sigma;                 // of the glow, in pixels
-    std::array<float, 3> colour;  // scene value at the centre (white-balanced camera native)
+    std::array<float, 3> color;  // scene value at the centre (white-balanced camera native)
 };
 // Yellow: green 1.3x its clip, red 0.9x; red: red 1.3x, green 0.2x (EI 800, highlightWhiteBalance).
 inline constexpr HighlightLamp highlightLamps[] = {

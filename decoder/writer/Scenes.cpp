@@ -73,7 +73,7 @@ LinearRgbImage makeScene(Scene scene, int width, int height) {
                 for (const HighlightLamp& lamp : highlightLamps) {
                     const double dx = x + 0.5 - lamp.cx * width, dy = y + 0.5 - lamp.cy * height;
                     const double glow = std::exp(-(dx * dx + dy * dy) / (2 * lamp.sigma * lamp.sigma));
-                    for (int c = 0; c < 3; ++c) p[c] += static_cast<float>(lamp.colour[c] * glow);
+                    for (int c = 0; c < 3; ++c) p[c] += static_cast<float>(lamp.color[c] * glow);
                 }
             }
         break;

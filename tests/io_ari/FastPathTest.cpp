@@ -51,7 +51,7 @@ const FastCase fastCases[] = {
     {4, "ALEXA65", {5, 2, 30, 20}}, {2, "ALEXA", {37, 21, 1, 1}},
 };
 
-TEST(FastPath, OwnColourSamplesAreTheStoredValuesScaledToSixteenBits)
+TEST(FastPath, OwnColorSamplesAreTheStoredValuesScaledToSixteenBits)
 {
     TempFiles files;
     std::mt19937 random(7);
@@ -95,7 +95,7 @@ TEST(FastPath, OwnColourSamplesAreTheStoredValuesScaledToSixteenBits)
     }
 }
 
-TEST(FastPath, InterpolatedSamplesComeFromTheRightColour)
+TEST(FastPath, InterpolatedSamplesComeFromTheRightColor)
 {
     // Each colour a constant: a correct demosaic gives three constant planes, edges included.
     TempFiles files;

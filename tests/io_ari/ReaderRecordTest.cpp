@@ -52,7 +52,7 @@ TEST(ReaderRecord, DebayerNamesStoreTheDecoderNumberAndFastKeepsIt)
     }
 }
 
-TEST(ReaderRecord, DownscaleAndColourSpaceNamesStoreTheirNumbers)
+TEST(ReaderRecord, DownscaleAndColorSpaceNamesStoreTheirNumbers)
 {
     auto reader = newReader();
     const std::pair<const char*, int> modes[] = {{"NATIVE_3200PX", 10}, {"NATIVE_2592PX", 9},

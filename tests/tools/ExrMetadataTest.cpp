@@ -100,7 +100,7 @@ TEST_F(ExrMetadata, EveryFrameAttributeUnderItsOwnName)
     EXPECT_EQ(text(h, "ARRI-Lens/LensModel"), "Sample Prime 35");  // NUL padding gone
 }
 
-TEST_F(ExrMetadata, ChromaticitiesFollowTheColourSpace)
+TEST_F(ExrMetadata, ChromaticitiesFollowTheColorSpace)
 {
     struct Case {
         std::string colorspace;

@@ -41,7 +41,7 @@ struct Report {
     bool decoded = false;
 };
 
-std::string colourSpaceOf(const FrameBuffer& fb)
+std::string colorSpaceOf(const FrameBuffer& fb)
 {
     if (const auto* space = fb.attribute<std::string>("ARRI-Decoder/ColorSpace")) return space->value();
     return fb.transferFunction();
@@ -52,7 +52,7 @@ void printLine(const std::string& file, const Report& r, bool verbose)
     std::ostringstream line;
     line << file << ": " << r.width << "x" << r.height << ", " << r.channels << " channels, "
          << dataTypeName(r.dataType) << ", pixel aspect " << r.pixelAspectRatio << ", orientation " << r.orientation
-         << ", " << colourSpaceOf(*r.tagged);
+         << ", " << colorSpaceOf(*r.tagged);
     if (const auto tc = readerhost::masterTimeCode(*r.tagged)) line << ", time code " << tc->text();
     std::cout << line.str() << std::endl;
     if (!verbose) return;

@@ -30,7 +30,7 @@ TEST(Names, DownscaleModes) {
     }
 }
 
-TEST(Names, DebayerModesAndColourSpaces) {
+TEST(Names, DebayerModesAndColorSpaces) {
     const char* debayer[] = {"ADA_1_HW", "ADA_2_SW", "ADA_3_HW", "ADA_3_SW", "ADA_5_HW", "ADA_5_SW"};
     for (int m = 0; m < 6; ++m) EXPECT_STREQ(ArriRawUtils::getDeBayeringModeAsText(DeBayeringMode(m)), debayer[m]);
     const char* spaces[] = {"Video_ITU709",     "LogC_CameraNative",     "Video_P3",

@@ -24,7 +24,7 @@ void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 
 class RoundTripWriterAndDecoder : public testing::TestWithParam<RoundTrip> {};
 
-TEST_P(RoundTripWriterAndDecoder, AgreeOnAFlatColour) {
+TEST_P(RoundTripWriterAndDecoder, AgreeOnAFlatColor) {
     const RoundTrip& c = GetParam();
     const std::array<float, 3> scene = {0.9f, 1.44f, 0.6f};
     ArriFileSpec fileSpec = coretest::smallSpec(40, 24);

@@ -38,7 +38,7 @@ TEST(SettingsFromHeader, DefaultsFollowTheHeader) {
     EXPECT_FALSE(s.getProxyMode());
 }
 
-TEST(SettingsFromHeader, TargetColourSpaceMapsToTheDecodersNumbers) {
+TEST(SettingsFromHeader, TargetColorSpaceMapsToTheDecodersNumbers) {
     for (const auto& c : {std::pair{0u, Video_ITU709}, {1u, Video_P3}, {2u, LogC_WideGamut}, {3u, LogC_Film},
                           {4u, LogC_WideGamut}, {0xFFFFFFFFu, LogC_WideGamut}})
         EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.targetColorSpace = c.first; }).getColorSpace(), c.second) << c.first;

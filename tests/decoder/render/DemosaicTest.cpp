@@ -116,7 +116,7 @@ TEST(Demosaic, FramesAreIdenticalOnAnyTileGridAndThreadCount) {
     }
 }
 
-TEST(Demosaic, EveryTierReconstructsASmoothColourGradient) {
+TEST(Demosaic, EveryTierReconstructsASmoothColorGradient) {
     // 16-bit linear ramps of different slope per colour; the interior must come back closely.
     const int w = 64, h = 48;
     auto scene = [](int c, int x, int y) {
@@ -212,7 +212,7 @@ TEST(Demosaic, NoTierFallsBelowBilinearOnDetail) {
     }
 }
 
-TEST(Demosaic, ZonePlateLowFrequenciesComeBackWithoutZipperOrColourFringes) {
+TEST(Demosaic, ZonePlateLowFrequenciesComeBackWithoutZipperOrColorFringes) {
     // A neutral zone plate reaching the Nyquist frequency at the frame's inscribed circle. Where
     // its local frequency is below an eighth of Nyquist every tier must return the grey it was
     // given: no colour (R, G and B apart), no error alternating from pixel to pixel (zipper). The
@@ -230,12 +230,12 @@ TEST(Demosaic, ZonePlateLowFrequenciesComeBackWithoutZipperOrColourFringes) {
     for (int mode = 0; mode <= 5; ++mode) {
         Planes<half> p(w, h, half(0));
         ASSERT_FALSE(renderFrame(f.source, settingsFor(f.source, 9, mode), f.bytes.data(), f.bytes.size(), p.view));
-        double colour = 0, zipper = 0;
+        double color = 0, zipper = 0;
         for (int y = 96; y < 160; ++y)
             for (int x = 96; x < 160; ++x) {
                 if ((x - 128) * (x - 128) + (y - 128) * (y - 128) > 16 * 16) continue;  // a quarter of Nyquist
                 const double r = p.at(0, x, y), g = p.at(1, x, y), b = p.at(2, x, y);
-                colour = std::max({colour, std::fabs(r - g), std::fabs(b - g)});
+                color = std::max({color, std::fabs(r - g), std::fabs(b - g)});
                 for (int c = 0; c < 3; ++c) {
                     auto error = [&](int u, int v) { return double(p.at(c, u, v)) - plate(u, v); };
                     const double alternating = std::max(std::fabs(error(x, y) - 0.5 * (error(x - 1, y) + error(x + 1, y))),
@@ -243,14 +243,14 @@ TEST(Demosaic, ZonePlateLowFrequenciesComeBackWithoutZipperOrColourFringes) {
                     zipper = std::max(zipper, alternating);
                 }
             }
-        std::printf("debayer mode %d: colour %.5f, zipper %.5f\n", mode, colour, zipper);
+        std::printf("debayer mode %d: colour %.5f, zipper %.5f\n", mode, color, zipper);
         const double bound = mode == 0 ? 0.008 : 0.003;  // of a 0.16 peak-to-peak signal
-        EXPECT_LT(colour, bound) << "mode " << mode;
+        EXPECT_LT(color, bound) << "mode " << mode;
         EXPECT_LT(zipper, bound) << "mode " << mode;
     }
 }
 
-TEST(Demosaic, SaturatedColoursDoNotAmplifyNoise) {
+TEST(Demosaic, SaturatedColorsDoNotAmplifyNoise) {
     // A red light: red at half scale, green and blue near black with a few codes of noise (sd
     // 0.0006). Red rebuilt from ratios to green would carry green's noise times the ratio (250x
     // here, sd 0.15); colour differences in the square-root domain carry it times the ratio's

@@ -14,7 +14,7 @@ using namespace rendertest;
 
 namespace {
 
-SyntheticFile colourPatchFile(int w, int h, int dataType = 1) {
+SyntheticFile colorPatchFile(int w, int h, int dataType = 1) {
     // Constant red, green and blue samples: every tier and every binning gives the same RGB.
     auto codes = mosaicOf(
         w, h, CfaLayout::GreenRedBlueGreen, [](int c, int, int) { return 400 + 600 * c; }, 4095);
@@ -26,7 +26,7 @@ constexpr double patch[3] = {384 / 4079.0, 984 / 4079.0, 1584 / 4079.0};  // col
 } // namespace
 
 TEST(RenderFrame, WritesEverySampleOnceAndLeavesRowPaddingAlone) {
-    SyntheticFile f = colourPatchFile(46, 30);
+    SyntheticFile f = colorPatchFile(46, 30);
     for (int mode : {0, 4, 5}) {
         RenderSettings r = settingsFor(f.source, 9, mode);
         r.numThreads = 3;
@@ -49,7 +49,7 @@ TEST(RenderFrame, WritesEverySampleOnceAndLeavesRowPaddingAlone) {
 }
 
 TEST(RenderFrame, ProxiesBinTheMosaicAndResamplingFillsAnySize) {
-    SyntheticFile f = colourPatchFile(64, 40);
+    SyntheticFile f = colorPatchFile(64, 40);
     struct Case {
         int divisor, outW, outH;
     };
@@ -94,7 +94,7 @@ TEST(RenderFrame, ProxyQuadsAverageTheirOwnSamples) {
 }
 
 TEST(RenderFrame, RefusesJobsThatBreakTheContract) {
-    SyntheticFile f = colourPatchFile(32, 16);
+    SyntheticFile f = colorPatchFile(32, 16);
     const RenderSettings good = settingsFor(f.source);
     Planes<std::uint16_t> p(32, 16, 0);
     struct Bad {

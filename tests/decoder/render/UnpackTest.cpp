@@ -92,7 +92,7 @@ TEST(Unpack, RasterEndingMidWordReadsNothingPastTheFile) {
     EXPECT_FALSE(rasterFitsFile(f.source, 17));
 }
 
-TEST(UnpackStoredRows, ReadsTheFilesRowsWithTheCamerasColourFilter) {
+TEST(UnpackStoredRows, ReadsTheFilesRowsWithTheCamerasColorFilter) {
     // Odd spans of a raster whose width is 4 more than a multiple of 8, so that rows start
     // inside a 12-byte group; the phase by the camera text, as the renderer takes it.
     struct Case {

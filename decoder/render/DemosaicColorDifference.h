@@ -14,7 +14,7 @@
 
 namespace ArriRaw::render {
 
-namespace colourDifferenceDetail {
+namespace colorDifferenceDetail {
 
 // Weighted mean of the four cardinal neighbours' values of d, each weighted by how close it is
 // to the centre's own value.
@@ -46,7 +46,7 @@ template <bool Reference>
 ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
                                                      float* const rgb[3], float* gr, float* gb, float* tmp, int m,
                                                      float weight) {
-    using namespace colourDifferenceDetail;
+    using namespace colorDifferenceDetail;
     for (int y = m - 1; y < H - m + 1; ++y)
         for (int x = m - 1; x < W - m + 1; ++x) {
             const std::ptrdiff_t i = y * s + x;
@@ -70,7 +70,7 @@ ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W,
 template <bool Reference>
 ARRIRAW_FORCE_INLINE void rebuildRedBlueFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
                                                         float* const rgb[3], float* dr, float* db, float* tmp, int m) {
-    using namespace colourDifferenceDetail;
+    using namespace colorDifferenceDetail;
     for (int y = m - 1; y < H - m + 1; ++y)
         for (int x = m - 1; x < W - m + 1; ++x) {
             const std::ptrdiff_t i = y * s + x;

@@ -62,7 +62,7 @@ std::vector<TagCase> tagCases()
     return cases;
 }
 
-TEST(ColourTagging, EveryColourSpaceAndColorimetricState)
+TEST(ColorTagging, EveryColorSpaceAndColorimetricState)
 {
     TempFiles files;
     const std::string path = files.write("tag.ari", smallSpec());
@@ -85,7 +85,7 @@ TEST(ColourTagging, EveryColourSpaceAndColorimetricState)
     }
 }
 
-TEST(ColourTagging, LogCAndDecoderAttributesDescribeTheSettingsInForce)
+TEST(ColorTagging, LogCAndDecoderAttributesDescribeTheSettingsInForce)
 {
     TempFiles files;
     auto fileSpec = smallSpec();
