@@ -41,21 +41,21 @@ void decode(benchmark::State& state, int width, int height, ArriRaw::DeBayeringM
         state.SkipWithError("file refused");
         return;
     }
-    settings.setDeBayeringMode(mode);
-    settings.setColorSpace(space);
-    if (downscale != ArriRaw::NATIVE_ACTIVE) settings.setDownscaleMode(downscale);
-    if (proxy > 0) {
-        settings.setProxyMode(true);
-        settings.setProxyFactor(proxy);
-    }
-    decoder.setNumCpus(threads);
-    decoder.setup(settings);
     int w = 0, h = 0;
-    decoder.getFinalDimensions(width, height, w, h);
+    if (settings.setDeBayeringMode(mode) || settings.setColorSpace(space) ||
+        (downscale != ArriRaw::NATIVE_ACTIVE && settings.setDownscaleMode(downscale)) ||
+        (proxy > 0 && (settings.setProxyMode(true), settings.setProxyFactor(proxy))) ||
+        decoder.setNumCpus(threads) || decoder.setup(settings) || decoder.getFinalDimensions(width, height, w, h)) {
+        state.SkipWithError("settings refused");
+        return;
+    }
     const std::size_t stride = (std::size_t(w) * sizeof(T) + 63) / 64 * 64;
     std::vector<std::vector<T>> planes(3, std::vector<T>(stride / sizeof(T) * h));
     ArriRaw::RgbImageDataTpl<T> image;
-    image.map(planes[0].data(), planes[1].data(), planes[2].data(), stride, w, h, 0);
+    if (image.map(planes[0].data(), planes[1].data(), planes[2].data(), stride, w, h, 0)) {
+        state.SkipWithError("planes refused");
+        return;
+    }
     for (auto _ : state) {
         if (decoder.read(image, file.data(), file.size())) {
             state.SkipWithError("decode failed");

@@ -37,15 +37,13 @@ bool decode(const std::vector<std::uint8_t>& file, int tier, ArriRaw::ColorSpace
     ArriRaw::RawImageMetadata metadata;
     ArriRaw::ArriRawDecoderSettings settings;
     if (decoder.read(metadata, file.data(), file.size()) || settings.setFromFileHeader(metadata)) return false;
-    settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(tier));
-    settings.setColorSpace(space);
-    decoder.setNumCpus(0);
-    decoder.setup(settings);
     const int rw = int(metadata.arriFileHeader().Image.Width), rh = int(metadata.arriFileHeader().Image.Height);
-    decoder.getFinalDimensions(rw, rh, out.width, out.height);
+    if (settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(tier)) || settings.setColorSpace(space) ||
+        decoder.setNumCpus(0) || decoder.setup(settings) || decoder.getFinalDimensions(rw, rh, out.width, out.height))
+        return false;
     std::vector<std::vector<T>> planes(3, std::vector<T>(std::size_t(out.width) * out.height));
     ArriRaw::RgbImageDataTpl<T> image;
-    image.map(planes[0].data(), planes[1].data(), planes[2].data(), sizeof(T) * out.width, out.width, out.height, 0);
+    if (image.map(planes[0].data(), planes[1].data(), planes[2].data(), sizeof(T) * out.width, out.width, out.height, 0)) return false;
     if (decoder.read(image, file.data(), file.size())) return false;
     for (int c = 0; c < 3; ++c) {
         out.v[c].resize(planes[c].size());

@@ -90,16 +90,15 @@ bool decodeOurs(const std::vector<std::uint8_t>& file, int tier, Rgb& out)
     ArriRaw::RawImageMetadata metadata;
     ArriRaw::ArriRawDecoderSettings settings;
     if (decoder.read(metadata, file.data(), file.size()) || settings.setFromFileHeader(metadata)) return false;
-    settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(tier));
-    settings.setColorSpace(ArriRaw::SceneLinear_CameraNative);
-    decoder.setNumCpus(0);
-    decoder.setup(settings);
     int w = 0, h = 0;
-    decoder.getFinalDimensions(int(metadata.arriFileHeader().Image.Width), int(metadata.arriFileHeader().Image.Height),
-                               w, h);
+    if (settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(tier)) ||
+        settings.setColorSpace(ArriRaw::SceneLinear_CameraNative) || decoder.setNumCpus(0) || decoder.setup(settings) ||
+        decoder.getFinalDimensions(int(metadata.arriFileHeader().Image.Width),
+                                   int(metadata.arriFileHeader().Image.Height), w, h))
+        return false;
     std::vector<std::vector<std::uint16_t>> planes(3, std::vector<std::uint16_t>(std::size_t(w) * h));
     ArriRaw::RgbImageDataTpl<std::uint16_t> image;
-    image.map(planes[0].data(), planes[1].data(), planes[2].data(), sizeof(std::uint16_t) * w, w, h, 0);
+    if (image.map(planes[0].data(), planes[1].data(), planes[2].data(), sizeof(std::uint16_t) * w, w, h, 0)) return false;
     if (decoder.read(image, file.data(), file.size())) return false;
     out.width = w;
     out.height = h;
