@@ -25,7 +25,7 @@ namespace {
 class Truncator {
 public:
     Truncator(const std::string& path, Bytes frame)
-        : fd_(open(path.c_str(), O_WRONLY)), frame_(std::move(frame)), thread_([this] { run(); })
+        : fd_(open(path.c_str(), O_WRONLY)), frame_(std::move(frame)), thread_([this] { cutAndRewriteUntilStopped(); })
     {
     }
     ~Truncator()
@@ -40,7 +40,7 @@ public:
     int rounds() const { return rounds_.load(); }
 
 private:
-    void run()
+    void cutAndRewriteUntilStopped()
     {
         std::mt19937 random(12345);
         constexpr std::size_t piece = 8192;
