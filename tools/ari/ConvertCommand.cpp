@@ -148,6 +148,72 @@ std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long
     return tasks;
 }
 
+// What the frames came to, counted by every worker.
+struct Tally {
+    std::atomic<int> written{0}, kept{0}, failed{0};
+};
+
+// One frame: skipped when --no-clobber finds it done, else converted and published; a failure
+// is reported and, without --skip-bad-frames, stops the other workers after their frame.
+void convertTask(KelFB::FrameBufferIO& reader, const FrameTask& task, const ConvertRequest& request, Progress& progress,
+                 Tally& tally, std::atomic<bool>& stop)
+{
+    const auto keptMessage = [&] { std::cout << task.out << ": exists, kept" << std::endl; };
+    try {
+        if (request.publish.noClobber && finishedOutputExists(task.out)) {
+            ++tally.kept;
+            if (request.verbose) progress.message(keptMessage);
+        } else if (convertFrame(reader, task.in, task.out, request.options, request.publish) == Publication::Kept) {
+            ++tally.kept;  // another task finished it meanwhile
+            if (request.verbose) progress.message(keptMessage);
+        } else {
+            ++tally.written;
+            if (request.verbose) progress.message([&] { std::cout << task.in << " -> " << task.out << std::endl; });
+        }
+    } catch (const std::exception& failure) {
+        ++tally.failed;
+        if (!request.skipBadFrames) stop = true;
+        progress.message([&] {
+            std::cout.flush();
+            std::cerr << task.in << ": " << failure.what() << std::endl;
+        });
+    }
+    progress.frameDone();
+}
+
+// request.jobs workers (this thread one of them), each with its own reader, take the next frame
+// until none is left or a failure stops them.
+void convertTasks(const PluginLoader& plugin, const CommandLine& line, const std::vector<FrameTask>& tasks,
+                  const ConvertRequest& request, Progress& progress, Tally& tally)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    const auto work = [&]() {
+        const auto reader = plugin.create();
+        applyAssignments(*reader, line.settings);
+        while (!stop.load()) {
+            const std::size_t index = next.fetch_add(1);
+            if (index >= tasks.size()) break;
+            convertTask(*reader, tasks[index], request, progress, tally, stop);
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (int i = 1; i < request.jobs; ++i) workers.emplace_back(work);
+    work();
+}
+
+void printSummary(const Tally& tally, std::size_t tasks, std::size_t missing, double seconds, int jobs)
+{
+    const int written = tally.written, kept = tally.kept, failed = tally.failed;
+    const int notRun = static_cast<int>(tasks) - written - kept - failed;
+    std::cout << "ari convert: " << written << " written, " << kept << " kept, " << failed << " failed";
+    if (notRun > 0) std::cout << ", " << notRun << " not run";
+    if (missing != 0) std::cout << ", " << missing << " missing";
+    std::cout << "; " << seconds << " s";
+    if (written > 0 && seconds > 0) std::cout << ", " << written / seconds << " frames/s";
+    std::cout << " (" << jobs << " jobs)" << std::endl;
+}
+
 } // namespace
 
 int runConvert(const std::vector<std::string>& arguments)
@@ -171,59 +237,14 @@ int runConvert(const std::vector<std::string>& arguments)
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));
     checkReaderAcceptsArguments(plugin);
     Progress progress(Progress::styleFor(request.quiet), static_cast<int>(tasks.size()));
-    std::atomic<std::size_t> next{0};
-    std::atomic<int> written{0}, kept{0}, failed{0};
-    std::atomic<bool> stop{false};
+    Tally tally;
     const auto start = std::chrono::steady_clock::now();
-
-    const auto work = [&]() {
-        const auto reader = plugin.create();
-        applyAssignments(*reader, line.settings);
-        while (!stop.load()) {
-            const std::size_t index = next.fetch_add(1);
-            if (index >= tasks.size()) break;
-            const FrameTask& task = tasks[index];
-            const auto keptMessage = [&] { std::cout << task.out << ": exists, kept" << std::endl; };
-            try {
-                if (request.publish.noClobber && finishedOutputExists(task.out)) {
-                    ++kept;
-                    if (request.verbose) progress.message(keptMessage);
-                } else if (convertFrame(*reader, task.in, task.out, request.options, request.publish) == Publication::Kept) {
-                    ++kept;  // another task finished it meanwhile
-                    if (request.verbose) progress.message(keptMessage);
-                } else {
-                    ++written;
-                    if (request.verbose) progress.message([&] { std::cout << task.in << " -> " << task.out << std::endl; });
-                }
-            } catch (const std::exception& failure) {
-                ++failed;
-                if (!request.skipBadFrames) stop = true;
-                progress.message([&] {
-                    std::cout.flush();
-                    std::cerr << task.in << ": " << failure.what() << std::endl;
-                });
-            }
-            progress.frameDone();
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (int i = 1; i < request.jobs; ++i) workers.emplace_back(work);
-        work();
-    }
+    convertTasks(plugin, line, tasks, request, progress, tally);
     progress.finish();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!request.quiet) {
-        const int notRun = static_cast<int>(tasks.size()) - written - kept - failed;
-        std::cout << "ari convert: " << written << " written, " << kept << " kept, " << failed << " failed";
-        if (notRun > 0) std::cout << ", " << notRun << " not run";
-        if (!missing.empty()) std::cout << ", " << missing.size() << " missing";
-        std::cout << "; " << seconds << " s";
-        if (written > 0 && seconds > 0) std::cout << ", " << written / seconds << " frames/s";
-        std::cout << " (" << request.jobs << " jobs)" << std::endl;
-    }
-    return failed == 0 && missing.empty() && written + kept == static_cast<int>(tasks.size()) ? 0 : 1;
+    if (!request.quiet) printSummary(tally, tasks.size(), missing.size(), seconds, request.jobs);
+    return tally.failed == 0 && missing.empty() && tally.written + tally.kept == static_cast<int>(tasks.size()) ? 0 : 1;
 }
 
 } // namespace ari
