@@ -3,33 +3,11 @@
 #include <optional>
 
 #include "ArriRaw/Limits.h"
-
-#include "core/CfaPattern.h"
 #include "core/FileValidation.h"
 #include "core/RenderJobBuilder.h"
 #include "render/Unpack.h"
 
 namespace ArriRaw {
-namespace {
-
-Channel channelOf(core::CfaColor color) noexcept {
-    switch (color) {
-        case core::CfaColor::Red: return Red;
-        case core::CfaColor::Green: return Green;
-        default: return Blue;
-    }
-}
-
-// The camera's pattern as the renderer's phase: green at the raster's top-left (greenParity 0),
-// the other colour of each row as the decoder's colour-filter rule gives it.
-CfaPhase rasterPhase(render::CfaLayout layout) noexcept {
-    CfaPhase phase;
-    phase.rowColor[0] = channelOf(core::colorAt(layout, 1, 0));
-    phase.rowColor[1] = channelOf(core::colorAt(layout, 0, 1));
-    return phase;
-}
-
-} // namespace
 
 StoredRows::StoredRows() noexcept = default;
 
@@ -44,7 +22,7 @@ ErrorValue StoredRows::open(const void* bytes, unsigned long size) noexcept {
     file_ = file;
     fileSize_ = size;
     dataOffset_ = source.dataOffset;
-    phase_ = rasterPhase(source.cfa);
+    phase_ = render::rasterPhase(source.cfa);
     width_ = source.rasterWidth;
     height_ = source.rasterHeight;
     dataType_ = source.dataType;

@@ -18,14 +18,7 @@ int mirrorIndex(int v, int size) noexcept {
 MosaicSource::MosaicSource(const SourceFormat& source, const RenderSettings& settings, const std::uint8_t* file,
                            std::size_t fileSize)
     : unpacker_(source, file, fileSize), area_(source.area), cropX_(settings.crop.x), cropY_(settings.crop.y) {
-    rasterPhase_.greenParity = 0;
-    if (source.cfa == CfaLayout::GreenRedBlueGreen) {
-        rasterPhase_.rowColor[0] = Red;
-        rasterPhase_.rowColor[1] = Blue;
-    } else {
-        rasterPhase_.rowColor[0] = Blue;
-        rasterPhase_.rowColor[1] = Red;
-    }
+    rasterPhase_ = rasterPhase(source.cfa);
     for (int c = 0; c < 3; ++c) gain_[c] = source.whiteBalanceApplied ? 1.0f : source.whiteBalance[c];
 
     const int maxCode = source.dataType == 4 ? 65535 : 4095;

@@ -7,6 +7,7 @@
 
 #include <Imath/half.h>
 
+#include "ArriRaw/CfaPhase.h"
 #include "ArriRaw/Enums.h"
 #include "ArriRaw/ErrorValue.h"
 #include "ArriRaw/Limits.h"
@@ -20,6 +21,18 @@ struct Rect {
 
 // Colour of the stored raster's pixel (0, 0) and its right neighbour.
 enum class CfaLayout { GreenRedBlueGreen, GreenBlueRedGreen };
+
+// The colour filter over every stored pixel: green where x + y is even, row 0's other colour red
+// (GreenRedBlueGreen) or blue (GreenBlueRedGreen). The one statement of that rule; every reader of
+// the mosaic and the file writer take it from here.
+inline CfaPhase rasterPhase(CfaLayout layout) noexcept {
+    CfaPhase phase;
+    phase.greenParity = 0;
+    const bool redFirst = layout == CfaLayout::GreenRedBlueGreen;
+    phase.rowColor[0] = redFirst ? Red : Blue;
+    phase.rowColor[1] = redFirst ? Blue : Red;
+    return phase;
+}
 
 // The stored mosaic, as the header describes it.
 struct SourceFormat {

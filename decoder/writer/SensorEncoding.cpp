@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ArriRaw/Limits.h"
 #include "core/CfaPattern.h"
 #include "writer/ArriFileWriter.h"
 #include "writer/LogC3SensorEncoder.h"
@@ -12,14 +13,12 @@ namespace ArriRaw {
 namespace {
 
 // The decoder's own rules for header values it does not take as they are.
-int effectiveExposureIndex(int ei) { return ei >= 50 && ei <= 12800 ? ei : 800; }
+int effectiveExposureIndex(int ei) { return ei >= limits::minIso && ei <= limits::maxIso ? ei : limits::defaultIso; }
 
 double effectiveBlack(const ArriFileSpec& fileSpec, double fullScale) {
     if (fileSpec.blackLevel && *fileSpec.blackLevel >= 0 && *fileSpec.blackLevel < fullScale) return *fileSpec.blackLevel;
     return fileSpec.dataType == 4 ? 256.0 : 16.0;
 }
-
-int channelOf(core::CfaColor c) { return c == core::CfaColor::Red ? 0 : c == core::CfaColor::Green ? 1 : 2; }
 
 } // namespace
 
@@ -35,20 +34,20 @@ MosaicImage mosaicFromLinearRgb(const ArriFileSpec& fileSpec, const LinearRgbIma
     const double codesPerScene = fullScale * 4.0 / (0.18 * effectiveExposureIndex(fileSpec.exposureIndex));
     char cameraType[8] = {};
     std::copy_n(fileSpec.cameraType.data(), std::min<std::size_t>(fileSpec.cameraType.size(), 8), cameraType);
-    const render::CfaLayout layout = core::cfaLayoutForCamera(cameraType);
+    const CfaPhase phase = render::rasterPhase(core::cfaLayoutForCamera(cameraType));
     const writer::LogC3SensorEncoder logC;
 
     // As the decoder: gains are used only when all three are plausible and not already applied.
     const bool gainsUsable = !fileSpec.whiteBalanceApplied &&
                              std::all_of(fileSpec.whiteBalanceFactors.begin(), fileSpec.whiteBalanceFactors.end(),
-                                         [](float g) { return std::isfinite(g) && g > 0.0f && g <= 64.0f; });
+                                         [](float g) { return std::isfinite(g) && g > 0.0f && g <= limits::maxWhiteBalanceGain; });
     double gain[3];
     for (int c = 0; c < 3; ++c) gain[c] = gainsUsable ? fileSpec.whiteBalanceFactors[c] : 1.0;
 
     MosaicImage mosaic{fileSpec.width, fileSpec.height, std::vector<std::uint16_t>(image.rgb.size() / 3)};
     for (int y = 0; y < fileSpec.height; ++y) {
         for (int x = 0; x < fileSpec.width; ++x) {
-            const int c = channelOf(core::colorAt(layout, x, y));
+            const int c = phase.colorAt(x, y);
             const double scene = std::max(0.0, static_cast<double>(image.pixel(x, y)[c]));
             double code = std::min(fullScale, black + scene * codesPerScene / gain[c]);
             if (fileSpec.dataSpace == 1) code = fullScale * logC.encode(code / fullScale);
