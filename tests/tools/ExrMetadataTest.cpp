@@ -108,7 +108,7 @@ TEST_F(ExrMetadata, EveryFrameAttributeUnderItsOwnName)
     EXPECT_EQ(text(h, "ARRI-Lens/LensModel"), "Sample Prime 35");  // NUL padding gone
 }
 
-TEST_F(ExrMetadata, ColourTagsFollowTheColorSpace)
+TEST_F(ExrMetadata, ColorTagsFollowTheColorSpace)
 {
     using Xy = std::array<float, 8>;
     const Xy rec709 = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
@@ -204,7 +204,7 @@ TEST_F(ExrMetadata, MidGreyAtSceneExposure)
 
 // The EXR default applies only where no colour space was chosen, on the command line or in
 // IOARI_ARGS.
-TEST_F(ExrMetadata, AChosenColourSpaceWinsOverTheDefault)
+TEST_F(ExrMetadata, AChosenColorSpaceWinsOverTheDefault)
 {
     const std::string file = make("choice.ari");
     ASSERT_EQ(convert({"--set", "colorspace=LogC_WideGamut", file, path("set.exr")}).exitCode, 0);

@@ -11,7 +11,7 @@
 namespace arioiio::test {
 namespace {
 
-class ColourTags : public ::testing::Test {
+class ColorTags : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { useBuiltPlugin(); }
 
@@ -53,7 +53,7 @@ protected:
     AriFolder folder;
 };
 
-TEST_F(ColourTags, EveryColourSpaceIsTaggedAndItsTagIsAHint)
+TEST_F(ColorTags, EveryColorSpaceIsTaggedAndItsTagIsAHint)
 {
     struct Case {
         std::string hint;
@@ -106,7 +106,7 @@ TEST_F(ColourTags, EveryColourSpaceIsTaggedAndItsTagIsAHint)
               (std::vector<float>{0.684f, 0.313f, 0.221f, 0.848f, 0.0861f, -0.102f, 0.3127f, 0.329f}));
 }
 
-TEST_F(ColourTags, ALogC3NameCarriesItsExposureIndex)
+TEST_F(ColorTags, ALogC3NameCarriesItsExposureIndex)
 {
     const std::string file = flatFile("ei.ari");
     const auto input = openAri(file, {{"colorspace", std::string("ARRI LogC3 (EI1600)")}});
@@ -134,7 +134,7 @@ TEST_F(ColourTags, ALogC3NameCarriesItsExposureIndex)
 
 // Scene-linear pixels at scene exposure: the clip-scaled spaces after their scale, at either bit
 // depth and any EI, and ACES as the decoder gives it.
-TEST_F(ColourTags, MidGreyOfTheSceneLinearSpacesIsPointEighteen)
+TEST_F(ColorTags, MidGreyOfTheSceneLinearSpacesIsPointEighteen)
 {
     struct Case {
         std::string colorspace;
