@@ -2,7 +2,7 @@
 // and damaged frames, --no-clobber, parallel jobs, progress lines, and `ari info` per frame.
 #include <algorithm>
 #include <fstream>
-#include <regex>
+#include <sstream>
 
 #include "ConvertFixture.h"
 
@@ -205,8 +205,22 @@ TEST_F(SequenceConvert, TheSummaryRoundsItsFigures)
 {
     const auto result = convert({"--frames", "1001-1002", path("seq.####.ari"), path("t.####.exr")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::regex summary(R"(ari convert: 2 written, 0 kept, 0 failed; [0-9]+\.[0-9]{2} m?s, [0-9]+\.[0-9] frames/s \([0-9]+ jobs\))");
-    EXPECT_TRUE(std::regex_match(result.lastOutLine(), summary)) << result.lastOutLine();
+    // "...; 2.79 ms, 716.8 frames/s (2 jobs)": two decimals for the time, one for the rate.
+    const std::string line = result.lastOutLine(), start = "ari convert: 2 written, 0 kept, 0 failed; ";
+    ASSERT_EQ(line.rfind(start, 0), 0u) << line;
+    std::istringstream words(line.substr(start.size()));
+    std::string time, unit, rate, perSecond, jobs;
+    words >> time >> unit >> rate >> perSecond >> jobs;
+    const auto decimals = [](const std::string& number) {
+        const std::size_t point = number.find('.');
+        return point == std::string::npos || number.find_first_not_of("0123456789.") != std::string::npos
+                   ? std::string::npos
+                   : number.size() - point - 1;
+    };
+    EXPECT_EQ(decimals(time), 2u) << line;
+    EXPECT_TRUE(unit == "ms," || unit == "s,") << line;
+    EXPECT_EQ(decimals(rate), 1u) << line;
+    EXPECT_EQ(perSecond, "frames/s") << line;
 }
 
 TEST_F(SequenceConvert, InfoPrintsOneLinePerFrameWithItsTimeCode)

@@ -174,6 +174,13 @@ std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long
     return tasks;
 }
 
+// A reader whose lines at its making are dropped: checkReaderAcceptsArguments reports them once,
+// not once per reader.
+auto readerMadeQuietly(const PluginLoader& plugin)
+{
+    return withReaderOutput("ari", [&] { return plugin.create(); }, [](const std::string&) {});
+}
+
 // What the frames came to, counted by every worker.
 struct Tally {
     std::atomic<int> written{0}, kept{0}, failed{0};
@@ -228,8 +235,7 @@ void convertTasks(const PluginLoader& plugin, const CommandLine& line, const std
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     const auto work = [&]() {
-        // IOARI_ARGS was checked already: what the reader says when it is made is said again.
-        const auto reader = withReaderOutput("ari", [&] { return plugin.create(); }, [](const std::string&) {});
+        const auto reader = readerMadeQuietly(plugin);
         applyAssignments(*reader, line.settings);
         while (!stop.load()) {
             const std::size_t index = next.fetch_add(1);
@@ -282,7 +288,7 @@ int runConvert(const std::vector<std::string>& arguments)
     readRequest(line, request);
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));
     // --set is checked against the reader's own tables before anything is read or written.
-    checkAssignments(*withReaderOutput("ari", [&] { return plugin.create(); }, [](const std::string&) {}), line.settings);
+    checkAssignments(*readerMadeQuietly(plugin), line.settings);
     // Before anything is written: a closed stdout ends the reporting, not the work.
     UnfinishedFiles::installSignalHandlers();
     std::vector<long> missing;

@@ -38,8 +38,9 @@ private:
 
 void routeReaderOutput()
 {
-    static RoutingBuffer routing(std::cout.rdbuf());
-    if (std::cout.rdbuf() != &routing) std::cout.rdbuf(&routing);
+    // Never destroyed: std::cout is flushed at exit, after static objects are gone.
+    static RoutingBuffer* const routing = new RoutingBuffer(std::cout.rdbuf());
+    if (std::cout.rdbuf() != routing) std::cout.rdbuf(routing);
 }
 
 ReaderOutput::ReaderOutput() : outer_(capture) { capture = &text_; }
