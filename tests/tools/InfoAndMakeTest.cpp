@@ -170,8 +170,12 @@ TEST_F(InfoAndMake, JsonStaysParseableWhenTheReaderPrintsAnError)
     const std::string good = make("good.ari", {"--timecode", "10:00:00:00", "--fps", "25"});
     const std::string bad = path("bad.ari");
     std::ofstream(bad, std::ios::binary) << std::string(5000, 'x');
+    // The reader's refusal of IOARI_ARGS, printed when it is made, goes the same way.
+    auto environment = cleanEnvironment;
+    environment["IOARI_ARGS"] = "--nonsense";
     for (const std::string& first : {bad, good}) {
-        const auto result = runAri({"info", "--json", first, first == bad ? good : bad}, cleanEnvironment);
+        const auto result = runAri({"info", "--json", first, first == bad ? good : bad}, environment);
+        EXPECT_EQ(result.err.rfind("ari: ERROR: IOARI_ARGS: ", 0), 0u) << result.err;
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(contains(result.err, bad + ": ERROR: ARI: ")) << result.err;
         const std::string json = path("info.json");
