@@ -117,6 +117,10 @@ std::string IOari::getStringAttribute(const std::string& name) const
         text = ioari::downscaleModeName(downScaleMode_.load(relaxed));
     else if (name == "downScaleModeNames")
         text = ioari::downscaleSetterNameList();
+    else if (name == "debayerNames")
+        text = ioari::debayerSetterNameList();
+    else if (name == "colorspaceNames")
+        text = ioari::colorSpaceSetterNameList();
     if (text) return *text;
     return FrameBufferIO::getStringAttribute(name);
 }

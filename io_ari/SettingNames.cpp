@@ -132,4 +132,20 @@ std::string downscaleSetterNameList()
     return list;
 }
 
+std::string debayerSetterNameList()
+{
+    std::string list;
+    for (const auto& row : debayerSetterNames) list += (list.empty() ? "" : ", ") + std::string(row.name);
+    return list;
+}
+
+std::string colorSpaceSetterNameList()
+{
+    std::string list;
+    for (int n = 0; n <= lastColorSpace; ++n)
+        list += std::string(n == 0 ? "" : ", ") + ArriRaw::ArriRawUtils::getColorSpaceAsText(static_cast<ArriRaw::ColorSpace>(n));
+    for (const auto& alias : colorSpaceAliases) list += ", " + std::string(alias.name);
+    return list;
+}
+
 } // namespace ioari

@@ -28,5 +28,9 @@ std::optional<std::string> downscaleModeName(int downscaleMode);
 // Every name downscaleModeFromName takes, in mode order, joined by ", ": what the reader reports
 // as its string setting "downScaleModeNames", so that hosts never keep their own copy.
 std::string downscaleSetterNameList();
+// The same for debayerFromName ("debayerNames") and colorSpaceFromName ("colorspaceNames": the
+// decoder's texts in number order, then the short aliases).
+std::string debayerSetterNameList();
+std::string colorSpaceSetterNameList();
 
 } // namespace ioari

@@ -50,7 +50,8 @@ TEST_F(InfoAndMake, JsonHasTheRecordTheTaggingAndEveryAttribute)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string json = result.lastOutLine();
     EXPECT_EQ(json.rfind("{\"file\":\"" + file + "\",\"width\":60,\"height\":32,\"channels\":3,\"dataType\":\"uint16\","
-                         "\"pixelAspectRatio\":1,\"orientation\":1,\"transferFunction\":\"ArriLogC\","
+                         "\"pixelAspectRatio\":1,\"orientation\":1,\"timecode\":null,\"fps\":null,"
+                         "\"transferFunction\":\"ArriLogC\","
                          "\"primaryColorSpace\":\"ArriWideGamut\",\"primaries\":null,\"rgbToXYZ\":[0.5983964,0.271261,",
                          0),
               0u)
@@ -60,14 +61,19 @@ TEST_F(InfoAndMake, JsonHasTheRecordTheTaggingAndEveryAttribute)
         EXPECT_TRUE(contains(json, part)) << part << " in " << json;
 }
 
-TEST_F(InfoAndMake, StringAttributesKeepEveryByte)
+TEST_F(InfoAndMake, StringAttributesLoseTheirPaddingAndKeepItWithRaw)
 {
-    // Camera type: 'A', 0xE9, then NUL padding to 8 bytes.
+    // Camera type: 'A', 0xE9, then NUL padding to 8 bytes; an all-padding text becomes empty.
     const std::string file = make("bytes.ari", {"--camera", "A\xE9"});
-    const auto result = runAri({"info", "--json", file}, cleanEnvironment);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(contains(result.out, "\"ARRI-Camera/CameraType\":\"A\xC3\xA9\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\""))
-        << result.out;
+    const auto trimmed = runAri({"info", "--json", file}, cleanEnvironment);
+    ASSERT_EQ(trimmed.exitCode, 0) << trimmed.err;
+    EXPECT_TRUE(contains(trimmed.out, "\"ARRI-Camera/CameraType\":\"A\xC3\xA9\",")) << trimmed.out;
+    EXPECT_TRUE(contains(trimmed.out, "\"ARRI-Clip/ReelName\":\"\",")) << trimmed.out;
+    EXPECT_FALSE(contains(trimmed.out, "\\u0000")) << trimmed.out;
+    const auto raw = runAri({"info", "--json", "--raw", file}, cleanEnvironment);
+    ASSERT_EQ(raw.exitCode, 0) << raw.err;
+    EXPECT_TRUE(contains(raw.out, "\"ARRI-Camera/CameraType\":\"A\xC3\xA9\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\""))
+        << raw.out;
 }
 
 TEST_F(InfoAndMake, DecodeReportsTheFrameAndItsPlanes)
@@ -141,12 +147,43 @@ TEST_F(InfoAndMake, AFailedFileIsReportedAndTheOthersStillRun)
     std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(junk.data()), 100);
     const auto result = runAri({"info", bad, path("missing.ari"), good}, cleanEnvironment);
     EXPECT_EQ(result.exitCode, 1);
+    // stdout holds the report only; the plug-in's own line reaches stderr after the file's name,
+    // and each file is named once.
     const auto lines = result.outLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front().rfind("ERROR: ARI: reading metadata: ", 0), 0u) << result.out;  // the plug-in's own line
-    EXPECT_EQ(lines.back().rfind(good + ": 64x36", 0), 0u) << result.out;
-    EXPECT_TRUE(contains(result.err, bad + ": ARI: ")) << result.err;
-    EXPECT_TRUE(contains(result.err, path("missing.ari") + ": ")) << result.err;
+    ASSERT_EQ(lines.size(), 1u) << result.out;
+    EXPECT_EQ(lines.front().rfind(good + ": 64x36", 0), 0u) << result.out;
+    const std::vector<std::string> errors = testsupport::splitLines(result.err);
+    ASSERT_EQ(errors.size(), 3u) << result.err;
+    EXPECT_EQ(errors[0].rfind(bad + ": ERROR: ARI: reading metadata: ", 0), 0u) << result.err;
+    EXPECT_EQ(errors[1].rfind(bad + ": ARI: ", 0), 0u) << result.err;
+    EXPECT_EQ(errors[2], path("missing.ari") + ": cannot open: No such file or directory");
+
+    const auto quiet = runAri({"info", "-q", bad, good}, cleanEnvironment);
+    EXPECT_EQ(testsupport::splitLines(quiet.err).size(), 1u) << quiet.err;  // -q: the failure only
+    EXPECT_EQ(quiet.err.find("ERROR: ARI"), std::string::npos) << quiet.err;
+}
+
+// What the reader prints never lands among the JSON lines, so the output parses as it is (one
+// good file: one object, whichever comes first).
+TEST_F(InfoAndMake, JsonStaysParseableWhenTheReaderPrintsAnError)
+{
+    const std::string good = make("good.ari", {"--timecode", "10:00:00:00", "--fps", "25"});
+    const std::string bad = path("bad.ari");
+    std::ofstream(bad, std::ios::binary) << std::string(5000, 'x');
+    // The reader's refusal of IOARI_ARGS, printed when it is made, goes the same way.
+    auto environment = cleanEnvironment;
+    environment["IOARI_ARGS"] = "--nonsense";
+    for (const std::string& first : {bad, good}) {
+        const auto result = runAri({"info", "--json", first, first == bad ? good : bad}, environment);
+        EXPECT_EQ(result.err.rfind("ari: ERROR: IOARI_ARGS: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(contains(result.err, bad + ": ERROR: ARI: ")) << result.err;
+        const std::string json = path("info.json");
+        std::ofstream(json) << result.out;
+        const auto parsed = testsupport::runProgram({"/bin/sh", "-c", "python3 -m json.tool < '" + json + "'"});
+        EXPECT_EQ(parsed.exitCode, 0) << result.out << parsed.err;
+        EXPECT_TRUE(contains(parsed.out, "\"timecode\": \"10:00:00:00\",\n    \"fps\": 25,")) << parsed.out;
+    }
 }
 
 TEST_F(InfoAndMake, MakeSetsTheDataLayout)
@@ -161,7 +198,7 @@ TEST_F(InfoAndMake, MakeSetsTheDataLayout)
         {{"--data-space", "1"}, "\"ARRI-Image/DataSpace\":\"LogC\""},
         {{"--data-offset", "8192"}, "\"width\":64"},
         {{"--full", "0,0,64,36", "--wb", "2,1,1.5", "--kelvin", "3200"}, "\"ARRI-Content/WhiteBalance\":3200"},
-        {{"--scene", "sample"}, "\"ARRI-Lens/LensModel\":\"Sample Prime 35\\u0000"},
+        {{"--scene", "sample"}, "\"ARRI-Lens/LensModel\":\"Sample Prime 35\","},
         {{"--scene", "sample"}, "\"ARRI-Camera/Master\":\"01:00:00:00\""},
     };
     int n = 0;
@@ -170,6 +207,35 @@ TEST_F(InfoAndMake, MakeSetsTheDataLayout)
         const auto result = runAri({"info", "--json", file}, cleanEnvironment);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_TRUE(contains(result.out, c.expected)) << c.expected << " in " << result.out;
+    }
+}
+
+// Drop-frame labels skip the first frame numbers of every minute not divisible by ten (two at
+// 29.97, four at 59.94); a sequence's time code runs past them and wraps at midnight.
+TEST_F(InfoAndMake, DropFrameTimeCodesRunAsTheClockDoes)
+{
+    struct Case {
+        std::string fps, timeCode;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"29.97", "00:00:59;28", {"00:00:59:28", "00:00:59:29", "00:01:00:02", "00:01:00:03"}},
+        {"29.97", "00:09:59;29", {"00:09:59:29", "00:10:00:00"}},
+        {"29.97", "10:00:00;00", {"10:00:00:00", "10:00:00:01"}},
+        {"59.94", "00:00:59;59", {"00:00:59:59", "00:01:00:04"}},
+        {"59.94", "01:19:59;59", {"01:19:59:59", "01:20:00:00"}},
+        {"29.97", "23:59:59;29", {"23:59:59:29", "00:00:00:00"}},
+        {"29.97", "00:00:59:29", {"00:00:59:29", "00:01:00:00"}},  // non-drop at the same rate
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string pattern = "df" + std::to_string(n++) + ".#.ari";
+        make(pattern, {"--fps", c.fps, "--timecode", c.timeCode, "--frames", "1-" + std::to_string(c.expected.size())});
+        const auto result = runAri({"info", path(pattern)}, cleanEnvironment);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::vector<std::string> read;
+        for (const auto& lineText : result.outLines()) read.push_back(lineText.substr(lineText.rfind(' ') + 1));
+        EXPECT_EQ(read, c.expected) << c.fps << " " << c.timeCode;
     }
 }
 
@@ -186,6 +252,11 @@ TEST_F(InfoAndMake, UsageErrorsExitWithTwoAndWriteNothing)
         {"make", "--width", "63", path("x.ari")},
         {"make", "--data-type", "3", path("x.ari")},
         {"make", path("x.ari"), path("y.ari")},
+        {"make", "--fps", "29.97", "--timecode", "00:01:00;01", path("x.ari")},  // a label drop frame skips
+        {"make", "--fps", "59.94", "--timecode", "00:01:00;03", path("x.ari")},
+        {"make", "--fps", "25", "--timecode", "00:01:00;05", path("x.ari")},  // no drop frame at 25
+        {"make", "--timecode", "00:01:00;05", path("x.ari")},
+        {"make", "--fps", "29.97", "--timecode", "00:00:00;30", path("x.ari")},
     };
     for (const auto& arguments : bad) {
         const auto result = runAri(arguments, cleanEnvironment);

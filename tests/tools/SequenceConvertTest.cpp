@@ -1,6 +1,8 @@
 // `ari convert` on a ten-frame sequence with a running time code: patterns, --frames, missing
 // and damaged frames, --no-clobber, parallel jobs, progress lines, and `ari info` per frame.
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "ConvertFixture.h"
 
@@ -146,6 +148,79 @@ TEST_F(SequenceConvert, ParallelJobsWriteTheSameFilesAsOne)
             EXPECT_EQ(one, readText(path("four") + n)) << n;
         }
     }
+}
+
+// --frame-offset moves the output numbers only: each frame keeps its own time code.
+TEST_F(SequenceConvert, FrameOffsetShiftsTheNumberingAndKeepsTheTimeCode)
+{
+    const auto shifted = convert({"--frames", "1001-1003", "--frame-offset", "-1000", path("seq.####.ari"), path("o.####.dpx")});
+    ASSERT_EQ(shifted.exitCode, 0) << shifted.err;
+    EXPECT_EQ(outputs("o."), (std::vector<std::string>{"o.0001.dpx", "o.0002.dpx", "o.0003.dpx"}));
+    EXPECT_EQ(readImage(path("o.0001.dpx"), OIIO::TypeDesc::UINT16).imageSpec.get_string_attribute("dpx:TimeCode"), "01:00:00:20");
+    EXPECT_EQ(readImage(path("o.0003.dpx"), OIIO::TypeDesc::UINT16).imageSpec.get_string_attribute("dpx:TimeCode"), "01:00:00:22");
+    ASSERT_EQ(convert({"--frames", "1010", "--frame-offset=+90", path("seq.####.ari"), path("p.####.dpx")}).exitCode, 2);
+    ASSERT_EQ(convert({"--frames", "1010", "--frame-offset", "90", path("seq.####.ari"), path("p.####.dpx")}).exitCode, 0);
+    EXPECT_EQ(outputs("p."), std::vector<std::string>{"p.1100.dpx"});
+
+    for (const std::vector<std::string>& bad : {
+             std::vector<std::string>{"--frame-offset", "5", path("seq.1001.ari"), path("single.dpx")},  // not a sequence
+             std::vector<std::string>{"--frame-offset", "1x", path("seq.####.ari"), path("q.####.dpx")},
+             std::vector<std::string>{"--frame-offset", "2147483647", path("seq.####.ari"), path("q.####.dpx")},
+             std::vector<std::string>{"--frame-offset", "-2147483649", path("seq.####.ari"), path("q.####.dpx")},
+         }) {
+        const auto result = convert(bad);
+        EXPECT_EQ(result.exitCode, 2) << bad[1] << "\n" << result.err;
+    }
+    EXPECT_TRUE(outputs("q.").empty());
+    EXPECT_FALSE(std::filesystem::exists(path("single.dpx")));
+}
+
+// The reader's stdout lines reach stderr after the frame they are about, never mixed between
+// parallel jobs; stdout keeps to the progress lines and the summary; -q silences them.
+TEST_F(SequenceConvert, TheReadersLinesGoToStderrAfterTheirFrame)
+{
+    const std::vector<long> damaged = {1003, 1006, 1009};
+    for (const long f : damaged) std::filesystem::resize_file(path("seq." + std::to_string(f) + ".ari"), 3000);
+    const auto result = convert({"--skip-bad-frames", "--jobs", "4", "--threads", "1", path("seq.####.ari"), path("r.####.exr")});
+    EXPECT_EQ(result.exitCode, 1);
+    for (const auto& lineText : result.outLines())
+        EXPECT_TRUE(lineText.rfind("PROGRESS ", 0) == 0 || lineText.rfind("ari convert: 7 written, 0 kept, 3 failed; ", 0) == 0)
+            << lineText;
+    std::vector<std::string> readerLines;
+    for (const auto& lineText : testsupport::splitLines(result.err))
+        if (lineText.find("ERROR: ARI: ") != std::string::npos) readerLines.push_back(lineText);
+    ASSERT_EQ(readerLines.size(), damaged.size()) << result.err;
+    std::sort(readerLines.begin(), readerLines.end());
+    for (std::size_t i = 0; i < damaged.size(); ++i)
+        EXPECT_EQ(readerLines[i].rfind(path("seq." + std::to_string(damaged[i]) + ".ari") + ": ERROR: ARI: reading ", 0), 0u)
+            << readerLines[i];
+
+    const auto quiet = convert({"-q", "--skip-bad-frames", "--jobs", "4", path("seq.####.ari"), path("s.####.exr")});
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err.find("ERROR: ARI: "), std::string::npos) << quiet.err;
+    EXPECT_EQ(testsupport::splitLines(quiet.err).size(), damaged.size()) << quiet.err;  // the failures alone
+}
+
+TEST_F(SequenceConvert, TheSummaryRoundsItsFigures)
+{
+    const auto result = convert({"--frames", "1001-1002", path("seq.####.ari"), path("t.####.exr")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // "...; 2.79 ms, 716.8 frames/s (2 jobs)": two decimals for the time, one for the rate.
+    const std::string line = result.lastOutLine(), start = "ari convert: 2 written, 0 kept, 0 failed; ";
+    ASSERT_EQ(line.rfind(start, 0), 0u) << line;
+    std::istringstream words(line.substr(start.size()));
+    std::string time, unit, rate, perSecond, jobs;
+    words >> time >> unit >> rate >> perSecond >> jobs;
+    const auto decimals = [](const std::string& number) {
+        const std::size_t point = number.find('.');
+        return point == std::string::npos || number.find_first_not_of("0123456789.") != std::string::npos
+                   ? std::string::npos
+                   : number.size() - point - 1;
+    };
+    EXPECT_EQ(decimals(time), 2u) << line;
+    EXPECT_TRUE(unit == "ms," || unit == "s,") << line;
+    EXPECT_EQ(decimals(rate), 1u) << line;
+    EXPECT_EQ(perSecond, "frames/s") << line;
 }
 
 TEST_F(SequenceConvert, InfoPrintsOneLinePerFrameWithItsTimeCode)

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "ConvertFixture.h"
@@ -243,6 +244,32 @@ TEST_F(WritePath, NamesAreTakenAsTheyAreMeant)
     const auto pattern = convert({"-q", "--frames", "1", odd, path("p.#.exr")});
     EXPECT_EQ(pattern.exitCode, 1) << pattern.err;
     EXPECT_NE(pattern.err.find("missing frames"), std::string::npos) << pattern.err;
+}
+
+// Each file named once, a failed write by its output name (never the temporary one) and why.
+TEST_F(WritePath, FailuresNameEachFileOnceAndSayWhy)
+{
+    const std::string in = make("in.ari");
+    std::filesystem::create_directory(path("folder.exr"));
+    std::ofstream(path("folder.exr/inside")) << "x";  // a folder that a rename cannot replace
+    struct Case {
+        std::string in, out, message;
+    };
+    const std::vector<Case> cases = {
+        {path("missing.ari"), path("a.exr"), path("missing.ari") + ": cannot open: No such file or directory"},
+        {in, path("none/b.exr"),
+         in + ": cannot write " + path("none/b.exr") + ": cannot create a temporary file in " + path("none") +
+             ": No such file or directory"},
+        {in, path("folder.exr"), in + ": cannot write " + path("folder.exr") + ": cannot move the finished file into place: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const auto result = convert({"-q", c.in, c.out});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.message + "\n");
+    }
+    EXPECT_FALSE(temporaryFilesLeft());
+    const auto info = runAri({"info", path("missing.ari")}, cleanEnvironment);
+    EXPECT_EQ(info.err, path("missing.ari") + ": cannot open: No such file or directory\n");
 }
 
 TEST_F(WritePath, FrameListsOutsideThirtyTwoBitsOrTooLongAreUsageErrors)

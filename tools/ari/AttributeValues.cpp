@@ -45,10 +45,10 @@ std::string quotedBytes(const std::string& bytes)
 
 } // namespace
 
-void writeAttributeJson(JsonWriter& json, const KelFB::FBAttribute& attribute)
+void writeAttributeJson(JsonWriter& json, const KelFB::FBAttribute& attribute, bool keepPadding)
 {
     if (const auto* text = as<std::string>(attribute))
-        json.bytesValue(text->value());
+        json.bytesValue(keepPadding ? text->value() : text->value().substr(0, text->value().find_last_not_of('\0') + 1));
     else if (const auto* integer = as<int>(attribute))
         json.value(integer->value());
     else if (const auto* real = as<float>(attribute))

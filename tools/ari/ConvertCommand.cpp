@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "SequenceFrames.h"
 #include "OutputFile.h"
 #include "ReaderArguments.h"
+#include "ReaderOutput.h"
 #include "UnfinishedFiles.h"
 #include "UsageError.h"
 
@@ -30,6 +32,7 @@ constexpr int maxThreads = 1024;
 struct ConvertRequest {
     std::string input, output;
     std::string frames;  // --frames
+    long frameOffset = 0;  // --frame-offset: added to each output's frame number
     OutputOptions options;
     int jobs = 0;     // 0: chosen from the machine
     int threads = 0;  // per frame; 0: chosen from the machine
@@ -48,6 +51,18 @@ int positiveNumber(const std::string& option, const std::string& text, int limit
     const auto result = std::from_chars(text.data(), end, value);
     if (text.empty() || result.ec != std::errc() || result.ptr != end || value < 1 || value > limit)
         throw UsageError(option + " takes a whole number from 1 to " + std::to_string(limit) + ", got '" + text + "'");
+    return value;
+}
+
+// --frame-offset: any frame number, negative included.
+long frameOffsetOf(const std::string& option, const std::string& text)
+{
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < minFrameNumber || value > maxFrameNumber)
+        throw UsageError(option + " takes a whole number from " + std::to_string(minFrameNumber) + " to " +
+                         std::to_string(maxFrameNumber) + ", got '" + text + "'");
     return value;
 }
 
@@ -77,6 +92,9 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addFlag(options, ",q", request.quiet);
     addFlag(options, ",v", request.verbose);
     addValueOption(options, "frames", text(request.frames));
+    addValueOption(options, "frame-offset", [&request](const std::string& option, const std::string& value) {
+        request.frameOffset = frameOffsetOf(option, value);
+    });
     addValueOption(options, "jobs", count(request.jobs, maxJobs));
     addValueOption(options, "threads", count(request.threads, maxThreads));
     addValueOption(options, ",d", text(request.options.sampleType));
@@ -111,6 +129,7 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
     if (inSequence != outSequence)
         throw UsageError(inSequence ? "OUT needs a frame marker (#, @ or %0Nd) when IN is a sequence"
                                     : "IN needs a frame marker when OUT has one");
+    if (request.frameOffset != 0 && !inSequence) throw UsageError("--frame-offset is for sequences");
 }
 
 // Frames run side by side unless told otherwise: the decoder's own threads do not fill a large
@@ -144,15 +163,42 @@ std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long
     }
     const auto outputs = FramePattern::parse(request.output);
     missing = inputs.missing;
-    for (const long frame : inputs.frames) tasks.push_back({inputs.fileName(frame), outputs->fileName(frame)});
+    for (const long frame : inputs.frames) {
+        // Only the name moves: the frame's time code is its own.
+        const long outFrame = frame + request.frameOffset;
+        if (outFrame < minFrameNumber || outFrame > maxFrameNumber)
+            throw UsageError("--frame-offset " + std::to_string(request.frameOffset) + " takes frame " +
+                             std::to_string(frame) + " outside 32 bits");
+        tasks.push_back({inputs.fileName(frame), outputs->fileName(outFrame)});
+    }
     if (tasks.empty() && missing.empty()) throw std::runtime_error("no files match " + request.input);
     return tasks;
+}
+
+// A reader whose lines at its making are dropped: checkReaderAcceptsArguments reports them once,
+// not once per reader.
+auto readerMadeQuietly(const PluginLoader& plugin)
+{
+    return withReaderOutput("ari", [&] { return plugin.create(); }, [](const std::string&) {});
 }
 
 // What the frames came to, counted by every worker.
 struct Tally {
     std::atomic<int> written{0}, kept{0}, failed{0};
 };
+
+// The reader's stdout lines about a frame go to stderr after its name, in one piece, so that
+// parallel jobs never mix them and stdout keeps to the progress lines.
+Publication convertWithReaderLines(KelFB::FrameBufferIO& reader, const FrameTask& task, const ConvertRequest& request,
+                                   Progress& progress)
+{
+    const auto forward = [&](const std::string& lines) {
+        if (request.quiet || lines.empty()) return;
+        progress.message([&] { std::cerr << lines << std::flush; });
+    };
+    return withReaderOutput(
+        task.in, [&] { return convertFrame(reader, task.in, task.out, request.options, request.publish); }, forward);
+}
 
 // One frame: skipped when --no-clobber finds it done, else converted and published; a failure
 // is reported and, without --skip-bad-frames, stops the other workers after their frame.
@@ -164,7 +210,7 @@ void convertTask(KelFB::FrameBufferIO& reader, const FrameTask& task, const Conv
         if (request.publish.noClobber && finishedOutputExists(task.out)) {
             ++tally.kept;
             if (request.verbose) progress.message(keptMessage);
-        } else if (convertFrame(reader, task.in, task.out, request.options, request.publish) == Publication::Kept) {
+        } else if (convertWithReaderLines(reader, task, request, progress) == Publication::Kept) {
             ++tally.kept;  // another task finished it meanwhile
             if (request.verbose) progress.message(keptMessage);
         } else {
@@ -176,7 +222,7 @@ void convertTask(KelFB::FrameBufferIO& reader, const FrameTask& task, const Conv
         if (!request.skipBadFrames) stop = true;
         progress.message([&] {
             std::cout.flush();
-            std::cerr << task.in << ": " << failure.what() << std::endl;
+            std::cerr << fileMessage(task.in, failure.what()) << std::endl;
         });
     }
     progress.frameDone();
@@ -190,7 +236,7 @@ void convertTasks(const PluginLoader& plugin, const CommandLine& line, const std
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     const auto work = [&]() {
-        const auto reader = plugin.create();
+        const auto reader = readerMadeQuietly(plugin);
         applyAssignments(*reader, line.settings);
         while (!stop.load()) {
             const std::size_t index = next.fetch_add(1);
@@ -203,6 +249,24 @@ void convertTasks(const PluginLoader& plugin, const CommandLine& line, const std
     work();
 }
 
+// "0.21 ms", "3.47 s": two decimals in the unit that keeps them meaningful.
+std::string durationText(double seconds)
+{
+    char text[48];
+    if (seconds < 1)
+        std::snprintf(text, sizeof text, "%.2f ms", seconds * 1000);
+    else
+        std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+std::string rateText(double perSecond)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f", perSecond);
+    return text;
+}
+
 void printSummary(const Tally& tally, std::size_t tasks, std::size_t missing, double seconds, int jobs)
 {
     const int written = tally.written, kept = tally.kept, failed = tally.failed;
@@ -210,8 +274,8 @@ void printSummary(const Tally& tally, std::size_t tasks, std::size_t missing, do
     std::cout << "ari convert: " << written << " written, " << kept << " kept, " << failed << " failed";
     if (notRun > 0) std::cout << ", " << notRun << " not run";
     if (missing != 0) std::cout << ", " << missing << " missing";
-    std::cout << "; " << seconds << " s";
-    if (written > 0 && seconds > 0) std::cout << ", " << written / seconds << " frames/s";
+    std::cout << "; " << durationText(seconds);
+    if (written > 0 && seconds > 0) std::cout << ", " << rateText(written / seconds) << " frames/s";
     std::cout << " (" << jobs << " jobs)" << std::endl;
 }
 
@@ -223,6 +287,9 @@ int runConvert(const std::vector<std::string>& arguments)
     const boost::program_options::options_description options = convertOptions(request);
     const CommandLine line(arguments, options);
     readRequest(line, request);
+    PluginLoader plugin(PluginLoader::locate(line.pluginPath));
+    // --set is checked against the reader's own tables before anything is read or written.
+    checkAssignments(*readerMadeQuietly(plugin), line.settings);
     // Before anything is written: a closed stdout ends the reporting, not the work.
     UnfinishedFiles::installSignalHandlers();
     std::vector<long> missing;
@@ -235,8 +302,7 @@ int runConvert(const std::vector<std::string>& arguments)
     chooseParallelism(request, tasks.size());
     setReaderThreads(request.threads, explicitThreads);
 
-    PluginLoader plugin(PluginLoader::locate(line.pluginPath));
-    checkReaderAcceptsArguments(plugin);
+    checkReaderAcceptsArguments(plugin, request.quiet);
     Progress progress(Progress::styleFor(request.quiet), static_cast<int>(tasks.size()));
     Tally tally;
     const auto start = std::chrono::steady_clock::now();

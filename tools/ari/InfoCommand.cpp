@@ -13,6 +13,7 @@
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
 #include "PluginLoader.h"
+#include "ReaderOutput.h"
 #include "UsageError.h"
 
 namespace ari {
@@ -67,7 +68,7 @@ void printLine(const std::string& file, const Report& r, bool verbose)
     std::cout.flush();
 }
 
-void printJson(const std::string& file, const Report& r)
+void printJson(const std::string& file, const Report& r, bool raw)
 {
     const FrameBuffer& fb = *r.tagged;
     JsonWriter json;
@@ -79,6 +80,17 @@ void printJson(const std::string& file, const Report& r)
     json.key("dataType").value(dataTypeName(r.dataType));
     json.key("pixelAspectRatio").value(r.pixelAspectRatio);
     json.key("orientation").value(r.orientation);
+    json.key("timecode");
+    if (const auto tc = readerhost::masterTimeCode(fb))
+        json.value(tc->text());
+    else
+        json.null();
+    // The rate as the header holds it (whole thousandths: 23.976, 29.97).
+    json.key("fps");
+    if (const auto fps = readerhost::numberAttribute(fb, "ARRI-Camera/ProjectFps"); fps && *fps > 0)
+        json.value(static_cast<float>(*fps));
+    else
+        json.null();
     json.key("transferFunction").value(fb.transferFunction());
     json.key("primaryColorSpace").value(fb.primaryColorSpace());
     json.key("primaries");
@@ -113,7 +125,7 @@ void printJson(const std::string& file, const Report& r)
     json.key("attributes").beginObject();
     for (const auto& attribute : fb.attributes()) {
         json.key(attribute->name());
-        writeAttributeJson(json, *attribute);
+        writeAttributeJson(json, *attribute, raw);
     }
     json.endObject();
     json.endObject();
@@ -124,16 +136,28 @@ void printJson(const std::string& file, const Report& r)
 
 int runInfo(const std::vector<std::string>& arguments)
 {
-    bool verbose = false, asJson = false, decode = false;
+    bool verbose = false, asJson = false, decode = false, raw = false, quiet = false;
     std::string framesText;
     boost::program_options::options_description options;
     addFlag(options, ",v", verbose);
+    addFlag(options, ",q", quiet);
     addFlag(options, "json", asJson);
+    addFlag(options, "raw", raw);
     addFlag(options, "decode", decode);
     addValueOption(options, "frames", [&framesText](const std::string&, const std::string& value) { framesText = value; });
     const CommandLine line(arguments, options);
     if (line.positional.empty()) throw UsageError("info needs at least one FILE");
     line.apply();
+
+    // What the reader prints goes to stderr, each line after the file it is about, so that stdout
+    // holds only the report (one JSON object a line with --json).
+    const auto forward = [quiet](const std::string& lines) {
+        if (!quiet && !lines.empty()) std::cerr << lines << std::flush;
+    };
+    PluginLoader plugin(PluginLoader::locate(line.pluginPath));
+    const auto reader = withReaderOutput("ari", [&] { return plugin.create(); }, forward);
+    checkAssignments(*reader, line.settings);
+    applyAssignments(*reader, line.settings);
 
     // A frame pattern stands for its frames (from --frames, else those on disk), one line each.
     std::vector<std::string> files;
@@ -154,30 +178,27 @@ int runInfo(const std::vector<std::string>& arguments)
             status = 1;
         }
     }
-    PluginLoader plugin(PluginLoader::locate(line.pluginPath));
-    const auto reader = plugin.create();
-    applyAssignments(*reader, line.settings);
     for (const std::string& file : files) {
         try {
             Report report;
             KelFB::FBInfo info;
             FrameBuffer frame;
             if (decode) {
-                reader->readImage(frame, file, {});
+                withReaderOutput(file, [&] { reader->readImage(frame, file, {}); }, forward);
                 report = {frame.width(), frame.height(), frame.numPlanes(), frame.dataType(), frame.pixelAspectRatio(),
                           static_cast<int>(frame.orientation()), &frame, true};
             } else {
-                reader->getImageInfo(file, info);
+                withReaderOutput(file, [&] { reader->getImageInfo(file, info); }, forward);
                 report = {info.width, info.height, info.numChannels, info.dataType, info.pixelAspect,
                           static_cast<int>(info.orientation), &info.metadata, false};
             }
             if (asJson)
-                printJson(file, report);
+                printJson(file, report, raw);
             else
                 printLine(file, report, verbose);
         } catch (const std::exception& error) {
             std::cout.flush();
-            std::cerr << file << ": " << error.what() << std::endl;
+            std::cerr << fileMessage(file, error.what()) << std::endl;
             status = 1;
         }
     }

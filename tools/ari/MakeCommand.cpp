@@ -15,6 +15,7 @@
 #include "LinearImageFile.h"
 #include "OutputFile.h"
 #include "SampleScene.h"
+#include "TimeCodeCount.h"
 #include "UsageError.h"
 #include "writer/ArriFileWriter.h"
 
@@ -64,26 +65,6 @@ ArriRaw::Scene scene(const std::string& name)
     const auto it = scenes.find(name);
     if (it == scenes.end()) throw UsageError("--scene is one of gradient, chart, zoneplate, flat, highlights, sample; got '" + name + "'");
     return it->second;
-}
-
-// "hh:mm:ss:ff" as a count of frames at `fps` frames per second (whole, nominal).
-long timeCodeFrames(const std::string& text, int fps)
-{
-    int h = -1, m = -1, s = -1, f = -1;
-    char end = 0;
-    if (std::sscanf(text.c_str(), "%2d:%2d:%2d:%2d%c", &h, &m, &s, &f, &end) != 4 || h < 0 || h > 23 || m < 0 || m > 59 ||
-        s < 0 || s > 59 || f < 0 || f >= fps)
-        throw UsageError("--timecode takes hh:mm:ss:ff, got '" + text + "'");
-    return ((h * 60L + m) * 60 + s) * fps + f;
-}
-
-// A frame count as the header's BCD time code 0xHHMMSSFF (wrapping at 24 hours).
-std::uint32_t bcdTimeCode(long frames, int fps)
-{
-    frames %= 24L * 3600 * fps;
-    const auto bcd = [](long v) { return static_cast<std::uint32_t>((v / 10) << 4 | (v % 10)); };
-    return bcd(frames / (3600L * fps)) << 24 | bcd(frames / (60L * fps) % 60) << 16 | bcd(frames / fps % 60) << 8 |
-           bcd(frames % fps);
 }
 
 // What the command line asks for.
@@ -157,7 +138,7 @@ boost::program_options::options_description makeOptions(MakeRequest& request)
 
 // The time code of the first frame and the rate it counts in.
 struct TimeCodeRun {
-    int nominalFps = 24;
+    TimeCodeRate rate;
     long first = -1;  // frames since midnight; -1: no --timecode
 };
 
@@ -165,9 +146,9 @@ TimeCodeRun timeCodeRun(const MakeRequest& request)
 {
     if (request.fps != 0 && !(request.fps > 0 && request.fps <= 1000)) throw UsageError("--fps takes a rate from 0 to 1000");
     TimeCodeRun run;
-    // The time code counts whole frames at the nominal rate (24 for 23.976).
-    if (request.fps > 0) run.nominalFps = std::max(1, static_cast<int>(std::lround(request.fps)));
-    if (!request.timeCode.empty()) run.first = timeCodeFrames(request.timeCode, run.nominalFps);
+    // "hh:mm:ss;ff" is drop frame; the header holds no flag for it, only the labels.
+    run.rate = timeCodeRate(request.fps, request.timeCode.find(';') != std::string::npos);
+    if (!request.timeCode.empty()) run.first = timeCodeFrames(request.timeCode, run.rate);
     return run;
 }
 
@@ -222,7 +203,7 @@ std::vector<std::uint8_t> frameFile(const MakeRequest& request, const TimeCodeRu
         if (request.useSample) addSampleMetadata(h);
         if (request.fps > 0)
             h.Camera.ProjectFps = h.Camera.SensorFps = static_cast<std::uint32_t>(std::lround(request.fps * 1000));
-        if (timeCode.first >= 0) h.Camera.Master.TimeCode = bcdTimeCode(timeCode.first + frameIndex, timeCode.nominalFps);
+        if (timeCode.first >= 0) h.Camera.Master.TimeCode = bcdTimeCode(timeCode.first + frameIndex, timeCode.rate);
     };
     try {
         return source.rgb.empty() ? ArriRaw::makeArriFile(frameSpec, request.scene)

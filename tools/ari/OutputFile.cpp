@@ -146,10 +146,10 @@ Publication publishFile(const std::string& finalPath, std::span<const unsigned c
         int error = 0;
         if (!renameNoReplace(temporary.path(), finalPath, error)) {
             if (error == EEXIST && keepable(finalPath)) return Publication::Kept;
-            throw failure(finalPath, "cannot rename " + temporary.path() + " into place", error);
+            throw failure(finalPath, "cannot move the finished file into place", error);
         }
     } else if (::rename(temporary.path().c_str(), finalPath.c_str()) != 0) {
-        throw failure(finalPath, "cannot rename " + temporary.path() + " into place", errno);
+        throw failure(finalPath, "cannot move the finished file into place", errno);
     }
     temporary.published();
     if (rules.sync) syncFolder(finalPath);

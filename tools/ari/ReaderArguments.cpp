@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KelFB/FrameBufferIO.h"
+#include "ReaderOutput.h"
 #include "UsageError.h"
 
 namespace ari {
@@ -45,25 +46,23 @@ bool holdsReaderThreads(const std::string& args)
     return false;
 }
 
-void checkReaderAcceptsArguments(const PluginLoader& plugin)
+void checkReaderAcceptsArguments(const PluginLoader& plugin, bool quiet)
 {
     const char* args = std::getenv("IOARI_ARGS");
     if (!args) return;
-    // The reader reports a variable it refuses on standard output, the stream it shares with us.
-    std::ostringstream said;
-    std::streambuf* const previous = std::cout.rdbuf(said.rdbuf());
-    try {
-        plugin.create();
-    } catch (...) {
-        std::cout.rdbuf(previous);
-        throw;
-    }
-    std::cout.rdbuf(previous);
+    // The reader reports a variable it refuses on standard output, which ari keeps for its report.
+    ReaderOutput said;
+    plugin.create();
+    said.stop();
     std::string refusal, other;
-    std::istringstream lines(said.str());
-    for (std::string line; std::getline(lines, line);)
-        (line.rfind("ERROR: IOARI_ARGS", 0) == 0 || line.rfind("ERROR: bad IOARI_ARGS", 0) == 0 ? refusal : other) += line + "\n";
-    std::cout << other << std::flush;
+    std::istringstream lines(said.text());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("ERROR: IOARI_ARGS", 0) == 0 || line.rfind("ERROR: bad IOARI_ARGS", 0) == 0)
+            refusal += line + "\n";
+        else
+            other += "ari: " + line + "\n";
+    }
+    if (!quiet) std::cerr << other << std::flush;
     if (!refusal.empty()) throw UsageError("the reader refuses IOARI_ARGS:\n" + refusal.substr(0, refusal.size() - 1));
 }
 

@@ -16,7 +16,7 @@ bool holdsReaderThreads(const std::string& args);
 
 // Makes one reader with the current IOARI_ARGS and throws UsageError, with the reader's own
 // lines, when it refused the variable (it then silently falls back to its defaults, which a
-// conversion must not do).
-void checkReaderAcceptsArguments(const PluginLoader& plugin);
+// conversion must not do). Its other lines go to stderr (unless `quiet`), never to stdout.
+void checkReaderAcceptsArguments(const PluginLoader& plugin, bool quiet);
 
 } // namespace ari

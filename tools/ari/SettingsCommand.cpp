@@ -12,12 +12,25 @@ namespace ari {
 
 int runSettings(const std::vector<std::string>& arguments)
 {
-    const boost::program_options::options_description noOptions;
-    const CommandLine line(arguments, noOptions);
+    bool list = false;
+    boost::program_options::options_description options;
+    addFlag(options, "list", list);
+    const CommandLine line(arguments, options);
     if (!line.positional.empty()) throw UsageError("settings takes no file, got '" + line.positional.front() + "'");
+    line.apply();
 
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));
     const auto reader = plugin.create();
+    if (list) {
+        for (const std::string& choices : settingChoices(*reader)) std::cout << choices << "\n";
+        std::cout.flush();
+        return 0;
+    }
+    // Unchecked: this command shows how the reader itself treats every name and value. What
+    // convert and info would refuse is noted on stderr.
+    for (const SettingAssignment& assignment : line.settings)
+        if (const auto refusal = assignmentRefusal(*reader, assignment))
+            std::cerr << "ari: note: convert and info refuse " << *refusal << std::endl;
     applyAssignments(*reader, line.settings);
 
     JsonWriter json;

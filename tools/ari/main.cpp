@@ -7,6 +7,7 @@
 #include "InfoCommand.h"
 #include "MakeCommand.h"
 #include "PluginLoader.h"
+#include "ReaderOutput.h"
 #include "SettingsCommand.h"
 #include "UsageError.h"
 
@@ -14,18 +15,18 @@ namespace {
 
 const char* const usage =
     "usage: ari COMMAND [--plugin PATH] [options]\n"
-    "  ari info [-v] [--json] [--decode] [--set NAME=VALUE]... FILE...\n"
+    "  ari info [-v] [-q] [--json [--raw]] [--decode] [--set NAME=VALUE]... FILE...\n"
     "      what the reader's probe (or decode) reports for each file\n"
-    "  ari convert [--set NAME=VALUE]... [--frames LIST] [--jobs N] [--threads N] [-d TYPE]\n"
+    "  ari convert [--set NAME=VALUE]... [--frames LIST] [--frame-offset N] [--jobs N] [--threads N] [-d TYPE]\n"
     "              [--compression NAME] [--review] [--no-clobber] [--sync] [--skip-bad-frames] [-q|-v] IN OUT\n"
     "      one frame or a sequence (name.####.ari, name.%04d.ari) to .exr .tif .dpx .png .ppm .jpg\n"
-    "  ari settings [--set NAME=VALUE]...\n"
-    "      the reader's settings after IOARI_ARGS and the --sets, as JSON\n"
+    "  ari settings [--list] [--set NAME=VALUE]...\n"
+    "      the reader's settings after IOARI_ARGS and the --sets, as JSON; --list: every setting and its values\n"
     "  ari make [--width N] [--height N] [--data-type 1|2|4] [--data-space 0|1] [--data-offset N]\n"
     "           [--camera TEXT] [--wb R,G,B] [--wb-applied] [--kelvin K] [--ei N] [--black N]\n"
     "           [--matrix 12 numbers] [--target-colorspace 0..3] [--sharpness N] [--squeeze F] [--flip N]\n"
     "           [--active X,Y,W,H] [--full X,Y,W,H] [--header-version N] [--content-version N]\n"
-    "           [--scene gradient|chart|zoneplate|flat|sample] [--timecode hh:mm:ss:ff] [--fps F]\n"
+    "           [--scene gradient|chart|zoneplate|flat|sample] [--timecode hh:mm:ss:ff|hh:mm:ss;ff] [--fps F]\n"
     "           [--image LINEAR.exr] [--frames LIST] OUT.ari\n"
     "      writes a synthetic ARRIRAW file from a built-in scene or a scene-linear camera-native\n"
     "      OpenEXR image, or with OUT a frame pattern and --frames a sequence\n"
@@ -36,6 +37,7 @@ const char* const usage =
 int main(int argc, char** argv)
 {
     const std::vector<std::string> words(argv + 1, argv + argc);
+    ari::routeReaderOutput();
     try {
         // --plugin may also come before the command; it is then handed to the command.
         std::vector<std::string> leading;
