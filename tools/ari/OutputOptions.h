@@ -6,11 +6,15 @@
 
 namespace ari {
 
+// --look: the ACES output transform through the shipped OpenColorIO config, or the technical view.
+enum class ReviewLook { Aces, Technical };
+
 struct OutputOptions {
     FileFormat format = FileFormat::Exr;
     std::string sampleType;   // one of sampleTypesOf(format); empty: the default for the frame
     std::string compression;  // one of compressionsOf(format); empty: the default
     bool review = false;      // LogC (or scene-linear) frames through the Rec709 review transform
+    ReviewLook look = ReviewLook::Aces;
 };
 
 } // namespace ari
