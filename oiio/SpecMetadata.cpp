@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "KelMath/Mat44.h"
-#include "OcioColorSpace.h"
+#include "ColorTags.h"
 #include "FrameMetadata.h"
 #include "StandardMetadata.h"
 
@@ -40,10 +40,10 @@ void addColorTagging(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& frame
     }
     if (const auto& matrix = frame.rgbToXYZMatrix()) imageSpec.attribute("ARRI:RGBToXYZ", OIIO::TypeMatrix44, matrix->data());
 
-    const std::string decoderColorSpace = readerhost::decoderColorSpace(frame);
     const auto* ei = frame.attribute<int>("ARRI-Decoder/ISO");
-    if (const auto name = ocioColorSpaceName(decoderColorSpace, ei ? ei->value() : 800))
-        imageSpec.attribute("oiio:ColorSpace", *name);
+    const auto tags = readerhost::colorTags(readerhost::decoderColorSpace(frame), ei ? ei->value() : 800);
+    // Clip-scaled linear output is not the scene exposure the name stands for.
+    if (tags && !tags->clipScaled) imageSpec.attribute("oiio:ColorSpace", tags->name);
 }
 
 } // namespace
