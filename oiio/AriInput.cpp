@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "ColorTags.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
@@ -38,6 +39,11 @@ void checkProbe(const KelFB::FBInfo& info)
                                  std::to_string(info.height) + " frame of " + std::to_string(info.numChannels) +
                                  " channels of type " + std::to_string(int(info.dataType)) +
                                  ", not three 16-bit channels");
+}
+
+float sceneScaleOf(KelFB::FrameBuffer::DataType type, const KelFB::FrameBuffer& attributes)
+{
+    return scaledToScene(type, attributes) ? static_cast<float>(readerhost::sceneExposureScale(attributes)) : 1.0f;
 }
 
 bool isDebayerFast(const KelFB::FrameBufferIO& reader) { return reader.getStringAttribute("debayer") == "fast"; }
@@ -89,6 +95,7 @@ void AriInput::openOrThrow(const std::string& name, const OIIO::ImageSpec& confi
     confirmHints(hints, info.metadata);
     checkProbe(info);
     m_spec = probedSpec(info);
+    sceneScale_ = sceneScaleOf(info.dataType, info.metadata);
     checkImageSize(m_spec);
     reader_ = std::move(reader);
     filename_ = name;
@@ -100,6 +107,7 @@ void AriInput::openOrThrow(const std::string& name, const OIIO::ImageSpec& confi
         const KelFB::FrameBuffer& frame = *frame_;
         m_spec = frameSpec(frame.width(), frame.height(), frame.dataType(), frame.pixelAspectRatio(),
                            frame.orientation(), frame);
+        sceneScale_ = sceneScaleOf(frame.dataType(), frame);
         checkImageSize(m_spec);
     }
 }
@@ -111,6 +119,7 @@ bool AriInput::close()
     decodeError_.clear();
     reader_.reset();
     filename_.clear();
+    sceneScale_ = 1.0f;
     m_spec = OIIO::ImageSpec();
     return true;
 }
@@ -121,8 +130,8 @@ std::unique_ptr<KelFB::FrameBuffer> AriInput::decodeFrame(bool matchSpec) const
     reader_->readImage(*frame, filename_, KelFB::FrameBufferIO::ReadRequest{});
     const bool sixteenBit =
         frame->dataType() == KelFB::FrameBuffer::USHORT || frame->dataType() == KelFB::FrameBuffer::HALF;
-    const bool sameType = frame->dataType() == (m_spec.format == OIIO::TypeHalf ? KelFB::FrameBuffer::HALF
-                                                                                  : KelFB::FrameBuffer::USHORT);
+    const bool halfOut = m_spec.format == OIIO::TypeHalf && sceneScale_ == 1.0f;
+    const bool sameType = frame->dataType() == (halfOut ? KelFB::FrameBuffer::HALF : KelFB::FrameBuffer::USHORT);
     const bool sameSize = frame->width() == m_spec.width && frame->height() == m_spec.height;
     if (frame->numPlanes() != 3 || !sixteenBit || (matchSpec && !(sameType && sameSize)))
         throw std::runtime_error(filename_ + ": the decoded frame (" + std::to_string(frame->width()) + "x" +
@@ -170,7 +179,7 @@ bool AriInput::read_native_scanlines(int subimage, int miplevel, int ybegin, int
         }
         const KelFB::FrameBuffer* frame = decodedFrame();
         if (!frame) return false;
-        copyScanlines(*frame, ybegin, yend, chbegin, chend, data);
+        copyScanlines(*frame, ybegin, yend, chbegin, chend, sceneScale_, data);
         return true;
     } catch (const std::exception& error) {
         errorfmt("{}", error.what());

@@ -46,6 +46,8 @@ private:
     std::string filename_;
     std::mutex decodeMutex_;
     std::unique_ptr<KelFB::FrameBuffer> frame_;
+    // 16-bit clip-scaled linear output goes out as half floats times this (scaledToScene); else 1.
+    float sceneScale_ = 1.0f;
     std::string decodeError_;
 };
 

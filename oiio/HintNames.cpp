@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ColorTags.h"
 #include "KelFB/FrameBufferIO.h"
 
 namespace arioiio {
@@ -20,6 +21,13 @@ const std::vector<std::string>& colorSpaceNames()
         "SceneLinear_Aces", "ACES", "LogC_Film", "Film", "LogC_WideGamut", "WideGamut",
         "LogC_Monochrome", "Video_Monochrome", "SceneLinear_WideGamut", "SceneLinear_CameraNative",
         "Video_ITU2020", "Video_DCI_D60", "Video_DCI_D65"};
+    return names;
+}
+
+std::vector<std::string> colorSpaceHintNames()
+{
+    std::vector<std::string> names = colorSpaceNames();
+    for (const auto& space : readerhost::decoderColorSpaceNames()) names.push_back(readerhost::colorTags(space, 800)->name);
     return names;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "ColorTags.h"
 #include "HintNames.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
@@ -112,11 +113,35 @@ std::string nameHint(KelFB::FrameBufferIO& reader, const std::string& setting, c
     return reader.getStringAttribute(setting);
 }
 
+// Lowest and highest EI the reader takes (ari:iso).
+constexpr int lowestEi = 50, highestEi = 12800;
+
+// A name the plug-in tags (oiio:ColorSpace) stands for its decoder space, and a LogC3 name's EI
+// for the EI; any other name must be one the reader takes. Returns the EI the name carries.
+std::optional<int> colorSpaceHint(KelFB::FrameBufferIO& reader, const OIIO::ParamValue& hint)
+{
+    const std::string value = hintText(hint);
+    const auto tagged = readerhost::colorSpaceTagged(value);
+    if (!tagged) {
+        if (!readerTakes(reader, "colorspace", value, colorSpaceNames()))
+            refuse("colorspace", "\"" + value + "\" is not a colour space (LogC3 names take any EI); the names are: " +
+                                     joined(colorSpaceHintNames()));
+        return std::nullopt;
+    }
+    reader.setStringAttribute("colorspace", tagged->decoderColorSpace);
+    if (tagged->exposureIndex && (*tagged->exposureIndex < lowestEi || *tagged->exposureIndex > highestEi))
+        refuse("colorspace", "\"" + value + "\" names EI " + std::to_string(*tagged->exposureIndex) +
+                                 ", the EI must be from " + std::to_string(lowestEi) + " to " + std::to_string(highestEi));
+    if (tagged->exposureIndex) reader.setIntAttribute("iso", *tagged->exposureIndex);
+    return tagged->exposureIndex;
+}
+
 } // namespace
 
 HintsToConfirm applyHints(KelFB::FrameBufferIO& reader, const OIIO::ImageSpec& config)
 {
     HintsToConfirm confirm;
+    std::optional<int> nameEi;
     for (const OIIO::ParamValue& hint : config.extra_attribs) {
         const std::string_view fullName = hint.name().string();
         if (fullName.substr(0, hintPrefix.size()) != hintPrefix) continue;
@@ -124,7 +149,7 @@ HintsToConfirm applyHints(KelFB::FrameBufferIO& reader, const OIIO::ImageSpec& c
         if (setting == "debayer") {
             nameHint(reader, setting, hint, debayerNames(), "debayer mode");
         } else if (setting == "colorspace") {
-            nameHint(reader, setting, hint, colorSpaceNames(), "colour space");
+            nameEi = colorSpaceHint(reader, hint);
         } else if (setting == "downScaleMode") {
             confirm.downScaleMode = nameHint(reader, setting, hint, downScaleModeNames(reader), "down-scale mode");
         } else if (setting == "anamorphFactor") {
@@ -139,7 +164,7 @@ HintsToConfirm applyHints(KelFB::FrameBufferIO& reader, const OIIO::ImageSpec& c
         } else if (setting == "proxyFactor") {
             reader.setIntAttribute(setting, intInRange(setting, hint, 0, 3));
         } else if (setting == "iso") {
-            confirm.iso = intInRange(setting, hint, 50, 12800);
+            confirm.iso = intInRange(setting, hint, lowestEi, highestEi);
             reader.setIntAttribute(setting, *confirm.iso);
         } else if (setting == "enableColorimetricMode") {
             reader.setIntAttribute(setting, intInRange(setting, hint, 0, 1));
@@ -147,6 +172,12 @@ HintsToConfirm applyHints(KelFB::FrameBufferIO& reader, const OIIO::ImageSpec& c
             throw HintError("ari:" + setting + " is not a hint of this reader; the hints are: " +
                             joined(hintNames(), "ari:"));
         }
+    }
+    if (nameEi && confirm.iso && *nameEi != *confirm.iso)
+        refuse("colorspace", "names EI " + std::to_string(*nameEi) + " but ari:iso is " + std::to_string(*confirm.iso));
+    if (nameEi) {
+        reader.setIntAttribute("iso", *nameEi);  // whichever hint came last
+        confirm.iso = nameEi;
     }
     return confirm;
 }

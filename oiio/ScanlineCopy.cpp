@@ -4,13 +4,16 @@
 #include <cstring>
 #include <vector>
 
+#include <Imath/half.h>
+
 #include "KelFB/FrameBuffer.h"
 
 namespace arioiio {
 
-void copyScanlines(const KelFB::FrameBuffer& frame, int yBegin, int yEnd, int chBegin, int chEnd, void* out)
+void copyScanlines(const KelFB::FrameBuffer& frame, int yBegin, int yEnd, int chBegin, int chEnd, float scale,
+                   void* out)
 {
-    // Both sample types of the frame are 16 bits wide; the copy moves them as raw words.
+    // Both sample types of the frame are 16 bits wide; the plain copy moves them as raw words.
     std::vector<const KelFB::FrameBuffer*> planes;
     const KelFB::FrameBuffer* plane = &frame;
     for (int c = 0; plane && c < chEnd; ++c, plane = plane->nextPlane())
@@ -19,11 +22,16 @@ void copyScanlines(const KelFB::FrameBuffer& frame, int yBegin, int yEnd, int ch
     const std::size_t width = static_cast<std::size_t>(frame.width());
     const std::size_t channels = planes.size();
     auto* target = static_cast<std::uint16_t*>(out);
+    const float unit = scale / 65535.0f;
     for (int y = yBegin; y < yEnd; ++y) {
         for (std::size_t c = 0; c < channels; ++c) {
             const auto* source =
                 reinterpret_cast<const std::uint16_t*>(planes[c]->pixels() + planes[c]->scanlineSize() * std::size_t(y));
-            for (std::size_t x = 0; x < width; ++x) target[x * channels + c] = source[x];
+            if (scale == 1.0f) {
+                for (std::size_t x = 0; x < width; ++x) target[x * channels + c] = source[x];
+            } else {
+                for (std::size_t x = 0; x < width; ++x) target[x * channels + c] = half(source[x] * unit).bits();
+            }
         }
         target += width * channels;
     }

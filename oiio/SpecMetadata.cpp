@@ -29,24 +29,33 @@ void addReaderAttribute(OIIO::ImageSpec& imageSpec, const KelFB::FBAttribute& at
     }
 }
 
+std::optional<readerhost::ColorTags> colorTagsOf(const KelFB::FrameBuffer& frame)
+{
+    const auto* ei = frame.attribute<int>("ARRI-Decoder/ISO");
+    return readerhost::colorTags(readerhost::decoderColorSpace(frame), ei ? ei->value() : 800);
+}
+
 void addColorTagging(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& frame)
 {
     if (!frame.transferFunction().empty()) imageSpec.attribute("ARRI:TransferFunction", frame.transferFunction());
     if (!frame.primaryColorSpace().empty()) imageSpec.attribute("ARRI:PrimaryColorSpace", frame.primaryColorSpace());
-    if (const auto& primaries = frame.primaries()) {
-        const float xy[8] = {primaries->red.x,  primaries->red.y,  primaries->green.x, primaries->green.y,
-                             primaries->blue.x, primaries->blue.y, primaries->white.x, primaries->white.y};
-        imageSpec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), xy);
-    }
     if (const auto& matrix = frame.rgbToXYZMatrix()) imageSpec.attribute("ARRI:RGBToXYZ", OIIO::TypeMatrix44, matrix->data());
 
-    const auto* ei = frame.attribute<int>("ARRI-Decoder/ISO");
-    const auto tags = readerhost::colorTags(readerhost::decoderColorSpace(frame), ei ? ei->value() : 800);
-    // Clip-scaled linear output is not the scene exposure the name stands for.
-    if (tags && !tags->clipScaled) imageSpec.attribute("oiio:ColorSpace", tags->name);
+    // The table's tags where the frame names its decoder space; a frame without one keeps its
+    // own primaries.
+    const auto tags = colorTagsOf(frame);
+    const auto xy = tags ? tags->chromaticities : readerhost::taggedChromaticities(frame);
+    if (xy) imageSpec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), xy->data());
+    if (tags) imageSpec.attribute("oiio:ColorSpace", tags->name);
 }
 
 } // namespace
+
+bool scaledToScene(KelFB::FrameBuffer::DataType type, const KelFB::FrameBuffer& attributes)
+{
+    const auto tags = colorTagsOf(attributes);
+    return type == KelFB::FrameBuffer::USHORT && tags && tags->clipScaled;
+}
 
 std::string prefixedName(const std::string& readerName)
 {
@@ -69,7 +78,8 @@ int exifOrientation(KelFB::FrameBuffer::Orientation orientation)
 OIIO::ImageSpec frameSpec(int width, int height, KelFB::FrameBuffer::DataType type, float pixelAspect,
                           KelFB::FrameBuffer::Orientation orientation, const KelFB::FrameBuffer& attributes)
 {
-    const OIIO::TypeDesc format = type == KelFB::FrameBuffer::HALF ? OIIO::TypeHalf : OIIO::TypeUInt16;
+    const OIIO::TypeDesc format =
+        type == KelFB::FrameBuffer::HALF || scaledToScene(type, attributes) ? OIIO::TypeHalf : OIIO::TypeUInt16;
     OIIO::ImageSpec imageSpec(width, height, 3, format);
     imageSpec.attribute("PixelAspectRatio", pixelAspect);
     imageSpec.attribute("Orientation", exifOrientation(orientation));

@@ -46,7 +46,7 @@ TEST_F(ConvertFormats, WrittenPixelsAreTheDecodedFrame)
         std::string fileType;  // the sample type OpenImageIO reports for the file
     };
     const std::vector<Case> cases = {
-        {"frame.exr", {}, false, TypeDesc::HALF, Expect::HalfOf16, "half"},
+        {"frame.exr", {"--set", "colorspace=LogC_WideGamut"}, false, TypeDesc::HALF, Expect::HalfOf16, "half"},
         {"aces.exr", {}, true, TypeDesc::HALF, Expect::HalfExact, "half"},
         {"float.exr", {"-d", "float"}, true, TypeDesc::HALF, Expect::HalfExact, "float"},
         {"frame.tif", {}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
@@ -102,7 +102,7 @@ TEST_F(ConvertFormats, OrientationIsAppliedOrCarried)
         decode(frame, file);
         for (const std::string out : {"o.png", "o.exr", "o.tif"}) {
             const std::string target = path("flip" + f.flip + out);
-            const auto result = convert({"-d", out == "o.exr" ? "half" : "uint16", file, target});
+            const auto result = convert({"--set", "colorspace=LogC_WideGamut", "-d", out == "o.exr" ? "half" : "uint16", file, target});
             ASSERT_EQ(result.exitCode, 0) << result.err;
             const ImageRead image = readImage(target, TypeDesc::UINT16);
             const bool carried = out == "o.tif";

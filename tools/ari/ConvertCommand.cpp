@@ -105,11 +105,12 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
     if (!request.options.sampleType.empty() && !listed(types, request.options.sampleType))
         throw UsageError("-d for this format is one of " + joined(types) + "; got '" + request.options.sampleType + "'");
     const auto& compressions = compressionsOf(*format);
-    if (!request.options.compression.empty() && !listed(compressions, request.options.compression))
+    if (!request.options.compression.empty() && !parseCompression(*format, request.options.compression))
         throw UsageError(compressions.empty() ? "this format takes no --compression"
-                                              : "--compression for this format is one of " + joined(compressions));
+                                              : "--compression for this format is one of " + compressionChoices(*format));
     if (request.options.compression == "aces" && request.options.sampleType == "float")
         throw UsageError("the ACES container holds half samples only");
+    request.options.colorSpace = colorSpaceToSet(*format, line.settings, std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "");
     if (request.options.review && *format == FileFormat::Exr) throw UsageError("--review is for display formats, not EXR");
     // A single input file names a single output, whatever characters the names hold.
     const bool inSequence = sequencePattern(request.input, !request.frames.empty()).has_value();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ColorTags.h"
 #include "ExrHeader.h"
 
 namespace ari {
@@ -34,18 +35,19 @@ private:
     std::size_t position_ = 0;
 };
 
-// Half samples as they are, 16-bit ones as 0..1.
+// Half samples times `scale`, 16-bit ones as 0..1 times `scale`.
 template <class Out>
-std::vector<Out> samplesAs(const FramePixels& pixels)
+std::vector<Out> samplesAs(const FramePixels& pixels, float scale)
 {
     std::vector<Out> out(pixels.samples.size());
+    const float unit = scale / 65535.0f;
     for (std::size_t i = 0; i < out.size(); ++i) {
         if (pixels.half) {
             half h;
             h.setBits(pixels.samples[i]);
-            out[i] = Out(static_cast<float>(h));
+            out[i] = Out(static_cast<float>(h) * scale);
         } else {
-            out[i] = Out(static_cast<float>(pixels.samples[i]) * (1.0f / 65535.0f));
+            out[i] = Out(static_cast<float>(pixels.samples[i]) * unit);
         }
     }
     return out;
@@ -78,9 +80,11 @@ std::vector<unsigned char> encode(Imf::Header& header, const std::vector<Sample>
 std::vector<unsigned char> encodeExr(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const OutputOptions& options)
 {
     Imf::Header header = makeExrHeader(fb, pixels.width, pixels.height, options);
-    if (options.sampleType == "float") return encode(header, samplesAs<float>(pixels), pixels, Imf::FLOAT);
-    if (pixels.half) return encode(header, pixels.samples, pixels, Imf::HALF);  // the bit patterns are the samples
-    return encode(header, samplesAs<half>(pixels), pixels, Imf::HALF);
+    // Clip-scaled linear output to the scene exposure its tags describe (mid grey 0.18).
+    const float scale = static_cast<float>(readerhost::sceneExposureScale(fb));
+    if (options.sampleType == "float") return encode(header, samplesAs<float>(pixels, scale), pixels, Imf::FLOAT);
+    if (pixels.half && scale == 1.0f) return encode(header, pixels.samples, pixels, Imf::HALF);  // the bit patterns are the samples
+    return encode(header, samplesAs<half>(pixels, scale), pixels, Imf::HALF);
 }
 
 } // namespace ari

@@ -1,7 +1,8 @@
 #pragma once
 // Encodes a frame as an OpenEXR file in memory through the OpenEXR library: RGB half (or float)
 // scanlines, the header of makeExrHeader. The pixels must already be upright: OpenEXR has no
-// orientation.
+// orientation. Clip-scaled linear spaces (SceneLinear_WideGamut, SceneLinear_CameraNative) are
+// written at scene exposure (readerhost::sceneExposureScale), as their tags say.
 #include <vector>
 
 #include "FramePixels.h"

@@ -13,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "ColorTags.h"
 #include "FrameMetadata.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelMath/Mat44.h"
@@ -70,16 +71,27 @@ Imf::Header makeExrHeader(const KelFB::FrameBuffer& fb, int width, int height, c
         throw std::runtime_error("the ACES container needs --set colorspace=SceneLinear_Aces (the frame is " +
                                  readerhost::decoderColorSpace(fb) + ")");
     Imf::Header header(width, height, fb.pixelAspectRatio() > 0 ? fb.pixelAspectRatio() : 1.0f);
-    header.compression() = compressionNamed(options.compression);
+    const auto compression = parseCompression(FileFormat::Exr, options.compression);
+    if (!compression) throw std::runtime_error("unknown EXR compression '" + options.compression + "'");
+    header.compression() = compressionNamed(compression->name);
+    if (compression->level) header.dwaCompressionLevel() = *compression->level;
 
     // Frame attributes first, so that the standard ones below win a clash of names.
     if (!acesContainer) addFrameAttributes(header, fb);
 
-    if (const auto xy = readerhost::taggedChromaticities(fb)) {
+    // The table's tags where the frame names its decoder space; a frame without one keeps its
+    // own primaries. Chromaticities stay beside the ID: older readers know only them.
+    const auto* ei = fb.attribute<int>("ARRI-Decoder/ISO");
+    const auto tags = readerhost::colorTags(readerhost::decoderColorSpace(fb), ei ? ei->value() : 800);
+    const auto xy = tags ? tags->chromaticities : readerhost::taggedChromaticities(fb);
+    if (xy) {
         Imf::addChromaticities(header, Imf::Chromaticities({(*xy)[0], (*xy)[1]}, {(*xy)[2], (*xy)[3]},
                                                            {(*xy)[4], (*xy)[5]}, {(*xy)[6], (*xy)[7]}));
         Imf::addAdoptedNeutral(header, Imath::V2f((*xy)[6], (*xy)[7]));
     }
+    // OpenEXR 3.1 has no colorInteropID of its own: the same name as a string attribute.
+    if (tags && !tags->interopId.empty() && !acesContainer)
+        header.insert("colorInteropID", Imf::StringAttribute(tags->interopId));
     if (acesContainer) header.insert("acesImageContainerFlag", Imf::IntAttribute(1));
     if (const auto tc = readerhost::masterTimeCode(fb)) Imf::addTimeCode(header, Imf::TimeCode(tc->hours, tc->minutes, tc->seconds, tc->frames));
     if (const auto fps = readerhost::projectFrameRate(fb)) Imf::addFramesPerSecond(header, Imf::Rational(fps->numerator, fps->denominator));

@@ -1,6 +1,8 @@
 #include "FrameConverter.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "ExrEncoder.h"
 #include "FramePixels.h"
@@ -31,9 +33,21 @@ std::vector<unsigned char> encodeFrame(const KelFB::FrameBuffer& frame, const st
 
 } // namespace
 
+std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignment>& settings, const std::string& readerArgs)
+{
+    const bool chosen = std::any_of(settings.begin(), settings.end(), [](const auto& s) { return s.name == "colorspace"; });
+    // The reader reads "--colorspace X" and "--colorspace=X" from IOARI_ARGS.
+    std::istringstream words(readerArgs);
+    std::string word;
+    bool inArgs = false;
+    while (words >> word) inArgs = inArgs || word == "--colorspace" || word.starts_with("--colorspace=");
+    return chosen || inArgs ? std::string() : defaultColorSpace(format);
+}
+
 Publication convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& out,
                          const OutputOptions& options, const PublishRules& rules)
 {
+    if (!options.colorSpace.empty()) reader.setStringAttribute("colorspace", options.colorSpace);
     KelFB::FrameBuffer frame;
     reader.readImage(frame, in, {});
     const std::vector<unsigned char> encoded = encodeFrame(frame, out, options);

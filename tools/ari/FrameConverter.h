@@ -3,9 +3,11 @@
 // (turned upright unless the format records the orientation; through the review transform when
 // asked), encodes the file in memory and publishes it at OUT (OutputFile).
 #include <string>
+#include <vector>
 
 #include "OutputFile.h"
 #include "OutputOptions.h"
+#include "ReaderSettings.h"
 
 namespace KelFB {
 class FrameBufferIO;
@@ -13,6 +15,11 @@ class FrameBufferIO;
 
 namespace ari {
 
+// The colour space `ari convert` sets on its readers (OutputOptions::colorSpace): the format's
+// defaultColorSpace when neither a --set nor IOARI_ARGS (`readerArgs`) chose one, else none.
+std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignment>& settings, const std::string& readerArgs);
+
+// Sets options.colorSpace (if any) on the reader first.
 // Throws on any failure; OUT is then left as it was and no temporary file remains. Kept when
 // `rules` forbid replacing a file that appeared at OUT meanwhile.
 Publication convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& out,

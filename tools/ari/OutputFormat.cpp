@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <map>
 
 namespace ari {
@@ -70,6 +72,36 @@ const std::vector<std::string>& compressionsOf(FileFormat format)
     if (format == FileFormat::Tiff) return tiff;
     return none;
 }
+
+std::optional<Compression> parseCompression(FileFormat format, const std::string& text)
+{
+    const auto& names = compressionsOf(format);
+    if (text.empty()) return names.empty() ? Compression{} : Compression{names.front(), std::nullopt};
+    const std::size_t colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
+    if (colon == std::string::npos) return Compression{name, std::nullopt};
+    if (format != FileFormat::Exr || (name != "dwaa" && name != "dwab")) return std::nullopt;
+    float level = 0;
+    const char* first = text.data() + colon + 1;
+    const char* last = text.data() + text.size();
+    const auto parsed = std::from_chars(first, last, level);
+    if (first == last || parsed.ec != std::errc() || parsed.ptr != last || !std::isfinite(level) || !(level > 0))
+        return std::nullopt;
+    return Compression{name, level};
+}
+
+std::string compressionChoices(FileFormat format)
+{
+    std::string text;
+    for (const auto& name : compressionsOf(format)) {
+        const bool leveled = format == FileFormat::Exr && (name == "dwaa" || name == "dwab");
+        text += (text.empty() ? "" : ", ") + name + (leveled ? "[:LEVEL]" : "");
+    }
+    return text;
+}
+
+std::string defaultColorSpace(FileFormat format) { return format == FileFormat::Exr ? "SceneLinear_Aces" : ""; }
 
 bool carriesOrientation(FileFormat format) { return format == FileFormat::Tiff || format == FileFormat::Jpeg; }
 

@@ -19,6 +19,22 @@ std::string defaultSampleType(FileFormat format, bool halfFrame);
 // --compression values, the first one the default; empty for formats without a choice.
 const std::vector<std::string>& compressionsOf(FileFormat format);
 
+// A --compression value read: one of compressionsOf(format), and for EXR's "dwaa" and "dwab"
+// also "dwaa:LEVEL" (OpenEXR's dwaCompressionLevel, a number above 0; OpenEXR's default is 45).
+struct Compression {
+    std::string name;
+    std::optional<float> level;
+};
+// Nothing when `text` is none of them. Empty `text` is the format's default.
+std::optional<Compression> parseCompression(FileFormat format, const std::string& text);
+// What a usage message lists: compressionsOf(format), with "dwaa[:LEVEL]" and "dwab[:LEVEL]".
+std::string compressionChoices(FileFormat format);
+
+// The decoder colour space a format is written in when the user chose none: EXR is scene-linear
+// ACES2065-1 (what compositing expects of an EXR); every other format takes the reader's own
+// (empty).
+std::string defaultColorSpace(FileFormat format);
+
 // TIFF and JPEG record the orientation in the file (TIFF's Orientation tag, JPEG's Exif one);
 // every other format gets the pixels turned upright before writing.
 bool carriesOrientation(FileFormat format);
