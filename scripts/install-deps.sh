@@ -10,7 +10,7 @@ packages=(
   locales
   dcraw libraw-bin
   libopenimageio-dev openimageio-tools libopenexr-dev
-  libopencolorio-dev
+  libopencolorio-dev opencolorio-tools
   libnetpbm-dev libjpeg62-turbo-dev libtiff-dev
   clang libclang-rt-14-dev
 )

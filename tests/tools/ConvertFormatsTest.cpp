@@ -122,14 +122,14 @@ TEST_F(ConvertFormats, OrientationIsAppliedOrCarried)
     }
 }
 
-TEST_F(ConvertFormats, ReviewShowsMidGreyAtRec709sCode)
+TEST_F(ConvertFormats, TechnicalReviewShowsMidGreyAtRec709sCode)
 {
     // A flat 18% grey: LogC code 0.391, and Rec709's camera curve puts 0.18 at 0.409.
     const std::string file = make("grey.ari", {"--scene", "flat"});
     ASSERT_EQ(convert({file, path("logc.png")}).exitCode, 0);
-    const auto review = convert({"--review", file, path("review.png")});
+    const auto review = convert({"--look", "technical", file, path("review.png")});
     ASSERT_EQ(review.exitCode, 0) << review.err;
-    ASSERT_EQ(convert({"--review", file, path("review.jpg")}).exitCode, 0);
+    ASSERT_EQ(convert({"--look", "technical", file, path("review.jpg")}).exitCode, 0);
     const ImageRead logC = readImage(path("logc.png"), TypeDesc::UINT16);
     const ImageRead shown = readImage(path("review.png"), TypeDesc::UINT16);
     const ImageRead jpeg = readImage(path("review.jpg"), TypeDesc::UINT16);
@@ -157,6 +157,8 @@ TEST_F(ConvertFormats, UsageErrorsExitWithTwoAndWriteNothing)
         {file, path("x.exr"), "--compression", "lzma"},
         {file, path("x.exr"), "--compression", "aces", "-d", "float"},
         {file, path("x.exr"), "--review"},
+        {file, path("x.exr"), "--look", "technical"},
+        {file, path("x.png"), "--look", "filmic"},
         {path("s.####.ari"), path("x.exr")},
         {file, path("x.exr"), "--frames", "1-3"},
         {path("s.####.ari"), path("x.####.exr"), "--frames", "5-1"},

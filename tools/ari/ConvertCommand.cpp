@@ -84,6 +84,12 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     const auto count = [](int& field, int limit) {
         return [&field, limit](const std::string& option, const std::string& value) { field = positiveNumber(option, value, limit); };
     };
+    // --look picks the review's look, and so asks for the review.
+    const auto look = [&request](const std::string& option, const std::string& value) {
+        if (value != "aces" && value != "technical") throw UsageError(option + " is aces or technical, got '" + value + "'");
+        request.options.look = value == "technical" ? ReviewLook::Technical : ReviewLook::Aces;
+        request.options.review = true;
+    };
     boost::program_options::options_description options;
     addFlag(options, "no-clobber", request.publish.noClobber);
     addFlag(options, "sync", request.publish.sync);
@@ -99,6 +105,7 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addValueOption(options, "threads", count(request.threads, maxThreads));
     addValueOption(options, ",d", text(request.options.sampleType));
     addValueOption(options, "compression", text(request.options.compression));
+    addValueOption(options, "look", look);
     return options;
 }
 

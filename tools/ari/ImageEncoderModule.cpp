@@ -1,12 +1,10 @@
 // Loads ari_imagewriter.so (beside this program, or $ARI_IMAGEWRITER) once and forwards
 // encodeImageFile to it.
-#include <dlfcn.h>
-
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 
 #include "ImageEncoder.h"
+#include "ProgramModule.h"
 
 namespace ari {
 namespace {
@@ -15,18 +13,8 @@ using EncodeFunction = int (*)(const ImageFileRequest*, char*, std::size_t);
 
 EncodeFunction loadEncoder()
 {
-    std::string path;
-    if (const char* fromEnvironment = std::getenv("ARI_IMAGEWRITER"); fromEnvironment && *fromEnvironment) {
-        path = fromEnvironment;
-    } else {
-        std::error_code error;
-        path = (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "ari_imagewriter.so").string();
-    }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw std::runtime_error("cannot load the image writer " + path + ": " + dlerror());
-    auto* encode = reinterpret_cast<EncodeFunction>(dlsym(handle, "ariEncodeImageFile"));
-    if (!encode) throw std::runtime_error("the image writer " + path + " lacks ariEncodeImageFile");
-    return encode;  // stays loaded for the life of the process
+    return reinterpret_cast<EncodeFunction>(
+        moduleFunction("the image writer", "ARI_IMAGEWRITER", "ari_imagewriter.so", "ariEncodeImageFile"));
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 #pragma once
-// The review view for JPEG and PNG dailies: LogC (or scene-linear) camera RGB to display
-// Rec709. LogC is decoded with the frame's own curve constants (its "LogC/..." attributes, EI
-// 800 when they are missing), the primaries converted to Rec709 (no chromatic adaptation: both
-// are D65 for ARRI Wide Gamut), clipped to 0..1 and encoded with the Rec709 camera curve. A plain
-// technical view, not a creative look. Video frames are already display-referred and pass as
-// they are.
+// The review view for display dailies (`--review`, not EXR): LogC (or scene-linear) frames
+// rendered for a Rec709 video display. The default look renders through OpenColorIO with the
+// shipped config: the frame's colour tag to the ACES 1.0 SDR video output transform on a
+// Rec.1886 Rec.709 display. `--look technical` is the plain hand-written view (TechnicalView.h).
+// Video frames are already display-referred and pass as they are.
 #include <cstdint>
 #include <vector>
 
 #include "FramePixels.h"
+#include "OutputOptions.h"
 
 namespace KelFB {
 class FrameBuffer;
@@ -20,7 +20,8 @@ namespace ari {
 // Linear).
 bool needsReviewTransform(const KelFB::FrameBuffer& fb);
 
-// Display Rec709 codes 0..65535, interleaved like `pixels`.
-std::vector<std::uint16_t> reviewRec709(const KelFB::FrameBuffer& fb, const FramePixels& pixels);
+// Display Rec709 codes 0..65535, interleaved like `pixels`. Throws std::runtime_error when the
+// ACES look cannot name the frame's colour space or OpenColorIO fails.
+std::vector<std::uint16_t> reviewRec709(const KelFB::FrameBuffer& fb, const FramePixels& pixels, ReviewLook look);
 
 } // namespace ari
