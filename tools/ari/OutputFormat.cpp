@@ -71,6 +71,9 @@ const std::vector<std::string>& compressionsOf(FileFormat format)
     return none;
 }
 
-bool carriesOrientation(FileFormat format) { return format == FileFormat::Tiff || format == FileFormat::Jpeg; }
+bool carriesOrientation(FileFormat format)
+{
+    return format == FileFormat::Tiff || format == FileFormat::Dpx || format == FileFormat::Jpeg;
+}
 
 } // namespace ari
