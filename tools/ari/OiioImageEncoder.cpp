@@ -112,6 +112,16 @@ void addDpxMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb, co
     if (const auto clip = readerhost::fieldText(fb, "ARRI-Clip/CameraClipName")) imageSpec.attribute("dpx:SourceImageFileName", *clip);
 }
 
+// OpenImageIO 2.4's DPX writer maps Exif's codes 3 (bottom-right) and 4 (bottom-left) to each
+// other's DPX orientation, where its reader (and the DPX header's meaning) has them right: it is
+// handed the other code, so that the header says what the pixels are.
+int dpxWriterOrientation(int orientation)
+{
+    if (orientation == 3) return 4;
+    if (orientation == 4) return 3;
+    return orientation;
+}
+
 // OpenImageIO 2.4's DPX writer leaves the television header's gamma unset: it is written into the
 // encoded header (offset 1948, a 32-bit float in the file's byte order, "SDPX" big-endian).
 void setDpxGamma(std::vector<unsigned char>& dpx, float gamma)
@@ -194,7 +204,7 @@ std::vector<unsigned char> encodeWithOiio(const KelFB::FrameBuffer& fb, const Fr
     const std::string sampleType = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
     OIIO::ImageSpec imageSpec(pixels.width, pixels.height, 3, sampleFormat(sampleType));
     addCommonMetadata(imageSpec, fb, pixels);
-    imageSpec.attribute("Orientation", orientation);
+    imageSpec.attribute("Orientation", options.format == FileFormat::Dpx ? dpxWriterOrientation(orientation) : orientation);
     imageSpec.attribute("oiio:BitsPerSample", bitsOf(sampleType));
     const bool reviewed = !review.empty();
     const std::optional<std::string> colorSpace = imageColorSpaceName(fb, reviewed);
