@@ -184,6 +184,17 @@ TEST_F(ConvertFormats, UsageErrorsExitWithTwoAndWriteNothing)
         {path("s.####.ari"), path("x.####.exr"), "--frames", "1-2-3"},
         {file, path("x.exr"), "--jobs", "0"},
         {file, path("x.exr"), "--threads", "many"},
+        {file, path("x.jpg"), "--quality", "0"},
+        {file, path("x.jpg"), "--quality", "101"},
+        {file, path("x.jpg"), "--quality", "high"},
+        {file, path("x.png"), "--quality", "90"},
+        {file, path("x.png"), "--resize", "50%"},
+        {file, path("x.exr"), "--review", "--resize", "50%"},
+        {file, path("x.png"), "--review", "--resize", "0%"},
+        {file, path("x.png"), "--review", "--resize", "0x10"},
+        {file, path("x.png"), "--review", "--resize", "64x"},
+        {file, path("x.png"), "--review", "--resize", "64x36x2"},
+        {file, path("x.png"), "--review", "--resize", "1001%"},
     };
     for (const auto& arguments : bad) {
         const auto result = convert(arguments);
