@@ -80,8 +80,8 @@ TEST_F(OutputMetadata, EveryListedAttributeIsReadBack)
         std::vector<Attributes> attributes;
     };
     const std::vector<Format> formats = {
-        {"m.tif", {common, exif, exposure, {{"Exif:ISOSpeedRatings", "800"}, {"oiio:ColorSpace", logC}}}},
-        {"m.jpg", {common, exif, exposure, {{"Exif:PhotographicSensitivity", "800"}, {"oiio:ColorSpace", logC}}}},
+        {"m.tif", {common, exif, exposure, {{"Exif:ISOSpeedRatings", "800"}, {"Exif:ColorSpace", "65535"}, {"oiio:ColorSpace", logC}}}},
+        {"m.jpg", {common, exif, exposure, {{"Exif:PhotographicSensitivity", "800"}, {"Exif:ColorSpace", "65535"}, {"oiio:ColorSpace", logC}}}},
         {"m.png", {common, exif, {{"oiio:ColorSpace", logC}}}},
         {"m.dpx",
          {common,
@@ -120,22 +120,25 @@ TEST_F(OutputMetadata, ColourSpaceIsTheFramesNeverAnAssumedSRGB)
     struct Case {
         std::vector<std::string> options;
         std::string tif, png, jpg, dpx;  // oiio:ColorSpace as read back
-        std::string dpxTransfer, dpxDescription;
+        std::string dpxTransfer, dpxColorimetric, dpxDescription;
         float pngGamma, dpxGamma;  // oiio:Gamma as read back; 0 for none
     };
     const std::string logC = "ARRI LogC3 (EI800)";
     const std::vector<Case> cases = {
-        {{}, logC, logC, logC, "", "User defined", logC, 0, 0},
+        {{}, logC, logC, logC, "", "User defined", "User defined", logC, 0, 0},
         {{"--set", "iso=1600"}, "ARRI LogC3 (EI1600)", "ARRI LogC3 (EI1600)", "ARRI LogC3 (EI1600)", "", "User defined",
-         "ARRI LogC3 (EI1600)", 0, 0},
-        {{"--set", "colorspace=SceneLinear_Aces"}, "ACES2065-1", "ACES2065-1", "ACES2065-1", "Linear", "Linear", "ACES2065-1", 0, 0},
+         "User defined", "ARRI LogC3 (EI1600)", 0, 0},
+        {{"--set", "colorspace=SceneLinear_Aces"}, "ACES2065-1", "ACES2065-1", "ACES2065-1", "Linear", "Linear", "User defined", "ACES2065-1", 0, 0},
         // Clip-scaled: linear, but not at the exposure the table's name stands for. PNG adds gAMA 1.
-        {{"--set", "colorspace=SceneLinear_WideGamut"}, "Linear", "Linear", "Linear", "Linear", "Linear", "Linear", 1, 0},
+        {{"--set", "colorspace=SceneLinear_WideGamut"}, "Linear", "Linear", "Linear", "Linear", "Linear", "User defined", "Linear", 1, 0},
         {{"--set", "colorspace=Video_ITU709"}, "ARRI Video Rec.709", "ARRI Video Rec.709", "ARRI Video Rec.709", "Rec709",
-         "ITU-R 709-4", "ARRI Video Rec.709", 0, 0},
+         "ITU-R 709-4", "ITU-R 709-4", "ARRI Video Rec.709", 0, 0},
+        // BT.2020 shares BT.709's curve; its primaries have no code OpenImageIO 2.4 names.
+        {{"--set", "colorspace=Video_ITU2020"}, "ARRI Video Rec.2020", "ARRI Video Rec.2020", "ARRI Video Rec.2020", "Rec709",
+         "ITU-R 709-4", "User defined", "ARRI Video Rec.2020", 0, 0},
         {{"--set", "colorspace=Video_DCI_D65"}, "P3-D65 - Display", "P3-D65 - Display", "P3-D65 - Display", "Gamma2.6",
-         "User defined", "P3-D65 - Display", 0, 2.6f},
-        {{"--review"}, "Rec709", "Rec709", "Rec709", "Rec709", "ITU-R 709-4", "Rec709", 0, 0},
+         "User defined", "User defined", "P3-D65 - Display", 0, 2.6f},
+        {{"--review"}, "Rec709", "Rec709", "Rec709", "Rec709", "ITU-R 709-4", "ITU-R 709-4", "Rec709", 0, 0},
     };
     const std::string file = make("grey.ari", {"--scene", "flat"});
     for (const auto& c : cases) {
@@ -158,6 +161,7 @@ TEST_F(OutputMetadata, ColourSpaceIsTheFramesNeverAnAssumedSRGB)
             EXPECT_FLOAT_EQ(image.imageSpec.get_float_attribute("oiio:Gamma", 0), gamma) << shown;
             if (out == "c.dpx") {
                 EXPECT_EQ(image.imageSpec.get_string_attribute("dpx:Transfer"), c.dpxTransfer) << shown;
+                EXPECT_EQ(image.imageSpec.get_string_attribute("dpx:Colorimetric"), c.dpxColorimetric) << shown;
                 EXPECT_EQ(image.imageSpec.get_string_attribute("ImageDescription"), c.dpxDescription) << shown;
             }
             if (review) continue;  // the review's grey is ConvertFormats' ReviewShowsMidGreyAtRec709sCode
