@@ -83,7 +83,8 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addValueOption(options, ",d", text(request.options.sampleType));
     addValueOption(options, "compression", text(request.options.compression));
     addValueOption(options, "quality", count(request.options.quality, 100));
-    addValueOption(options, "resize", [&request](const std::string&, const std::string& value) { request.options.resize = parseReviewSize(value); });
+    addValueOption(options, "resize",
+                   [&request](const std::string&, const std::string& value) { request.options.resize = parseReviewSize(value); });
     return options;
 }
 

@@ -246,7 +246,7 @@ std::vector<unsigned char> encodeWithOiio(const KelFB::FrameBuffer& fb, const Fr
 
 } // namespace ari
 
-// The module's one entry point; errors cross it as the text of the exception, so that no C++
+// The module's entry point for encoding (ImageResize.cpp has the other); errors cross it as the text of the exception, so that no C++
 // exception unwinds through dlsym'd code of another build.
 extern "C" __attribute__((visibility("default"))) int ariEncodeImageFile(const ari::ImageFileRequest* request, char* error,
                                                                           std::size_t errorSize)
