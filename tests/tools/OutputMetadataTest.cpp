@@ -128,6 +128,9 @@ TEST_F(OutputMetadata, ColourSpaceIsTheFramesNeverAnAssumedSRGB)
         {{}, logC, logC, logC, "", "User defined", "User defined", logC, 0, 0},
         {{"--set", "iso=1600"}, "ARRI LogC3 (EI1600)", "ARRI LogC3 (EI1600)", "ARRI LogC3 (EI1600)", "", "User defined",
          "User defined", "ARRI LogC3 (EI1600)", 0, 0},
+        // 33 characters: too long for DPX's element description, so left out rather than cut.
+        {{"--set", "colorspace=LogC_CameraNative", "--set", "iso=1600"}, "ARRI LogC3 Camera Native (EI1600)",
+         "ARRI LogC3 Camera Native (EI1600)", "ARRI LogC3 Camera Native (EI1600)", "", "User defined", "User defined", "", 0, 0},
         {{"--set", "colorspace=SceneLinear_Aces"}, "ACES2065-1", "ACES2065-1", "ACES2065-1", "Linear", "Linear", "User defined", "ACES2065-1", 0, 0},
         // Clip-scaled: linear, but not at the exposure the table's name stands for. PNG adds gAMA 1.
         {{"--set", "colorspace=SceneLinear_WideGamut"}, "Linear", "Linear", "Linear", "Linear", "Linear", "User defined", "Linear", 1, 0},
