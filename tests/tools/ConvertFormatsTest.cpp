@@ -1,10 +1,9 @@
 // `ari convert` of one frame to each format: the pixels read back with OpenImageIO are the
-// decoded frame's (16-bit exact, half for EXR), and the orientation is applied or carried.
+// decoded frame's (16-bit exact, half for EXR), and the orientation is applied or kept.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <Imath/half.h>
-
-#include <cmath>
 
 #include "ConvertFixture.h"
 
@@ -87,37 +86,58 @@ TEST_F(ConvertFormats, WrittenPixelsAreTheDecodedFrame)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
-TEST_F(ConvertFormats, OrientationIsAppliedOrCarried)
+TEST_F(ConvertFormats, OrientationIsAppliedUnlessKeptWhereTheFormatRecordsIt)
 {
-    // Flip 1 mirrors columns, 2 rows, 3 both. TIFF and JPEG record it; the others are turned upright.
+    // Flip 1 mirrors columns, 2 rows, 3 both. By default every format is turned upright and says
+    // orientation 1; --keep-orientation leaves TIFF, DPX and JPEG as stored, with the code.
     struct Flip {
         std::string flip;
-        int tiffCode;
+        int code;
         bool mirrorColumns, mirrorRows;
     };
     const std::vector<Flip> flips = {{"0", 1, false, false}, {"1", 2, true, false}, {"2", 4, false, true}, {"3", 3, true, true}};
+    struct Output {
+        std::string name;
+        bool keep;     // --keep-orientation
+        bool carried;  // the pixels as stored, the code in the file
+    };
+    const std::vector<Output> outputs = {
+        {"o.png", false, false}, {"o.exr", false, false}, {"o.tif", false, false}, {"o.dpx", false, false},
+        {"o.jpg", false, false}, {"k.png", true, false},  {"k.exr", true, false},  {"k.tif", true, true},
+        {"k.dpx", true, true},   {"k.jpg", true, true},
+    };
     for (const auto& f : flips) {
         const std::string file = make("flip" + f.flip + ".ari", {"--flip", f.flip});
         KelFB::FrameBuffer frame;
         decode(frame, file);
-        for (const std::string out : {"o.png", "o.exr", "o.tif"}) {
-            const std::string target = path("flip" + f.flip + out);
-            const auto result = convert({"--set", "colorspace=LogC_WideGamut", "-d", out == "o.exr" ? "half" : "uint16", file, target});
+        for (const auto& out : outputs) {
+            const std::string target = path("flip" + f.flip + out.name);
+            const std::string extension = std::filesystem::path(out.name).extension().string();
+            std::vector<std::string> arguments = {"--set", "colorspace=LogC_WideGamut", file, target};
+            if (extension == ".exr") arguments.insert(arguments.begin(), {"-d", "half"});
+            if (extension == ".tif" || extension == ".dpx") arguments.insert(arguments.begin(), {"-d", "uint16"});
+            if (out.keep) arguments.insert(arguments.begin(), "--keep-orientation");
+            const auto result = convert(arguments);
             ASSERT_EQ(result.exitCode, 0) << result.err;
             const ImageRead image = readImage(target, TypeDesc::UINT16);
-            const bool carried = out == "o.tif";
-            EXPECT_EQ(image.imageSpec.get_int_attribute("Orientation", 1), carried ? f.tiffCode : 1) << target;
+            EXPECT_EQ(image.imageSpec.get_int_attribute("Orientation", 1), out.carried ? f.code : 1) << target;
+            double error = 0;
             int wrong = 0;
             for (int y = 0; y < 36; ++y)
                 for (int x = 0; x < 64; ++x) {
-                    const int sx = !carried && f.mirrorColumns ? 63 - x : x;
-                    const int sy = !carried && f.mirrorRows ? 35 - y : y;
+                    const int sx = !out.carried && f.mirrorColumns ? 63 - x : x;
+                    const int sy = !out.carried && f.mirrorRows ? 35 - y : y;
                     const std::uint16_t want = stored(frame, 1, sx, sy);
                     const std::uint16_t got = image.samples[(y * 64 + x) * 3 + 1];
+                    error += std::abs(got - want);
                     // EXR holds half: compare at half's precision.
-                    wrong += out == "o.exr" ? std::abs(got - want) > want / 1024 + 1 : got != want;
+                    wrong += extension == ".exr" ? std::abs(got - want) > want / 1024 + 1 : got != want;
                 }
-            EXPECT_EQ(wrong, 0) << target;
+            // JPEG is lossy: the mean error of green stays within a few 8-bit codes.
+            if (extension == ".jpg")
+                EXPECT_LT(error / (64 * 36), 3 * 257) << target;
+            else
+                EXPECT_EQ(wrong, 0) << target;
         }
     }
 }
@@ -166,6 +186,17 @@ TEST_F(ConvertFormats, UsageErrorsExitWithTwoAndWriteNothing)
         {path("s.####.ari"), path("x.####.exr"), "--frames", "1-2-3"},
         {file, path("x.exr"), "--jobs", "0"},
         {file, path("x.exr"), "--threads", "many"},
+        {file, path("x.jpg"), "--quality", "0"},
+        {file, path("x.jpg"), "--quality", "101"},
+        {file, path("x.jpg"), "--quality", "high"},
+        {file, path("x.png"), "--quality", "90"},
+        {file, path("x.png"), "--resize", "50%"},
+        {file, path("x.exr"), "--review", "--resize", "50%"},
+        {file, path("x.png"), "--review", "--resize", "0%"},
+        {file, path("x.png"), "--review", "--resize", "0x10"},
+        {file, path("x.png"), "--review", "--resize", "64x"},
+        {file, path("x.png"), "--review", "--resize", "64x36x2"},
+        {file, path("x.png"), "--review", "--resize", "1001%"},
     };
     for (const auto& arguments : bad) {
         const auto result = convert(arguments);

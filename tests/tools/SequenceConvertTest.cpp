@@ -72,11 +72,12 @@ TEST_F(SequenceConvert, DpxAndTiffCarryTheRunningTimeCode)
     EXPECT_EQ(quiet.out, "");  // -q: no progress, no summary
     const ImageRead dpx = readImage(path("f.1004.dpx"), OIIO::TypeDesc::UINT16);
     EXPECT_EQ(dpx.imageSpec.get_string_attribute("dpx:TimeCode"), "01:00:00:23");
-    EXPECT_EQ(dpx.imageSpec.get_string_attribute("dpx:Transfer"), "Logarithmic");
+    EXPECT_EQ(dpx.imageSpec.get_string_attribute("dpx:Transfer"), "User defined");  // LogC3 is not Cineon's log
     EXPECT_EQ(dpx.imageSpec.get_int_attribute("oiio:BitsPerSample"), 10);
     EXPECT_EQ(dpx.imageSpec.get_float_attribute("dpx:FrameRate"), 24.0f);
     const ImageRead tiff = readImage(path("f.1005.tif"), OIIO::TypeDesc::UINT16);
     EXPECT_EQ(tiff.imageSpec.format, OIIO::TypeDesc::UINT16);
+    EXPECT_EQ(tiff.imageSpec.get_string_attribute("smpte:TimeCode"), "01:00:01:00");
     const ProgramResult dpx12 = convert({"-d", "uint12", "--frames", "1001", path("seq.####.ari"), path("g.####.dpx")});
     ASSERT_EQ(dpx12.exitCode, 0) << dpx12.err;
     EXPECT_EQ(readImage(path("g.1001.dpx"), OIIO::TypeDesc::UINT16).imageSpec.get_int_attribute("oiio:BitsPerSample"), 12);

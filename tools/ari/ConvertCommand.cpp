@@ -95,6 +95,7 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addFlag(options, "sync", request.publish.sync);
     addFlag(options, "skip-bad-frames", request.skipBadFrames);
     addFlag(options, "review", request.options.review);
+    addFlag(options, "keep-orientation", request.options.keepOrientation);
     addFlag(options, ",q", request.quiet);
     addFlag(options, ",v", request.verbose);
     addValueOption(options, "frames", text(request.frames));
@@ -106,6 +107,9 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addValueOption(options, ",d", text(request.options.sampleType));
     addValueOption(options, "compression", text(request.options.compression));
     addValueOption(options, "look", look);
+    addValueOption(options, "quality", count(request.options.quality, 100));
+    addValueOption(options, "resize",
+                   [&request](const std::string&, const std::string& value) { request.options.resize = parseReviewSize(value); });
     return options;
 }
 
@@ -130,6 +134,8 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
         throw UsageError("the ACES container holds half samples only");
     request.options.colorSpace = colorSpaceToSet(*format, line.settings, std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "");
     if (request.options.review && *format == FileFormat::Exr) throw UsageError("--review is for display formats, not EXR");
+    if (request.options.quality != 0 && *format != FileFormat::Jpeg) throw UsageError("--quality is for JPEG");
+    if (!request.options.resize.empty() && !request.options.review) throw UsageError("--resize is for --review outputs");
     // A single input file names a single output, whatever characters the names hold.
     const bool inSequence = sequencePattern(request.input, !request.frames.empty()).has_value();
     const bool outSequence = inSequence && FramePattern::parse(request.output).has_value();

@@ -18,11 +18,12 @@ namespace {
 
 std::vector<unsigned char> encodeFrame(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options)
 {
-    const bool carried = carriesOrientation(options.format);
-    const FramePixels pixels = interleavePlanes(frame, !carried);
+    const bool carried = options.keepOrientation && carriesOrientation(options.format);
+    FramePixels pixels = interleavePlanes(frame, !carried);
     const bool review = options.review && needsReviewTransform(frame);
     if (options.format == FileFormat::Exr) return encodeExr(frame, pixels, options);
-    const std::vector<std::uint16_t> reviewed = review ? reviewRec709(frame, pixels, options.look) : std::vector<std::uint16_t>();
+    std::vector<std::uint16_t> reviewed = review ? reviewRec709(frame, pixels, options.look) : std::vector<std::uint16_t>();
+    if (!options.resize.empty()) resizeImage(pixels, reviewed, options.resize);
     if (options.format == FileFormat::Ppm) {
         const std::string& type = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
         return encodePpm(pixels, reviewed, type == "uint8" ? 8 : 16);

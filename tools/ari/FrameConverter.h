@@ -1,7 +1,7 @@
 #pragma once
 // Converts one frame: decodes IN through the reader, lays out the pixels for the output format
-// (turned upright unless the format records the orientation; through the review transform when
-// asked), encodes the file in memory and publishes it at OUT (OutputFile).
+// (turned upright unless --keep-orientation and the format records it; through the review
+// transform and --resize when asked), encodes the file in memory and publishes it at OUT (OutputFile).
 #include <string>
 #include <vector>
 

@@ -1,9 +1,11 @@
 #pragma once
-// Encodes a frame as TIFF, DPX, PNG or JPEG in memory, with each format's own metadata:
-// orientation (TIFF, JPEG), pixel aspect ratio, time code and frame rate (TIFF, DPX), DPX's
-// transfer and colorimetric codes, capture date, camera, lens and exposure values. OpenImageIO
-// (and libjpeg, for JPEG) live in the module ari_imagewriter.so beside ari, loaded on first use.
+// Encodes a frame as TIFF, DPX, PNG or JPEG in memory, with each format's own metadata: the
+// colour space (ImageColorTags), orientation (TIFF, DPX, JPEG), pixel aspect ratio, time code and
+// frame rate (TIFF and JPEG in XMP, DPX), capture date, camera, lens and exposure values; and
+// resizes review images. OpenImageIO (and libjpeg, for JPEG) live in the module
+// ari_imagewriter.so beside ari, loaded on first use.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,16 @@ class FrameBuffer;
 namespace ari {
 
 // `review`: the review transform's output (display codes 0..65535) replaces the frame's samples;
-// empty for the frame as decoded. `orientation`: the TIFF/JPEG orientation code to record, 1
+// empty for the frame as decoded. `orientation`: the TIFF/Exif orientation code to record, 1
 // when the pixels are already upright. The file names itself (in the formats that record a name)
 // `finalName`. Throws std::runtime_error.
 std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels,
                                            const std::vector<std::uint16_t>& review, int orientation,
                                            const std::string& finalName, const OutputOptions& options);
+
+// Resamples the image for --resize through OpenImageIO: the review codes when there are any (the
+// frame's samples are then dropped), else the frame's samples. Throws std::runtime_error.
+void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size);
 
 // What crosses into the module.
 struct ImageFileRequest {

@@ -1,5 +1,5 @@
 // Loads ari_imagewriter.so (beside this program, or $ARI_IMAGEWRITER) once and forwards
-// encodeImageFile to it.
+// encodeImageFile and resizeImage to it.
 #include <mutex>
 #include <stdexcept>
 
@@ -10,11 +10,38 @@ namespace ari {
 namespace {
 
 using EncodeFunction = int (*)(const ImageFileRequest*, char*, std::size_t);
+using ResizeFunction = int (*)(FramePixels*, std::vector<std::uint16_t>*, int, int, char*, std::size_t);
 
-EncodeFunction loadEncoder()
+struct ImageWriter {
+    EncodeFunction encode = nullptr;
+    ResizeFunction resize = nullptr;
+};
+
+ImageWriter loadWriter()
 {
-    return reinterpret_cast<EncodeFunction>(
-        moduleFunction("the image writer", "ARI_IMAGEWRITER", "ari_imagewriter.so", "ariEncodeImageFile"));
+    const auto function = [](const char* symbol) {
+        return moduleFunction("the image writer", "ARI_IMAGEWRITER", "ari_imagewriter.so", symbol);
+    };
+    ImageWriter writer;
+    writer.encode = reinterpret_cast<EncodeFunction>(function("ariEncodeImageFile"));
+    writer.resize = reinterpret_cast<ResizeFunction>(function("ariResizeImage"));
+    return writer;  // stays loaded for the life of the process
+}
+
+const ImageWriter& imageWriter()
+{
+    static std::once_flag once;
+    static ImageWriter writer;
+    static std::string loadError;
+    std::call_once(once, [] {
+        try {
+            writer = loadWriter();
+        } catch (const std::exception& error) {
+            loadError = error.what();
+        }
+    });
+    if (!writer.encode || !writer.resize) throw std::runtime_error(loadError);
+    return writer;
 }
 
 } // namespace
@@ -23,22 +50,21 @@ std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const F
                                            const std::vector<std::uint16_t>& review, int orientation,
                                            const std::string& finalName, const OutputOptions& options)
 {
-    static std::once_flag once;
-    static EncodeFunction encode = nullptr;
-    static std::string loadError;
-    std::call_once(once, [] {
-        try {
-            encode = loadEncoder();
-        } catch (const std::exception& error) {
-            loadError = error.what();
-        }
-    });
-    if (!encode) throw std::runtime_error(loadError);
+    const ImageWriter& writer = imageWriter();
     std::vector<unsigned char> encoded;
     const ImageFileRequest request{&fb, &pixels, &review, orientation, &finalName, &options, &encoded};
     char error[1024] = {};
-    if (encode(&request, error, sizeof error) != 0) throw std::runtime_error(error);
+    if (writer.encode(&request, error, sizeof error) != 0) throw std::runtime_error(error);
     return encoded;
+}
+
+void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size)
+{
+    const PixelSize target = reviewPixelSize(size, pixels.width, pixels.height);
+    if (target.width == pixels.width && target.height == pixels.height) return;
+    char error[1024] = {};
+    if (imageWriter().resize(&pixels, &review, target.width, target.height, error, sizeof error) != 0)
+        throw std::runtime_error(error);
 }
 
 } // namespace ari

@@ -96,6 +96,11 @@ bool compress(jpeg_compress_struct& info, const std::uint8_t* rgb, int width, in
     if (!markers.exif.empty() && markers.exif.size() <= 65533)
         jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(markers.exif.data()),
                           static_cast<unsigned>(markers.exif.size()));
+    // After the Exif block: OpenImageIO reads the markers in order, and the XMP's colour space
+    // replaces the sRGB it assumes of any JPEG.
+    if (!markers.xmp.empty() && markers.xmp.size() <= 65533)
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(markers.xmp.data()),
+                          static_cast<unsigned>(markers.xmp.size()));
     if (!markers.comment.empty() && markers.comment.size() <= 65533)
         jpeg_write_marker(&info, JPEG_COM, reinterpret_cast<const JOCTET*>(markers.comment.data()),
                           static_cast<unsigned>(markers.comment.size()));

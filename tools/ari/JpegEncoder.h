@@ -10,6 +10,7 @@ namespace ari {
 
 struct JpegMarkers {
     std::vector<char> exif;   // the APP1 payload, "Exif\0\0" and a TIFF structure; empty for none
+    std::string xmp;          // a second APP1 payload, "http://ns.adobe.com/xap/1.0/\0" and the XMP packet; empty for none
     std::string comment;      // a COM segment; empty for none
     float pixelAspectRatio = 1.0f;
 };

@@ -10,17 +10,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 
 #include "FrameMetadata.h"
+#include "ImageColorTags.h"
 #include "JpegEncoder.h"
-#include "KelFB/ColorSpace.h"
 #include "KelFB/FrameBuffer.h"
 #include "SampleCodes.h"
 #include "StandardMetadata.h"
+#include "TiffXmp.h"
+#include "XmpPacket.h"
 
 namespace ari {
 namespace {
@@ -44,30 +47,59 @@ int bitsOf(const std::string& sampleType)
 }
 
 // The standard camera, lens, exposure and time metadata as the OpenImageIO plug-in gives them;
-// what only a written file carries around them.
-void addCommonMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb)
+// what only a written file carries around them. A resized review keeps the frame's shape on
+// screen: the pixel aspect ratio follows the change of each side.
+void addCommonMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb, const FramePixels& pixels)
 {
-    imageSpec.attribute("PixelAspectRatio", fb.pixelAspectRatio() > 0 ? fb.pixelAspectRatio() : 1.0f);
+    const float framePixelAspect = fb.pixelAspectRatio() > 0 ? fb.pixelAspectRatio() : 1.0f;
+    const double resizedAspect = static_cast<double>(fb.width()) / pixels.width * pixels.height / fb.height();
+    imageSpec.attribute("PixelAspectRatio", static_cast<float>(framePixelAspect * resizedAspect));
     imageSpec.attribute("Software", "ari convert");
     readerhost::addStandardMetadata(imageSpec, fb);
     if (const auto owner = readerhost::fieldText(fb, "ARRI-Clip/Company")) imageSpec.attribute("Copyright", *owner);
     if (const auto comments = readerhost::takeComments(fb)) imageSpec.attribute("ImageDescription", *comments);
 }
 
-// DPX's transfer and colorimetric codes by OpenImageIO's names.
-void addDpxMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb, bool review)
+// The colour space by name in every format; TIFF and JPEG also withdraw Exif's sRGB claim, which
+// OpenImageIO otherwise reads into any file with an Exif block.
+void addColorSpace(OIIO::ImageSpec& imageSpec, const std::optional<std::string>& name, FileFormat format)
 {
-    const std::string& transfer = fb.transferFunction();
-    std::string transferName = "User defined";
-    if (review || transfer == KelFB::ColorSpace::Rec709() || transfer == KelFB::ColorSpace::Rec2020())
-        transferName = "ITU-R 709-4";
-    else if (transfer == KelFB::ColorSpace::ArriLogC() || transfer == KelFB::ColorSpace::ArriLogCFilm())
-        transferName = "Logarithmic";
-    else if (transfer == KelFB::ColorSpace::Linear())
-        transferName = "Linear";
-    imageSpec.attribute("dpx:Transfer", transferName);
-    imageSpec.attribute("dpx:Colorimetric",
-                   review || fb.primaryColorSpace() == KelFB::ColorSpace::Rec709() ? "ITU-R 709-4" : "User defined");
+    if (name) imageSpec.attribute("oiio:ColorSpace", *name);
+    if (format == FileFormat::Tiff || format == FileFormat::Jpeg) imageSpec.attribute("Exif:ColorSpace", 0xffff);  // uncalibrated
+}
+
+// TIFF and JPEG have no tag for these; they go into XMP (XmpPacket).
+std::string untaggedFacts(const KelFB::FrameBuffer& fb, const std::optional<std::string>& colorSpace, FileFormat format)
+{
+    std::vector<XmpProperty> properties;
+    if (colorSpace) properties.push_back({"oiio:ColorSpace", *colorSpace});
+    if (const auto tc = readerhost::masterTimeCode(fb)) properties.push_back({"smpte:TimeCode", tc->text()});
+    if (const auto fps = readerhost::projectFrameRate(fb)) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.6g", fps->value());
+        properties.push_back({"xmpDM:videoFrameRate", rate});
+    }
+    // JPEG's Exif block holds the ISO; OpenImageIO 2.4 leaves it out of TIFF's.
+    if (const auto iso = readerhost::numberAttribute(fb, "ARRI-Content/ExposureIndex");
+        format == FileFormat::Tiff && iso && *iso > 0 && *iso < 65536)
+        properties.push_back({"exifEX:PhotographicSensitivity", std::to_string(static_cast<int>(*iso))});
+    return xmpPacket(properties);
+}
+
+// DPX's transfer and colorimetric codes by OpenImageIO's names, and the colour space's name in
+// the image element's description (32 characters; a longer name is left out, not cut). The take
+// comments go to the project name, which has room for them.
+void addDpxMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb, const std::optional<std::string>& colorSpace,
+                    bool review)
+{
+    const DpxColorCodes codes = dpxColorCodes(fb, review);
+    imageSpec.attribute("dpx:Transfer", codes.transfer);
+    imageSpec.attribute("dpx:Colorimetric", codes.colorimetric);
+    if (const auto comments = imageSpec.find_attribute("ImageDescription")) {
+        imageSpec.attribute("DocumentName", comments->get_string());
+        imageSpec.erase_attribute("ImageDescription");
+    }
+    if (colorSpace && colorSpace->size() <= 32) imageSpec.attribute("ImageDescription", *colorSpace);
     if (const auto fps = readerhost::projectFrameRate(fb)) {
         imageSpec.attribute("dpx:FrameRate", static_cast<float>(fps->value()));
         imageSpec.attribute("dpx:TemporalFrameRate", static_cast<float>(fps->value()));
@@ -80,6 +112,30 @@ void addDpxMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& fb, bo
     if (const auto clip = readerhost::fieldText(fb, "ARRI-Clip/CameraClipName")) imageSpec.attribute("dpx:SourceImageFileName", *clip);
 }
 
+// OpenImageIO 2.4's DPX writer maps Exif's codes 3 (bottom-right) and 4 (bottom-left) to each
+// other's DPX orientation, where its reader (and the DPX header's meaning) has them right: it is
+// handed the other code, so that the header says what the pixels are.
+int dpxWriterOrientation(int orientation)
+{
+    if (orientation == 3) return 4;
+    if (orientation == 4) return 3;
+    return orientation;
+}
+
+// OpenImageIO 2.4's DPX writer leaves the television header's gamma unset: it is written into the
+// encoded header (offset 1948, a 32-bit float in the file's byte order, "SDPX" big-endian).
+void setDpxGamma(std::vector<unsigned char>& dpx, float gamma)
+{
+    constexpr std::size_t gammaOffset = 1948;
+    if (dpx.size() < gammaOffset + 4) throw std::runtime_error("the encoded DPX is shorter than its header");
+    const bool bigEndian = std::memcmp(dpx.data(), "SDPX", 4) == 0;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &gamma, 4);
+    for (int i = 0; i < 4; ++i) {
+        const int shift = bigEndian ? 24 - 8 * i : 8 * i;
+        dpx[gammaOffset + i] = static_cast<unsigned char>(bits >> shift);
+    }
+}
 
 // A file in memory that a writer opens by name: for the formats whose OpenImageIO writer cannot
 // write through a memory proxy. Nothing reaches a disk until the caller publishes
@@ -124,15 +180,16 @@ std::vector<std::uint8_t> eightBitSamples(const FramePixels& pixels, const std::
 }
 
 std::vector<unsigned char> encodeJpegFile(const OIIO::ImageSpec& imageSpec, const FramePixels& pixels,
-                                          const std::vector<std::uint16_t>& review)
+                                          const std::vector<std::uint16_t>& review, const std::string& xmp, int quality)
 {
     JpegMarkers markers;
     markers.exif = {'E', 'x', 'i', 'f', 0, 0};
     OIIO::encode_exif(imageSpec, markers.exif, OIIO::endian::little);
+    if (!xmp.empty()) markers.xmp = std::string("http://ns.adobe.com/xap/1.0/", 29) + xmp;  // the signature with its NUL
     markers.comment = imageSpec.get_string_attribute("ImageDescription");
     markers.pixelAspectRatio = imageSpec.get_float_attribute("PixelAspectRatio", 1.0f);
     const std::vector<std::uint8_t> rgb = eightBitSamples(pixels, review);
-    return encodeJpeg(rgb.data(), pixels.width, pixels.height, imageSpec.get_int_attribute("CompressionQuality", 95), markers);
+    return encodeJpeg(rgb.data(), pixels.width, pixels.height, quality, markers);
 }
 
 } // namespace
@@ -146,16 +203,20 @@ std::vector<unsigned char> encodeWithOiio(const KelFB::FrameBuffer& fb, const Fr
     (void)singleThreaded;
     const std::string sampleType = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
     OIIO::ImageSpec imageSpec(pixels.width, pixels.height, 3, sampleFormat(sampleType));
-    addCommonMetadata(imageSpec, fb);
-    imageSpec.attribute("Orientation", orientation);
+    addCommonMetadata(imageSpec, fb, pixels);
+    imageSpec.attribute("Orientation", options.format == FileFormat::Dpx ? dpxWriterOrientation(orientation) : orientation);
     imageSpec.attribute("oiio:BitsPerSample", bitsOf(sampleType));
-    if (options.format == FileFormat::Dpx) addDpxMetadata(imageSpec, fb, !review.empty());
+    const bool reviewed = !review.empty();
+    const std::optional<std::string> colorSpace = imageColorSpaceName(fb, reviewed);
+    addColorSpace(imageSpec, colorSpace, options.format);
+    if (options.format == FileFormat::Dpx) addDpxMetadata(imageSpec, fb, colorSpace, reviewed);
     if (options.format == FileFormat::Tiff) imageSpec.attribute("compression", options.compression.empty() ? "zip" : options.compression);
-    if (options.format == FileFormat::Jpeg) imageSpec.attribute("CompressionQuality", 95);
     // zlib's level 6 spends three times as long as level 3 for a few percent on camera frames.
     if (options.format == FileFormat::Png) imageSpec.attribute("png:compressionLevel", 3);
-    if (!review.empty()) imageSpec.attribute("oiio:ColorSpace", "Rec709");
-    if (options.format == FileFormat::Jpeg) return encodeJpegFile(imageSpec, pixels, review);
+    const bool withXmp = options.format == FileFormat::Tiff || options.format == FileFormat::Jpeg;
+    const std::string xmp = withXmp ? untaggedFacts(fb, colorSpace, options.format) : std::string();
+    if (options.format == FileFormat::Jpeg)
+        return encodeJpegFile(imageSpec, pixels, review, xmp, options.quality == 0 ? defaultJpegQuality : options.quality);
 
     auto out = OIIO::ImageOutput::create(formatName(options.format));
     if (!out) throw std::runtime_error(std::string("OpenImageIO cannot write ") + formatName(options.format) + ": " + OIIO::geterror());
@@ -172,16 +233,20 @@ std::vector<unsigned char> encodeWithOiio(const KelFB::FrameBuffer& fb, const Fr
     if (!proxied) file.emplace();
     if (!out->open(proxied ? finalName : file->name(), imageSpec))
         throw std::runtime_error("cannot encode " + finalName + ": " + out->geterror());
-    const bool written = review.empty() ? out->write_image(pixels.half ? TypeDesc::HALF : TypeDesc::UINT16, pixels.samples.data())
-                                        : out->write_image(TypeDesc::UINT16, review.data());
+    const bool written = reviewed ? out->write_image(TypeDesc::UINT16, review.data())
+                                  : out->write_image(pixels.half ? TypeDesc::HALF : TypeDesc::UINT16, pixels.samples.data());
     const bool closed = out->close();
     if (!written || !closed) throw std::runtime_error("cannot encode " + finalName + ": " + out->geterror());
-    return proxied ? encoded : file->bytes();
+    if (!xmp.empty() && file) addTiffXmp(file->name(), xmp);
+    std::vector<unsigned char> bytes = proxied ? std::move(encoded) : file->bytes();
+    if (options.format == FileFormat::Dpx)
+        if (const auto gamma = dpxColorCodes(fb, reviewed).gamma) setDpxGamma(bytes, *gamma);
+    return bytes;
 }
 
 } // namespace ari
 
-// The module's one entry point; errors cross it as the text of the exception, so that no C++
+// The module's entry point for encoding (ImageResize.cpp has the other); errors cross it as the text of the exception, so that no C++
 // exception unwinds through dlsym'd code of another build.
 extern "C" __attribute__((visibility("default"))) int ariEncodeImageFile(const ari::ImageFileRequest* request, char* error,
                                                                           std::size_t errorSize)

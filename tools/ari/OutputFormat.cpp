@@ -103,6 +103,9 @@ std::string compressionChoices(FileFormat format)
 
 std::string defaultColorSpace(FileFormat format) { return format == FileFormat::Exr ? "SceneLinear_Aces" : ""; }
 
-bool carriesOrientation(FileFormat format) { return format == FileFormat::Tiff || format == FileFormat::Jpeg; }
+bool carriesOrientation(FileFormat format)
+{
+    return format == FileFormat::Tiff || format == FileFormat::Dpx || format == FileFormat::Jpeg;
+}
 
 } // namespace ari

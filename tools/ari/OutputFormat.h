@@ -35,8 +35,8 @@ std::string compressionChoices(FileFormat format);
 // (empty).
 std::string defaultColorSpace(FileFormat format);
 
-// TIFF and JPEG record the orientation in the file (TIFF's Orientation tag, JPEG's Exif one);
-// every other format gets the pixels turned upright before writing.
+// TIFF, DPX and JPEG can record the orientation in the file (TIFF's Orientation tag, DPX's image
+// orientation, JPEG's Exif one), which --keep-orientation asks for.
 bool carriesOrientation(FileFormat format);
 
 } // namespace ari
