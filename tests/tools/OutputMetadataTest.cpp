@@ -141,7 +141,11 @@ TEST_F(OutputMetadata, ColourSpaceIsTheFramesNeverAnAssumedSRGB)
          "ITU-R 709-4", "User defined", "ARRI Video Rec.2020", 0, 0},
         {{"--set", "colorspace=Video_DCI_D65"}, "P3-D65 - Display", "P3-D65 - Display", "P3-D65 - Display", "Gamma2.6",
          "User defined", "User defined", "P3-D65 - Display", 0, 2.6f},
-        {{"--review"}, "Rec709", "Rec709", "Rec709", "Rec709", "ITU-R 709-4", "ITU-R 709-4", "Rec709", 0, 0},
+        // The review: the ACES look ends on the shipped config's Rec.709 display; the technical look
+        // is BT.709's camera code, OpenImageIO's "Rec709". DPX reads back by its codes either way.
+        {{"--review"}, "Rec.1886 Rec.709 - Display", "Rec.1886 Rec.709 - Display", "Rec.1886 Rec.709 - Display", "Rec709",
+         "ITU-R 709-4", "ITU-R 709-4", "Rec.1886 Rec.709 - Display", 0, 0},
+        {{"--review", "--look", "technical"}, "Rec709", "Rec709", "Rec709", "Rec709", "ITU-R 709-4", "ITU-R 709-4", "Rec709", 0, 0},
     };
     const std::string file = make("grey.ari", {"--scene", "flat"});
     for (const auto& c : cases) {

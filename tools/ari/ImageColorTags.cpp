@@ -4,6 +4,7 @@
 #include "FrameMetadata.h"
 #include "KelFB/ColorSpace.h"
 #include "KelFB/FrameBuffer.h"
+#include "ShippedConfig.h"
 
 namespace ari {
 namespace {
@@ -25,9 +26,9 @@ bool dciGamma(const KelFB::FrameBuffer& fb)
 
 } // namespace
 
-std::optional<std::string> imageColorSpaceName(const KelFB::FrameBuffer& fb, bool review)
+std::optional<std::string> imageColorSpaceName(const KelFB::FrameBuffer& fb, bool review, ReviewLook look)
 {
-    if (review) return "Rec709";
+    if (review) return look == ReviewLook::Aces ? std::string(reviewDisplay) : std::string("Rec709");
     const auto tags = frameTags(fb);
     if (!tags) return std::nullopt;
     return tags->clipScaled ? "Linear" : tags->name;

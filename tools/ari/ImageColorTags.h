@@ -6,16 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "OutputOptions.h"
+
 namespace KelFB {
 class FrameBuffer;
 }
 
 namespace ari {
 
-// "Rec709" for the review transform's output (OpenImageIO's name of the BT.709 display code);
-// else the table's name, or "Linear" for a clip-scaled linear space, whose name holds only at
-// another exposure; nothing for a space the table does not know.
-std::optional<std::string> imageColorSpaceName(const KelFB::FrameBuffer& fb, bool review);
+// For a review output, the shipped config's display ("Rec.1886 Rec.709 - Display") after the ACES
+// look, "Rec709" (OpenImageIO's name of the BT.709 code) after the technical one; else the table's
+// name, or "Linear" for a clip-scaled linear space, whose name holds only at another exposure;
+// nothing for a space the table does not know.
+std::optional<std::string> imageColorSpaceName(const KelFB::FrameBuffer& fb, bool review, ReviewLook look);
 
 // DPX's codes by OpenImageIO's names. "Logarithmic" is never written: OpenImageIO reads it as
 // Cineon printing density ("KodakLog"), which LogC3 is not; LogC3 is "User defined" and named

@@ -207,7 +207,7 @@ std::vector<unsigned char> encodeWithOiio(const KelFB::FrameBuffer& fb, const Fr
     imageSpec.attribute("Orientation", options.format == FileFormat::Dpx ? dpxWriterOrientation(orientation) : orientation);
     imageSpec.attribute("oiio:BitsPerSample", bitsOf(sampleType));
     const bool reviewed = !review.empty();
-    const std::optional<std::string> colorSpace = imageColorSpaceName(fb, reviewed);
+    const std::optional<std::string> colorSpace = imageColorSpaceName(fb, reviewed, options.look);
     addColorSpace(imageSpec, colorSpace, options.format);
     if (options.format == FileFormat::Dpx) addDpxMetadata(imageSpec, fb, colorSpace, reviewed);
     if (options.format == FileFormat::Tiff) imageSpec.attribute("compression", options.compression.empty() ? "zip" : options.compression);
