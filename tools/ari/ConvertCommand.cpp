@@ -313,6 +313,7 @@ int runConvert(const std::vector<std::string>& arguments)
     }
     const bool explicitThreads = request.threads > 0;
     chooseParallelism(request, tasks.size());
+    request.options.threads = request.threads;
     setReaderThreads(request.threads, explicitThreads);
 
     checkReaderAcceptsArguments(plugin, request.quiet);

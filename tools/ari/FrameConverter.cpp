@@ -23,7 +23,7 @@ std::vector<unsigned char> encodeFrame(const KelFB::FrameBuffer& frame, const st
     const bool review = options.review && needsReviewTransform(frame);
     if (options.format == FileFormat::Exr) return encodeExr(frame, pixels, options);
     std::vector<std::uint16_t> reviewed = review ? reviewRec709(frame, pixels, options.look) : std::vector<std::uint16_t>();
-    if (!options.resize.empty()) resizeImage(pixels, reviewed, options.resize);
+    if (!options.resize.empty()) resizeImage(pixels, reviewed, options.resize, options.threads);
     if (options.format == FileFormat::Ppm) {
         const std::string& type = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
         return encodePpm(pixels, reviewed, type == "uint8" ? 8 : 16);

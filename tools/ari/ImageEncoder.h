@@ -28,7 +28,7 @@ std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const F
 
 // Resamples the image for --resize through OpenImageIO: the review codes when there are any (the
 // frame's samples are then dropped), else the frame's samples. Throws std::runtime_error.
-void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size);
+void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size, int threads);
 
 // What crosses into the module.
 struct ImageFileRequest {

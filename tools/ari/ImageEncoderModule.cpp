@@ -10,7 +10,7 @@ namespace ari {
 namespace {
 
 using EncodeFunction = int (*)(const ImageFileRequest*, char*, std::size_t);
-using ResizeFunction = int (*)(FramePixels*, std::vector<std::uint16_t>*, int, int, char*, std::size_t);
+using ResizeFunction = int (*)(FramePixels*, std::vector<std::uint16_t>*, int, int, int, char*, std::size_t);
 
 struct ImageWriter {
     EncodeFunction encode = nullptr;
@@ -58,12 +58,12 @@ std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const F
     return encoded;
 }
 
-void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size)
+void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size, int threads)
 {
     const PixelSize target = reviewPixelSize(size, pixels.width, pixels.height);
     if (target.width == pixels.width && target.height == pixels.height) return;
     char error[1024] = {};
-    if (imageWriter().resize(&pixels, &review, target.width, target.height, error, sizeof error) != 0)
+    if (imageWriter().resize(&pixels, &review, target.width, target.height, threads, error, sizeof error) != 0)
         throw std::runtime_error(error);
 }
 

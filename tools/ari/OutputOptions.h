@@ -24,6 +24,7 @@ struct OutputOptions {
     bool keepOrientation = false;
     int quality = 0;    // JPEG, 1..100; 0: defaultJpegQuality
     ReviewSize resize;  // --resize of a --review output; empty: the frame's size
+    int threads = 0;    // for --resize: the frame's share of the machine, as the reader's; 0: every thread
 };
 
 } // namespace ari
