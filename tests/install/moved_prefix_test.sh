@@ -15,7 +15,9 @@ prefix=$work/moved
 ari=$prefix/$BINDIR/ari
 
 # The installed file list: the parts a user runs or links, and only the decoder's public headers.
-for file in "$BINDIR/ari" "$LIBDIR/io_ari/io_ari.so" "$LIBDIR/io_ari/ari.imageio.so" \
+plugins=("$LIBDIR/io_ari/io_ari.so")
+[[ $WITH_OIIO_PLUGIN == 1 ]] && plugins+=("$LIBDIR/io_ari/ari.imageio.so")
+for file in "$BINDIR/ari" "${plugins[@]}" \
             "$LIBDIR/ari/ari_imagewriter.so" "$LIBDIR/ari/ari_ocioview.so" "$DATADIR/ari/config.ocio" \
             "$LIBDIR/libarriraw.so" "$LIBDIR/cmake/ArriRaw/ArriRawConfig.cmake" \
             "$LIBDIR/cmake/ArriRaw/ArriRawConfigVersion.cmake" "$LIBDIR/pkgconfig/arriraw.pc" \
@@ -50,7 +52,7 @@ for output in frame.ppm frame.tif review.jpg; do
 done
 
 # OpenImageIO finds the plug-in, and the plug-in the reader, through the one folder.
-if [[ -z $SANITIZER_FLAGS ]]; then
+if [[ $WITH_OIIO_PLUGIN == 1 && -z $SANITIZER_FLAGS ]]; then
     format=$(OIIO_LIBRARY_PATH=$prefix/$LIBDIR/io_ari "$IINFO" "$work/frame.ari" | tr -s " ")
     [[ $format == *"$width x $height, 3 channel, uint16 ari"* ]] || fail "iinfo: $format"
 fi
