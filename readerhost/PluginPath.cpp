@@ -30,10 +30,17 @@ std::string pluginBesideProgram(const std::string& explicitPath)
 {
     if (!explicitPath.empty()) return explicitPath;
     if (auto path = fromEnvironment()) return *path;
+    return besideProgramOrInstalled(pluginFileName, IOARI_PLUGIN_FROM_BIN);
+}
+
+std::string besideProgramOrInstalled(const std::string& fileName, const std::string& installedFolder)
+{
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) throw PluginError("cannot find this program's folder (/proc/self/exe): " + error.message());
-    return (self.parent_path() / pluginFileName).string();
+    const auto beside = self.parent_path() / fileName;
+    if (std::filesystem::exists(beside, error)) return beside.string();
+    return (self.parent_path() / installedFolder / fileName).lexically_normal().string();
 }
 
 std::string pluginBesideModule(const void* addressInModule, const std::string& moduleName)

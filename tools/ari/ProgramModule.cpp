@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "PluginPath.h"
+
 namespace ari {
 
 std::string besideProgram(const std::string& relativePath)
@@ -19,7 +21,9 @@ void* moduleFunction(const std::string& what, const char* environmentVariable, c
                      const char* symbol)
 {
     const char* fromEnvironment = std::getenv(environmentVariable);
-    const std::string path = fromEnvironment && *fromEnvironment ? fromEnvironment : besideProgram(fileName);
+    const std::string path = fromEnvironment && *fromEnvironment
+        ? fromEnvironment
+        : readerhost::besideProgramOrInstalled(fileName, ARI_MODULES_FROM_BIN);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) throw std::runtime_error("cannot load " + what + " " + path + ": " + dlerror());
     void* function = dlsym(handle, symbol);
