@@ -13,6 +13,7 @@ packages=(
   libopencolorio-dev opencolorio-tools
   libnetpbm-dev libjpeg62-turbo-dev libtiff-dev
   clang libclang-rt-14-dev
+  dpkg-dev lintian
 )
 
 missing=()

@@ -1,0 +1,38 @@
+# The Debian package `ari-tools`, made by CPack from the install rules (scripts/package.sh).
+# Everything installs under /usr; the files only a Debian package carries (copyright, changelog)
+# and its compressed man pages are added to CPack's staging tree by cmake/DebianStaging.cmake, so
+# a plain `cmake --install` stays as the install rules say.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ari-tools)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/build/package)
+set(CPACK_PACKAGE_CONTACT "io_ari maintainers <maintainers@users.noreply.c-seed-64dd15dd.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ARRIRAW (.ari) reader, decoder and command-line tools")
+set(CPACK_PACKAGE_DESCRIPTION
+    "An open reader for ARRIRAW camera files: the ari command-line tool\n"
+    "(info, convert, make, settings), the reader plug-in io_ari.so, an\n"
+    "OpenImageIO plug-in so that oiiotool and iinfo read .ari files, the\n"
+    "decoder library libarriraw with its headers, and an OpenColorIO config\n"
+    "whose colour spaces are the ones the files are tagged with.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends is computed by dpkg-shlibdeps from what the binaries link.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libarriraw and libKelFB have SONAMEs in /usr/lib: a shlibs file for packages that link them, and
+# the ldconfig trigger Debian asks of every package with such libraries (CPack's own postinst and
+# postrm call ldconfig too, which lintian only warns about).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianStaging.cmake)
+# Read by DebianStaging.cmake, which runs inside CPack with only the CPACK_* variables.
+set(CPACK_IOARI_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+
+include(CPack)
