@@ -13,6 +13,8 @@ packages=(
   libopencolorio-dev opencolorio-tools
   libnetpbm-dev libjpeg62-turbo-dev libtiff-dev
   clang libclang-rt-14-dev
+  python3-openimageio python3-numpy
+  groff-base
 )
 
 missing=()
