@@ -108,7 +108,9 @@ TEST(Version, NamesTheVersionsTheLibrariesAnswer)
     noWriter["ARI_IMAGEWRITER"] = "/nonexistent/ari_imagewriter.so";
     const auto without = runAri({"--version"}, noWriter);
     EXPECT_EQ(without.exitCode, 0);
-    EXPECT_NE(without.out.find("\nOpenImageIO: unavailable (cannot load the image writer /nonexistent/ari_imagewriter.so"), std::string::npos) << without.out;
+    EXPECT_NE(without.out.find("\nOpenImageIO: unavailable (cannot load the image writer /nonexistent/ari_imagewriter.so"),
+              std::string::npos)
+        << without.out;
     EXPECT_NE(without.out.find("\nOpenEXR: "), std::string::npos);
 }
 

@@ -101,14 +101,20 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addFlag(options, ",v", request.verbose, "a line for each frame");
     addValueOption(options, "frames", "LIST", "1001, 1001-1100, 1001-1100x2, 1001-1100:2 or comma lists; default every frame on disk",
                    text(request.frames));
-    addValueOption(options, "frame-offset", "N", "add N to each output's frame number (sequences only)", [&request](const std::string& option, const std::string& value) {
-        request.frameOffset = frameOffsetOf(option, value);
-    });
-    addValueOption(options, "jobs", "N", "frames at once (default half the hardware threads, at most 16)", count(request.jobs, maxJobs));
-    addValueOption(options, "threads", "N", "decoder threads for each frame (default hardware threads / jobs)", count(request.threads, maxThreads));
-    addValueOption(options, ",d", "TYPE", "sample type: half|float (exr), uint16|uint8 (tif png ppm), uint10|uint12|uint16 (dpx)",
+    addValueOption(options, "frame-offset", "N", "add N to each output's frame number (sequences only)",
+                   [&request](const std::string& option, const std::string& value) {
+                       request.frameOffset = frameOffsetOf(option, value);
+                   });
+    addValueOption(options, "jobs", "N", "frames at once (default half the hardware threads, at most 16)",
+                   count(request.jobs, maxJobs));
+    addValueOption(options, "threads", "N", "decoder threads for each frame (default hardware threads / jobs)",
+                   count(request.threads, maxThreads));
+    addValueOption(options, ",d", "TYPE",
+                   "sample type, the first the default: half|float (exr), uint16|uint8 (tif png ppm), "
+                   "uint10|uint12|uint16 (dpx), uint8 (jpg)",
                    text(request.options.sampleType));
-    addValueOption(options, "compression", "NAME", "exr: zip none rle zips piz pxr24 b44 b44a dwaa[:LEVEL] dwab[:LEVEL] aces; tif: zip none lzw",
+    addValueOption(options, "compression", "NAME",
+                   "exr: zip none rle zips piz pxr24 b44 b44a dwaa[:LEVEL] dwab[:LEVEL] aces; tif: zip none lzw",
                    text(request.options.compression));
     addValueOption(options, "look", "aces|technical", "the review's look; implies --review", look);
     addValueOption(options, "quality", "N", "JPEG quality, 1 to 100 (default 95)", count(request.options.quality, 100));

@@ -44,7 +44,8 @@ std::string versionReport()
     std::ostringstream text;
     text << "ari " << ARI_PROJECT_VERSION << "\n"
          << "decoder: " << decoder.versionText << "\n"
-         << "CPU features: " << (cpuRunsAvx2Kernels() ? "AVX2 and F16C (the decoder's AVX2 kernels)" : "no AVX2 (the decoder's baseline kernels)")
+         << "CPU features: "
+         << (cpuRunsAvx2Kernels() ? "AVX2 and F16C (the decoder's AVX2 kernels)" : "no AVX2 (the decoder's baseline kernels)")
          << "\n"
          << "OpenImageIO: " << openImageIOVersion() << "\n"
          << "OpenEXR: " << OPENEXR_VERSION_STRING << " (built against)\n";
