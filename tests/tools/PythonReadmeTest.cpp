@@ -44,6 +44,11 @@ TEST(PythonReadme, TheSnippetReadsPixelsAndMetadata)
     // finds io_ari.so beside itself.
     Environment environment = cleanEnvironment;
     environment["OIIO_LIBRARY_PATH"] = std::nullopt;
+#ifdef CHILD_SANITIZER_PRELOAD
+    // The plug-in is built with the sanitizers, python3 is not: their runtime goes first.
+    environment["LD_PRELOAD"] = CHILD_SANITIZER_PRELOAD;
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+#endif
     const auto result = testsupport::runProgram({IOARI_PYTHON, script}, environment);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out,
