@@ -5,7 +5,7 @@
 #include <OpenEXR/OpenEXRConfig.h>
 #include <OpenImageIO/imageio.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -20,17 +20,18 @@ namespace {
 const std::vector<std::string> commands = {"info", "convert", "settings", "make"};
 
 // The options a command's help lists: the words before the description in each line of the
-// options table ("--set NAME=VALUE", "-h [ --help ]").
+// options table ("--set NAME=VALUE", "-h [ --help ]"). (No std::regex: GCC 12 warns inside it
+// under the sanitizers.)
 std::set<std::string> helpOptions(const std::string& help)
 {
     std::set<std::string> options;
     std::istringstream lines(help.substr(help.find("\noptions:\n")));
-    static const std::regex spelling(R"((^|[ \[])(--?[A-Za-z][A-Za-z-]*))");
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("  -", 0) != 0) continue;
-        const std::string names = line.substr(0, line.find("  ", 2));
-        for (std::sregex_iterator it(names.begin(), names.end(), spelling), end; it != end; ++it)
-            options.insert((*it)[2]);
+        std::istringstream names(line.substr(0, line.find("  ", 2)));
+        for (std::string word; names >> word;)
+            if (word.size() > 1 && word[0] == '-' && std::isalpha(static_cast<unsigned char>(word.back())))
+                options.insert(word);
     }
     return options;
 }
@@ -39,8 +40,15 @@ std::set<std::string> helpOptions(const std::string& help)
 bool pageNamesOption(const std::string& page, const std::string& option)
 {
     std::string escaped;
-    for (const char c : option) escaped += c == '-' ? R"(\\-)" : std::string(1, c);
-    return std::regex_search(page, std::regex(R"((^|[ "]))" + escaped + R"(($|[^A-Za-z0-9\\]))"));
+    for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    for (std::size_t at = page.find(escaped); at != std::string::npos; at = page.find(escaped, at + 1)) {
+        const char before = at == 0 ? '\n' : page[at - 1];
+        const std::size_t after = at + escaped.size();
+        const char next = after < page.size() ? page[after] : '\n';
+        if ((before == '\n' || before == ' ' || before == '"') && !std::isalnum(static_cast<unsigned char>(next)) && next != '\\')
+            return true;
+    }
+    return false;
 }
 
 TEST(CommandHelp, EachCommandPrintsItsOwnOptionsAndNothingRuns)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "AriProgram.h"
 #include "TempFolder.h"
@@ -21,9 +20,9 @@ std::string readmeSnippet(const std::string& pluginFolder, const std::string& pa
     if (from == std::string::npos || to == std::string::npos || to < from) return {};
     std::string code = readme.substr(from + begin.size(), to - from - begin.size());
     const auto replaceLine = [&code](const std::string& name, const std::string& value) {
-        const std::regex line("^" + name + " = .*$", std::regex::multiline);
-        if (!std::regex_search(code, line)) code.clear();
-        else code = std::regex_replace(code, line, name + " = \"" + value + "\"");
+        const std::size_t start = code.find("\n" + name + " = ");
+        if (start == std::string::npos) return code.clear();
+        code.replace(start + 1, code.find('\n', start + 1) - start - 1, name + " = \"" + value + "\"");
     };
     replaceLine("plugin_folder", pluginFolder);
     replaceLine("path", path);
