@@ -14,6 +14,8 @@ packages=(
   libnetpbm-dev libjpeg62-turbo-dev libtiff-dev
   clang libclang-rt-14-dev
   dpkg-dev lintian
+  python3-openimageio python3-numpy
+  groff-base
 )
 
 missing=()

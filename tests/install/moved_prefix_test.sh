@@ -18,7 +18,7 @@ ari=$prefix/$BINDIR/ari
 plugins=("$LIBDIR/io_ari/io_ari.so")
 [[ $WITH_OIIO_PLUGIN == 1 ]] && plugins+=("$LIBDIR/io_ari/ari.imageio.so")
 for file in "$BINDIR/ari" "${plugins[@]}" \
-            "$LIBDIR/ari/ari_imagewriter.so" "$LIBDIR/ari/ari_ocioview.so" "$DATADIR/ari/config.ocio" \
+            "$LIBDIR/ari/ari_imagewriter.so" "$LIBDIR/ari/ari_ocioview.so" "$DATADIR/ari/config.ocio" "$DATADIR/man/man1/ari.1" \
             "$LIBDIR/libarriraw.so" "$LIBDIR/cmake/ArriRaw/ArriRawConfig.cmake" \
             "$LIBDIR/cmake/ArriRaw/ArriRawConfigVersion.cmake" "$LIBDIR/pkgconfig/arriraw.pc" \
             "$INCLUDEDIR/ArriRaw/ArriRaw.h" "$INCLUDEDIR/ArriRawMeta/ArriFileHeaderV3.h"; do

@@ -87,6 +87,7 @@ TEST(Package, HoldsTheInstalledFilesUnderUsr)
         std::string("usr/") + INSTALL_CONFIG_DIR + "/config.ocio",
         doc + "/copyright",
         doc + "/changelog.gz",
+        "usr/share/man/man1/ari.1.gz",
     };
     const auto paths = packagePaths();
     ASSERT_FALSE(paths.empty());

@@ -1,10 +1,12 @@
 #include "CommandLine.h"
 
 #include <optional>
+#include <sstream>
 
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/value_semantic.hpp>
 
+#include "CommandSynopsis.h"
 #include "UsageError.h"
 
 namespace ari {
@@ -67,21 +69,45 @@ private:
 
 } // namespace
 
-void addValueOption(po::options_description& options, const char* name, OptionHandler handle)
+void addValueOption(po::options_description& options, const char* name, const char* valueName, const char* help,
+                    OptionHandler handle)
 {
     const std::string option = name[0] == ',' ? std::string("-") + (name + 1) : std::string("--") + name;
-    options.add_options()(name, po::value<std::string>()->notifier(
-                                    [option, handle = std::move(handle)](const std::string& value) { handle(option, value); }));
+    options.add_options()(name,
+                          po::value<std::string>()->value_name(valueName)->notifier(
+                              [option, handle = std::move(handle)](const std::string& value) { handle(option, value); }),
+                          help);
 }
 
-void addFlag(po::options_description& options, const char* name, bool& given)
+void addFlag(po::options_description& options, const char* name, bool& given, const char* help)
 {
-    options.add_options()(name, po::bool_switch(&given));
+    options.add_options()(name, po::bool_switch(&given), help);
 }
 
-CommandLine::CommandLine(const std::vector<std::string>& words, const po::options_description& options)
+std::string commandHelp(const std::string& command, const po::options_description& options)
+{
+    const CommandSynopsis* synopsis = findSynopsis(command);
+    std::ostringstream text;
+    if (synopsis) text << "usage:\n" << synopsis->usage << synopsis->summary;
+    po::options_description shown("options", 110, 60);
+    for (const auto& option : options.options()) shown.add(option);  // one table: the same widths
+    shown.add_options()("plugin", po::value<std::string>()->value_name("PATH"),
+                        "the plug-in to load; else $IOARI_PLUGIN, else io_ari.so beside ari");
+    if (!synopsis || synopsis->takesSet)
+        shown.add_options()("set", po::value<std::string>()->value_name("NAME=VALUE"),
+                            "a reader setting, in order, after IOARI_ARGS; ari settings --list names them all");
+    shown.add_options()("help,h", "this help");
+    text << "\n" << shown << "\n";
+    text << "Exit status: 0 success, 1 a file or frame failed, 2 a usage error. See ari(1).\n";
+    return text.str();
+}
+
+CommandLine::CommandLine(const std::vector<std::string>& words, const po::options_description& options,
+                         const std::string& command)
     : options_(options)
 {
+    for (const std::string& word : words)
+        if (word == "--help" || word == "-h") throw HelpRequest(commandHelp(command, options));
     po::options_description every;
     every.add_options()("plugin", po::value<std::string>())("set", po::value<std::string>());
     every.add(options);

@@ -91,24 +91,34 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
         request.options.review = true;
     };
     boost::program_options::options_description options;
-    addFlag(options, "no-clobber", request.publish.noClobber);
-    addFlag(options, "sync", request.publish.sync);
-    addFlag(options, "skip-bad-frames", request.skipBadFrames);
-    addFlag(options, "review", request.options.review);
-    addFlag(options, "keep-orientation", request.options.keepOrientation);
-    addFlag(options, ",q", request.quiet);
-    addFlag(options, ",v", request.verbose);
-    addValueOption(options, "frames", text(request.frames));
-    addValueOption(options, "frame-offset", [&request](const std::string& option, const std::string& value) {
-        request.frameOffset = frameOffsetOf(option, value);
-    });
-    addValueOption(options, "jobs", count(request.jobs, maxJobs));
-    addValueOption(options, "threads", count(request.threads, maxThreads));
-    addValueOption(options, ",d", text(request.options.sampleType));
-    addValueOption(options, "compression", text(request.options.compression));
-    addValueOption(options, "look", look);
-    addValueOption(options, "quality", count(request.options.quality, 100));
-    addValueOption(options, "resize",
+    addFlag(options, "no-clobber", request.publish.noClobber, "keep each OUT that exists (not written, not a failure)");
+    addFlag(options, "sync", request.publish.sync, "fsync each file and its folder before it counts as written");
+    addFlag(options, "skip-bad-frames", request.skipBadFrames, "convert the frames that are there; missing ones still exit 1");
+    addFlag(options, "review", request.options.review, "render for a Rec.709 display through the shipped OpenColorIO config (not EXR)");
+    addFlag(options, "keep-orientation", request.options.keepOrientation,
+            "TIFF, DPX, JPEG: write the pixels as stored, with the orientation code");
+    addFlag(options, ",q", request.quiet, "no progress, no summary, no reader lines");
+    addFlag(options, ",v", request.verbose, "a line for each frame");
+    addValueOption(options, "frames", "LIST", "1001, 1001-1100, 1001-1100x2, 1001-1100:2 or comma lists; default every frame on disk",
+                   text(request.frames));
+    addValueOption(options, "frame-offset", "N", "add N to each output's frame number (sequences only)",
+                   [&request](const std::string& option, const std::string& value) {
+                       request.frameOffset = frameOffsetOf(option, value);
+                   });
+    addValueOption(options, "jobs", "N", "frames at once (default half the hardware threads, at most 16)",
+                   count(request.jobs, maxJobs));
+    addValueOption(options, "threads", "N", "decoder threads for each frame (default hardware threads / jobs)",
+                   count(request.threads, maxThreads));
+    addValueOption(options, ",d", "TYPE",
+                   "sample type, the first the default: half|float (exr), uint16|uint8 (tif png ppm), "
+                   "uint10|uint12|uint16 (dpx), uint8 (jpg)",
+                   text(request.options.sampleType));
+    addValueOption(options, "compression", "NAME",
+                   "exr: zip none rle zips piz pxr24 b44 b44a dwaa[:LEVEL] dwab[:LEVEL] aces; tif: zip none lzw",
+                   text(request.options.compression));
+    addValueOption(options, "look", "aces|technical", "the review's look; implies --review", look);
+    addValueOption(options, "quality", "N", "JPEG quality, 1 to 100 (default 95)", count(request.options.quality, 100));
+    addValueOption(options, "resize", "WxH|N%", "resample the --review output to WxH, or N% (1 to 1000)",
                    [&request](const std::string&, const std::string& value) { request.options.resize = parseReviewSize(value); });
     return options;
 }
@@ -298,7 +308,7 @@ int runConvert(const std::vector<std::string>& arguments)
 {
     ConvertRequest request;
     const boost::program_options::options_description options = convertOptions(request);
-    const CommandLine line(arguments, options);
+    const CommandLine line(arguments, options, "convert");
     readRequest(line, request);
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));
     // --set is checked against the reader's own tables before anything is read or written.

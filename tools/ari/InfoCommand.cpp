@@ -139,13 +139,14 @@ int runInfo(const std::vector<std::string>& arguments)
     bool verbose = false, asJson = false, decode = false, raw = false, quiet = false;
     std::string framesText;
     boost::program_options::options_description options;
-    addFlag(options, ",v", verbose);
-    addFlag(options, ",q", quiet);
-    addFlag(options, "json", asJson);
-    addFlag(options, "raw", raw);
-    addFlag(options, "decode", decode);
-    addValueOption(options, "frames", [&framesText](const std::string&, const std::string& value) { framesText = value; });
-    const CommandLine line(arguments, options);
+    addFlag(options, ",v", verbose, "add the colour tagging, the planes (with --decode) and every attribute");
+    addFlag(options, ",q", quiet, "drop the reader's own lines from stderr");
+    addFlag(options, "json", asJson, "one JSON object for each file, one a line");
+    addFlag(options, "raw", raw, "with --json: attribute texts with every byte, padding included");
+    addFlag(options, "decode", decode, "decode each file, not only probe it; reports the planes");
+    addValueOption(options, "frames", "LIST", "with a frame pattern: the frames to report (as for convert)",
+                   [&framesText](const std::string&, const std::string& value) { framesText = value; });
+    const CommandLine line(arguments, options, "info");
     if (line.positional.empty()) throw UsageError("info needs at least one FILE");
     line.apply();
 

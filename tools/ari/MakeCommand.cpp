@@ -94,45 +94,53 @@ boost::program_options::options_description makeOptions(MakeRequest& request)
         };
     };
     boost::program_options::options_description options;
-    addValueOption(options, "width", size(spec.width));
-    addValueOption(options, "height", size(spec.height));
-    addValueOption(options, "data-type", numberInto(spec.dataType));
-    addValueOption(options, "data-space", numberInto(spec.dataSpace));
-    addValueOption(options, "data-offset", numberInto(spec.dataOffset));
-    addValueOption(options, "camera", text(spec.cameraType));
-    addValueOption(options, "wb", [&](const std::string& option, const std::string& value) {
-        const auto f = numbers<float>(option, value, 3);
-        spec.whiteBalanceFactors = {f[0], f[1], f[2]};
-        request.wbGiven = true;
-    });
-    addFlag(options, "wb-applied", spec.whiteBalanceApplied);
-    addValueOption(options, "kelvin", numberInto(spec.whiteBalanceKelvin));
-    addValueOption(options, "ei", numberInto(spec.exposureIndex));
-    addValueOption(options, "black", [&spec](const std::string& option, const std::string& value) {
+    addValueOption(options, "width", "N", "raster width (default 2880)", size(spec.width));
+    addValueOption(options, "height", "N", "raster height (default 1620)", size(spec.height));
+    addValueOption(options, "data-type", "1|2|4", "the header's data type code", numberInto(spec.dataType));
+    addValueOption(options, "data-space", "0|1", "the header's data space code", numberInto(spec.dataSpace));
+    addValueOption(options, "data-offset", "N", "where the image data starts, in bytes", numberInto(spec.dataOffset));
+    addValueOption(options, "camera", "TEXT", "the camera type text", text(spec.cameraType));
+    addValueOption(options, "wb", "R,G,B", "white balance factors",
+                   [&](const std::string& option, const std::string& value) {
+                       const auto f = numbers<float>(option, value, 3);
+                       spec.whiteBalanceFactors = {f[0], f[1], f[2]};
+                       request.wbGiven = true;
+                   });
+    addFlag(options, "wb-applied", spec.whiteBalanceApplied, "the white balance is already applied to the data");
+    addValueOption(options, "kelvin", "K", "white balance colour temperature", numberInto(spec.whiteBalanceKelvin));
+    addValueOption(options, "ei", "N", "exposure index", numberInto(spec.exposureIndex));
+    addValueOption(options, "black", "N", "black level", [&spec](const std::string& option, const std::string& value) {
         spec.blackLevel = number<int>(option, value);
     });
-    addValueOption(options, "matrix", [&spec](const std::string& option, const std::string& value) {
-        const auto m = numbers<float>(option, value, 12);
-        std::array<float, 12> matrix{};
-        std::copy(m.begin(), m.end(), matrix.begin());
-        spec.colorMatrix = matrix;
-    });
-    addValueOption(options, "target-colorspace", numberInto(spec.targetColorSpace));
-    addValueOption(options, "sharpness", numberInto(spec.sharpness));
-    addValueOption(options, "squeeze", numberInto(spec.lensSqueeze));
-    addValueOption(options, "flip", numberInto(spec.flip));
-    addValueOption(options, "active", [&spec](const std::string& option, const std::string& value) { spec.activeArea = area(option, value); });
-    addValueOption(options, "full", [&spec](const std::string& option, const std::string& value) { spec.fullArea = area(option, value); });
-    addValueOption(options, "header-version", numberInto(spec.headerVersion));
-    addValueOption(options, "content-version", numberInto(spec.contentVersion));
-    addValueOption(options, "scene", [&request](const std::string&, const std::string& value) {
-        request.useSample = value == "sample";
-        if (!request.useSample) request.scene = scene(value);
-    });
-    addValueOption(options, "timecode", text(request.timeCode));
-    addValueOption(options, "fps", numberInto(request.fps));
-    addValueOption(options, "image", text(request.imagePath));
-    addValueOption(options, "frames", text(request.framesText));
+    addValueOption(options, "matrix", "M1,...,M12", "the camera's colour matrix, 12 numbers",
+                   [&spec](const std::string& option, const std::string& value) {
+                       const auto m = numbers<float>(option, value, 12);
+                       std::array<float, 12> matrix{};
+                       std::copy(m.begin(), m.end(), matrix.begin());
+                       spec.colorMatrix = matrix;
+                   });
+    addValueOption(options, "target-colorspace", "0..3", "the target colour space code",
+                   numberInto(spec.targetColorSpace));
+    addValueOption(options, "sharpness", "N", "the header's sharpness", numberInto(spec.sharpness));
+    addValueOption(options, "squeeze", "F", "anamorphic lens squeeze", numberInto(spec.lensSqueeze));
+    addValueOption(options, "flip", "N", "orientation code", numberInto(spec.flip));
+    addValueOption(options, "active", "X,Y,W,H", "the active image area",
+                   [&spec](const std::string& option, const std::string& value) { spec.activeArea = area(option, value); });
+    addValueOption(options, "full", "X,Y,W,H", "the full image area",
+                   [&spec](const std::string& option, const std::string& value) { spec.fullArea = area(option, value); });
+    addValueOption(options, "header-version", "N", "the header version", numberInto(spec.headerVersion));
+    addValueOption(options, "content-version", "N", "the image content version", numberInto(spec.contentVersion));
+    addValueOption(options, "scene", "NAME", "gradient, chart (default), zoneplate, flat, highlights or sample",
+                   [&request](const std::string&, const std::string& value) {
+                       request.useSample = value == "sample";
+                       if (!request.useSample) request.scene = scene(value);
+                   });
+    addValueOption(options, "timecode", "hh:mm:ss:ff", "master time code; hh:mm:ss;ff is drop frame (--fps 29.97 or 59.94)",
+                   text(request.timeCode));
+    addValueOption(options, "fps", "F", "project frame rate", numberInto(request.fps));
+    addValueOption(options, "image", "LINEAR.exr", "scene-linear camera-native RGB (mid grey 0.18) instead of a scene",
+                   text(request.imagePath));
+    addValueOption(options, "frames", "LIST", "with OUT a frame pattern: write a sequence", text(request.framesText));
     return options;
 }
 
@@ -219,7 +227,7 @@ int runMake(const std::vector<std::string>& arguments)
 {
     MakeRequest request;
     const boost::program_options::options_description options = makeOptions(request);
-    const CommandLine line(arguments, options);
+    const CommandLine line(arguments, options, "make");
     if (line.positional.size() != 1) throw UsageError("make needs exactly one OUT.ari");
     if (!line.settings.empty()) throw UsageError("make takes no --set");
     line.apply();

@@ -260,3 +260,9 @@ extern "C" __attribute__((visibility("default"))) int ariEncodeImageFile(const a
         return 1;
     }
 }
+
+// For `ari --version`: the OpenImageIO this module runs with (not the one it was built against).
+extern "C" __attribute__((visibility("default"))) int ariOpenImageIOVersion()
+{
+    return OIIO::openimageio_version();
+}

@@ -14,8 +14,8 @@ int runSettings(const std::vector<std::string>& arguments)
 {
     bool list = false;
     boost::program_options::options_description options;
-    addFlag(options, "list", list);
-    const CommandLine line(arguments, options);
+    addFlag(options, "list", list, "every setting, one line each: NAME (KIND): VALUES");
+    const CommandLine line(arguments, options, "settings");
     if (!line.positional.empty()) throw UsageError("settings takes no file, got '" + line.positional.front() + "'");
     line.apply();
 

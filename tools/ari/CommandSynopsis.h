@@ -1,0 +1,22 @@
+#pragma once
+// What `ari --help` says of each command: its usage lines and a summary. The per-command help
+// (`ari COMMAND --help`) starts with the same lines, so each is written once.
+#include <string>
+#include <vector>
+
+namespace ari {
+
+struct CommandSynopsis {
+    const char* name;     // "convert"
+    const char* usage;    // "  ari convert ...\n", possibly several lines
+    const char* summary;  // "      one frame or ...\n"
+    bool takesSet;        // whether --set NAME=VALUE is one of its options
+};
+
+const std::vector<CommandSynopsis>& commandSynopses();
+const CommandSynopsis* findSynopsis(const std::string& command);
+
+// The text of `ari --help`, also printed after a usage error.
+std::string programUsage();
+
+} // namespace ari

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+namespace ari {
+
+// `ari --version`: ari's own version, the decoder's, whether the decoder's AVX2 kernels run on
+// this CPU, OpenImageIO's (asked of ari_imagewriter.so, which is loaded for it) and OpenEXR's.
+std::string versionReport();
+
+} // namespace ari
