@@ -43,7 +43,7 @@ protected:
 
     static std::array<float, 3> centre(OIIO::ImageInput& input)
     {
-        const OIIO::ImageSpec& s = input.spec();
+        const OIIO::ImageSpec& s = description(input);
         std::vector<float> rgb(std::size_t(s.width) * s.height * 3);
         EXPECT_TRUE(input.read_image(0, 0, 0, 3, OIIO::TypeFloat, rgb.data())) << input.geterror();
         const std::size_t at = (std::size_t(s.height / 2) * s.width + s.width / 2) * 3;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,45 @@ struct ImageRead {
     OIIO::ImageSpec imageSpec;
     std::vector<std::uint16_t> samples;  // as read in the asked type (16-bit or half bits)
 };
+
+// `file` opened with OpenImageIO, its header (size, sample format, metadata) in image.imageSpec;
+// nothing, and a test failure, when OpenImageIO cannot open it.
+inline std::unique_ptr<OIIO::ImageInput> openImage(const std::string& file, ImageRead& image)
+{
+    auto in = OIIO::ImageInput::open(file);
+    if (!in) {
+        ADD_FAILURE() << "OpenImageIO cannot open " << file << ": " << OIIO::geterror();
+        return in;
+    }
+    image.imageSpec = in->spec();
+    return in;
+}
+
+// What OpenImageIO reads of a file's header, without its pixels.
+inline ImageRead readHeader(const std::string& file)
+{
+    ImageRead image;
+    openImage(file, image);
+    return image;
+}
+
+struct FloatRead {
+    OIIO::ImageSpec imageSpec;
+    std::vector<float> samples;  // every channel of every pixel, as OpenImageIO converts them
+};
+
+inline FloatRead readFloatImage(const std::string& file)
+{
+    ImageRead header;
+    FloatRead image;
+    const auto in = openImage(file, header);
+    if (!in) return image;
+    image.imageSpec = header.imageSpec;
+    image.samples.resize(std::size_t(header.imageSpec.width) * header.imageSpec.height * header.imageSpec.nchannels);
+    EXPECT_TRUE(in->read_image(0, 0, 0, header.imageSpec.nchannels, OIIO::TypeFloat, image.samples.data()))
+        << file << ": " << in->geterror();
+    return image;
+}
 
 class ConvertFixture : public ::testing::Test {
 protected:
@@ -59,12 +99,8 @@ protected:
         // OpenImageIO 2.4 reads 16-bit PPM samples off by one here and there: PPM is read by hand.
         if (std::filesystem::path(file).extension() == ".ppm") return readPpm(file);
         ImageRead image;
-        auto in = OIIO::ImageInput::open(file);
-        if (!in) {
-            ADD_FAILURE() << "OpenImageIO cannot open " << file << ": " << OIIO::geterror();
-            return image;
-        }
-        image.imageSpec = in->spec();
+        const auto in = openImage(file, image);
+        if (!in) return image;
         image.samples.resize(static_cast<std::size_t>(image.imageSpec.width) * image.imageSpec.height * image.imageSpec.nchannels);
         EXPECT_TRUE(in->read_image(0, 0, 0, image.imageSpec.nchannels, as, image.samples.data())) << in->geterror();
         in->close();

@@ -144,19 +144,17 @@ TEST_F(ExrMetadata, ColorTagsFollowTheColorSpace)
         const std::string out = path(c.colorspace + c.ei + ".exr");
         ASSERT_EQ(convert({"--set", "colorspace=" + c.colorspace, file, out}).exitCode, 0);
         // As OpenImageIO reads it back.
-        auto in = OIIO::ImageInput::open(out);
-        ASSERT_TRUE(in);
-        const OIIO::ImageSpec& spec = in->spec();
-        EXPECT_EQ(spec.get_string_attribute("ARRI-Decoder/ColorSpace"), c.colorspace);
-        EXPECT_EQ(spec.get_string_attribute("colorInteropID"), c.interopId);
-        EXPECT_EQ(spec.find_attribute("colorInteropID") != nullptr, !c.interopId.empty());
-        const OIIO::ParamValue* xy = spec.find_attribute("chromaticities");
+        const OIIO::ImageSpec header = readHeader(out).imageSpec;
+        EXPECT_EQ(header.get_string_attribute("ARRI-Decoder/ColorSpace"), c.colorspace);
+        EXPECT_EQ(header.get_string_attribute("colorInteropID"), c.interopId);
+        EXPECT_EQ(header.find_attribute("colorInteropID") != nullptr, !c.interopId.empty());
+        const OIIO::ParamValue* xy = header.find_attribute("chromaticities");
         ASSERT_EQ(xy != nullptr, c.xy.has_value());
         if (xy) {
             ASSERT_EQ(xy->type(), OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8));
             for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(static_cast<const float*>(xy->data())[i], (*c.xy)[i]) << i;
         }
-        EXPECT_EQ(spec.get_float_attribute("PixelAspectRatio"), 2.0f);
+        EXPECT_EQ(header.get_float_attribute("PixelAspectRatio"), 2.0f);
     }
 }
 
@@ -192,11 +190,11 @@ TEST_F(ExrMetadata, MidGreyAtSceneExposure)
         arguments.insert(arguments.end(), {file, out});
         const auto result = convert(arguments);
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        auto in = OIIO::ImageInput::open(out);
-        ASSERT_TRUE(in);
-        std::vector<float> rgb(static_cast<std::size_t>(in->spec().width) * in->spec().height * 3);
-        ASSERT_TRUE(in->read_image(0, 0, 0, 3, OIIO::TypeFloat, rgb.data()));
-        const std::size_t centre = (static_cast<std::size_t>(in->spec().height / 2) * in->spec().width + in->spec().width / 2) * 3;
+        const FloatRead back = readFloatImage(out);
+        ASSERT_EQ(back.imageSpec.nchannels, 3);
+        const std::vector<float>& rgb = back.samples;
+        const int width = back.imageSpec.width, height = back.imageSpec.height;
+        const std::size_t centre = (static_cast<std::size_t>(height / 2) * width + width / 2) * 3;
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_NEAR(rgb[centre + ch], c.grey, c.grey * 0.03f) << out << " channel " << ch << " (" << c.convertOptions.size() << " options)";
     }

@@ -17,7 +17,6 @@ namespace ari::test {
 namespace {
 
 namespace OCIO = OCIO_NAMESPACE;
-using OIIO::TypeDesc;
 
 // The EIs the config names LogC3 spaces for: ALEXA's, in third stops.
 constexpr int configExposureIndices[] = {160, 200, 250, 320, 400, 500, 640, 800, 1000, 1280, 1600, 2000, 2560, 3200};
@@ -70,26 +69,6 @@ TEST(ShippedOcioConfig, LogC3AtEveryEiDecodesAsTheDecoderEncodes)
     }
 }
 
-struct FloatImage {
-    int width = 0, height = 0;
-    std::vector<float> samples;  // RGB
-};
-
-FloatImage readFloat(const std::string& file)
-{
-    FloatImage image;
-    auto in = OIIO::ImageInput::open(file);
-    if (!in) {
-        ADD_FAILURE() << "cannot open " << file << ": " << OIIO::geterror();
-        return image;
-    }
-    image.width = in->spec().width;
-    image.height = in->spec().height;
-    image.samples.resize(std::size_t(image.width) * image.height * 3);
-    EXPECT_TRUE(in->read_image(0, 0, 0, 3, TypeDesc::FLOAT, image.samples.data())) << in->geterror();
-    return image;
-}
-
 class OcioConvertOfOurFiles : public ConvertFixture {};
 
 // Each decoder colour space written to TIFF, taken back to ACES2065-1 by oiiotool through the
@@ -99,7 +78,7 @@ TEST_F(OcioConvertOfOurFiles, ColorConvertFromEachTagToAcesMatchesTheAcesDecode)
 {
     const std::string file = make("chart.ari", {"--scene", "chart", "--width", "96", "--height", "54", "--ei", "1280"});
     ASSERT_EQ(convert({"--set", "colorspace=SceneLinear_Aces", "-d", "float", file, path("aces.exr")}).exitCode, 0);
-    const FloatImage aces = readFloat(path("aces.exr"));
+    const FloatRead aces = readFloatImage(path("aces.exr"));
     for (const std::string& decoderName : readerhost::decoderColorSpaceNames()) {
         SCOPED_TRACE(decoderName);
         KelFB::FrameBuffer frame;
@@ -111,7 +90,7 @@ TEST_F(OcioConvertOfOurFiles, ColorConvertFromEachTagToAcesMatchesTheAcesDecode)
                                                      std::to_string(readerhost::sceneExposureScale(frame)), "--colorconvert",
                                                      tags->name, "ACES2065-1", "-d", "float", "-o", back});
         ASSERT_EQ(result.exitCode, 0) << result.all();
-        const FloatImage written = readFloat(tiff), converted = readFloat(back);
+        const FloatRead written = readFloatImage(tiff), converted = readFloatImage(back);
         ASSERT_EQ(converted.samples.size(), aces.samples.size());
         // Camera-native primaries vary by camera (the config takes them as wide gamut), and a
         // monochrome image is only checked for staying neutral.

@@ -102,11 +102,11 @@ TEST_F(OutputMetadata, EveryListedAttributeIsReadBack)
     for (const auto& format : formats) {
         const auto result = convert({file, path(format.out)});
         ASSERT_EQ(result.exitCode, 0) << format.out << "\n" << result.err;
-        const auto in = OIIO::ImageInput::open(path(format.out));
-        ASSERT_TRUE(in) << format.out << ": " << OIIO::geterror();
+        const OIIO::ImageSpec header = readHeader(path(format.out)).imageSpec;
+        ASSERT_GT(header.width, 0) << format.out;
         for (const auto& attributes : format.attributes)
             for (const auto& [name, want] : attributes) {
-                const std::string got = attributeText(in->spec(), name);
+                const std::string got = attributeText(header, name);
                 EXPECT_TRUE(sameValue(want, got)) << format.out << " " << name << ": want '" << want << "', got '" << got << "'";
             }
     }

@@ -85,7 +85,7 @@ OptionHandler numberInto(Number& field)
 
 boost::program_options::options_description makeOptions(MakeRequest& request)
 {
-    ArriRaw::ArriFileSpec& spec = request.fileSpec;
+    ArriRaw::ArriFileSpec& fileSpec = request.fileSpec;
     const auto text = [](std::string& field) { return [&field](const std::string&, const std::string& value) { field = value; }; };
     const auto size = [&request](int& field) {
         return [&request, &field](const std::string& option, const std::string& value) {
@@ -94,42 +94,42 @@ boost::program_options::options_description makeOptions(MakeRequest& request)
         };
     };
     boost::program_options::options_description options;
-    addValueOption(options, "width", "N", "raster width (default 2880)", size(spec.width));
-    addValueOption(options, "height", "N", "raster height (default 1620)", size(spec.height));
-    addValueOption(options, "data-type", "1|2|4", "the header's data type code", numberInto(spec.dataType));
-    addValueOption(options, "data-space", "0|1", "the header's data space code", numberInto(spec.dataSpace));
-    addValueOption(options, "data-offset", "N", "where the image data starts, in bytes", numberInto(spec.dataOffset));
-    addValueOption(options, "camera", "TEXT", "the camera type text", text(spec.cameraType));
+    addValueOption(options, "width", "N", "raster width (default 2880)", size(fileSpec.width));
+    addValueOption(options, "height", "N", "raster height (default 1620)", size(fileSpec.height));
+    addValueOption(options, "data-type", "1|2|4", "the header's data type code", numberInto(fileSpec.dataType));
+    addValueOption(options, "data-space", "0|1", "the header's data space code", numberInto(fileSpec.dataSpace));
+    addValueOption(options, "data-offset", "N", "where the image data starts, in bytes", numberInto(fileSpec.dataOffset));
+    addValueOption(options, "camera", "TEXT", "the camera type text", text(fileSpec.cameraType));
     addValueOption(options, "wb", "R,G,B", "white balance factors",
                    [&](const std::string& option, const std::string& value) {
                        const auto f = numbers<float>(option, value, 3);
-                       spec.whiteBalanceFactors = {f[0], f[1], f[2]};
+                       fileSpec.whiteBalanceFactors = {f[0], f[1], f[2]};
                        request.wbGiven = true;
                    });
-    addFlag(options, "wb-applied", spec.whiteBalanceApplied, "the white balance is already applied to the data");
-    addValueOption(options, "kelvin", "K", "white balance colour temperature", numberInto(spec.whiteBalanceKelvin));
-    addValueOption(options, "ei", "N", "exposure index", numberInto(spec.exposureIndex));
-    addValueOption(options, "black", "N", "black level", [&spec](const std::string& option, const std::string& value) {
-        spec.blackLevel = number<int>(option, value);
+    addFlag(options, "wb-applied", fileSpec.whiteBalanceApplied, "the white balance is already applied to the data");
+    addValueOption(options, "kelvin", "K", "white balance colour temperature", numberInto(fileSpec.whiteBalanceKelvin));
+    addValueOption(options, "ei", "N", "exposure index", numberInto(fileSpec.exposureIndex));
+    addValueOption(options, "black", "N", "black level", [&fileSpec](const std::string& option, const std::string& value) {
+        fileSpec.blackLevel = number<int>(option, value);
     });
     addValueOption(options, "matrix", "M1,...,M12", "the camera's colour matrix, 12 numbers",
-                   [&spec](const std::string& option, const std::string& value) {
+                   [&fileSpec](const std::string& option, const std::string& value) {
                        const auto m = numbers<float>(option, value, 12);
                        std::array<float, 12> matrix{};
                        std::copy(m.begin(), m.end(), matrix.begin());
-                       spec.colorMatrix = matrix;
+                       fileSpec.colorMatrix = matrix;
                    });
     addValueOption(options, "target-colorspace", "0..3", "the target colour space code",
-                   numberInto(spec.targetColorSpace));
-    addValueOption(options, "sharpness", "N", "the header's sharpness", numberInto(spec.sharpness));
-    addValueOption(options, "squeeze", "F", "anamorphic lens squeeze", numberInto(spec.lensSqueeze));
-    addValueOption(options, "flip", "N", "orientation code", numberInto(spec.flip));
+                   numberInto(fileSpec.targetColorSpace));
+    addValueOption(options, "sharpness", "N", "the header's sharpness", numberInto(fileSpec.sharpness));
+    addValueOption(options, "squeeze", "F", "anamorphic lens squeeze", numberInto(fileSpec.lensSqueeze));
+    addValueOption(options, "flip", "N", "orientation code", numberInto(fileSpec.flip));
     addValueOption(options, "active", "X,Y,W,H", "the active image area",
-                   [&spec](const std::string& option, const std::string& value) { spec.activeArea = area(option, value); });
+                   [&fileSpec](const std::string& option, const std::string& value) { fileSpec.activeArea = area(option, value); });
     addValueOption(options, "full", "X,Y,W,H", "the full image area",
-                   [&spec](const std::string& option, const std::string& value) { spec.fullArea = area(option, value); });
-    addValueOption(options, "header-version", "N", "the header version", numberInto(spec.headerVersion));
-    addValueOption(options, "content-version", "N", "the image content version", numberInto(spec.contentVersion));
+                   [&fileSpec](const std::string& option, const std::string& value) { fileSpec.fullArea = area(option, value); });
+    addValueOption(options, "header-version", "N", "the header version", numberInto(fileSpec.headerVersion));
+    addValueOption(options, "content-version", "N", "the image content version", numberInto(fileSpec.contentVersion));
     addValueOption(options, "scene", "NAME", "gradient, chart (default), zoneplate, flat, highlights or sample",
                    [&request](const std::string&, const std::string& value) {
                        request.useSample = value == "sample";
@@ -182,23 +182,23 @@ FramePlan framePlan(const std::string& out, const std::string& framesText)
 // to even dimensions (whole Bayer quads).
 ArriRaw::LinearRgbImage sourceImage(MakeRequest& request)
 {
-    ArriRaw::ArriFileSpec& spec = request.fileSpec;
+    ArriRaw::ArriFileSpec& fileSpec = request.fileSpec;
     ArriRaw::LinearRgbImage source;
     if (request.imagePath.empty()) {
-        if (request.useSample) source = makeSampleScene(spec.width, spec.height);
+        if (request.useSample) source = makeSampleScene(fileSpec.width, fileSpec.height);
         return source;
     }
     if (request.useSample) throw UsageError("--image and --scene sample exclude each other");
     const ArriRaw::LinearRgbImage image = readLinearImage(request.imagePath);
     if (request.sized) throw UsageError("--image sets the size: leave out --width and --height");
-    spec.width = image.width & ~1;
-    spec.height = image.height & ~1;
-    if (spec.width < 2 || spec.height < 2) throw UsageError("--image needs at least 2x2 pixels");
-    source.width = spec.width;
-    source.height = spec.height;
-    source.rgb.resize(std::size_t(spec.width) * spec.height * 3);
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) std::copy_n(image.pixel(x, y), 3, source.pixel(x, y));
+    fileSpec.width = image.width & ~1;
+    fileSpec.height = image.height & ~1;
+    if (fileSpec.width < 2 || fileSpec.height < 2) throw UsageError("--image needs at least 2x2 pixels");
+    source.width = fileSpec.width;
+    source.height = fileSpec.height;
+    source.rgb.resize(std::size_t(fileSpec.width) * fileSpec.height * 3);
+    for (int y = 0; y < fileSpec.height; ++y)
+        for (int x = 0; x < fileSpec.width; ++x) std::copy_n(image.pixel(x, y), 3, source.pixel(x, y));
     return source;
 }
 
