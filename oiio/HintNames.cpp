@@ -4,6 +4,7 @@
 
 #include "ColorTags.h"
 #include "KelFB/FrameBufferIO.h"
+#include "PublishedNames.h"
 
 namespace arioiio {
 
@@ -33,14 +34,7 @@ std::vector<std::string> colorSpaceHintNames()
 
 std::vector<std::string> downScaleModeNames(const KelFB::FrameBufferIO& reader)
 {
-    const std::string list = reader.getStringAttribute("downScaleModeNames");
-    std::vector<std::string> names;
-    for (std::size_t start = 0; start < list.size();) {
-        const std::size_t end = std::min(list.find(", ", start), list.size());
-        names.push_back(list.substr(start, end - start));
-        start = end + 2;
-    }
-    return names;
+    return readerhost::publishedNames(reader, "downScaleModeNames");
 }
 
 } // namespace arioiio

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ImageEncoder.h"
+#include "ModuleBoundary.h"
 
 namespace ari {
 namespace {
@@ -52,7 +53,7 @@ std::vector<std::uint16_t> resized(std::vector<std::uint16_t>& samples, TypeDesc
 extern "C" __attribute__((visibility("default"))) int ariResizeImage(ari::FramePixels* pixels, std::vector<std::uint16_t>* review,
                                                                       int width, int height, int threads, char* error, std::size_t errorSize)
 {
-    try {
+    return ari::errorsAsText(error, errorSize, [&] {
         if (review->empty()) {
             pixels->samples = ari::resized(pixels->samples, pixels->half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::UINT16,
                                            pixels->width, pixels->height, width, height, threads);
@@ -62,9 +63,5 @@ extern "C" __attribute__((visibility("default"))) int ariResizeImage(ari::FrameP
         }
         pixels->width = width;
         pixels->height = height;
-        return 0;
-    } catch (const std::exception& failure) {
-        std::snprintf(error, errorSize, "%s", failure.what());
-        return 1;
-    }
+    });
 }

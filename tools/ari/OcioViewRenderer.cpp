@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "ModuleBoundary.h"
 #include "OcioView.h"
 
 namespace OCIO = OCIO_NAMESPACE;
@@ -71,16 +72,9 @@ std::vector<std::uint16_t> render(const OcioView& view, const FramePixels& pixel
 } // namespace
 } // namespace ari
 
-// The module's one entry point; errors cross it as text, so that no C++ exception unwinds
-// through dlsym'd code of another build.
+// The module's one entry point.
 extern "C" __attribute__((visibility("default"))) int ariRenderOcioView(const ari::OcioViewRequest* request, char* error,
                                                                          std::size_t errorSize)
 {
-    try {
-        *request->rendered = ari::render(*request->view, *request->pixels);
-        return 0;
-    } catch (const std::exception& failure) {
-        std::snprintf(error, errorSize, "%s", failure.what());
-        return 1;
-    }
+    return ari::errorsAsText(error, errorSize, [&] { *request->rendered = ari::render(*request->view, *request->pixels); });
 }

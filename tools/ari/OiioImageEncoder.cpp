@@ -20,6 +20,7 @@
 #include "ImageColorTags.h"
 #include "JpegEncoder.h"
 #include "KelFB/FrameBuffer.h"
+#include "ModuleBoundary.h"
 #include "SampleCodes.h"
 #include "StandardMetadata.h"
 #include "TiffXmp.h"
@@ -246,19 +247,14 @@ std::vector<unsigned char> encodeWithOiio(const KelFB::FrameBuffer& fb, const Fr
 
 } // namespace ari
 
-// The module's entry point for encoding (ImageResize.cpp has the other); errors cross it as the text of the exception, so that no C++
-// exception unwinds through dlsym'd code of another build.
+// The module's entry point for encoding (ImageResize.cpp has the other).
 extern "C" __attribute__((visibility("default"))) int ariEncodeImageFile(const ari::ImageFileRequest* request, char* error,
                                                                           std::size_t errorSize)
 {
-    try {
+    return ari::errorsAsText(error, errorSize, [&] {
         *request->encoded = ari::encodeWithOiio(*request->fb, *request->pixels, *request->review, request->orientation,
                                                 *request->finalName, *request->options);
-        return 0;
-    } catch (const std::exception& failure) {
-        std::snprintf(error, errorSize, "%s", failure.what());
-        return 1;
-    }
+    });
 }
 
 // For `ari --version`: the OpenImageIO this module runs with (not the one it was built against).

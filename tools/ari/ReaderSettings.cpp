@@ -8,6 +8,7 @@
 
 #include "ArriRaw/Limits.h"
 #include "KelFB/FrameBufferIO.h"
+#include "PublishedNames.h"
 #include "UsageError.h"
 
 namespace ari {
@@ -70,18 +71,6 @@ const SettingRule* ruleOf(std::string_view name)
     return nullptr;
 }
 
-std::vector<std::string> listed(const KelFB::FrameBufferIO& reader, std::string_view listSetting)
-{
-    const std::string list = reader.getStringAttribute(std::string(listSetting));
-    std::vector<std::string> names;
-    for (std::size_t start = 0; start < list.size();) {
-        const std::size_t end = std::min(list.find(", ", start), list.size());
-        names.push_back(list.substr(start, end - start));
-        start = end + 2;
-    }
-    return names;
-}
-
 std::string numberText(double value)
 {
     char buffer[32];
@@ -107,9 +96,7 @@ std::string rangeText(const SettingRule& rule)
 std::string valuesText(const KelFB::FrameBufferIO& reader, const SettingRule& rule)
 {
     if (rule.names.empty()) return rangeText(rule);
-    std::string text;
-    for (const std::string& name : listed(reader, rule.names)) text += (text.empty() ? "" : ", ") + name;
-    return text;
+    return reader.getStringAttribute(std::string(rule.names));  // already joined by ", "
 }
 
 double numberOf(const SettingAssignment& assignment)
@@ -162,7 +149,7 @@ std::optional<std::string> assignmentRefusal(const KelFB::FrameBufferIO& reader,
         return given + "the reader has no setting " + assignment.name + "; its settings are: " + names;
     }
     if (!rule->names.empty()) {
-        if (contains(listed(reader, rule->names), assignment.text)) return std::nullopt;
+        if (contains(readerhost::publishedNames(reader, std::string(rule->names)), assignment.text)) return std::nullopt;
         return given + "'" + assignment.text + "' is not one of the " + assignment.name + " names: " + valuesText(reader, *rule);
     }
     const double number = numberOf(assignment);

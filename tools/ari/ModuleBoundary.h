@@ -1,0 +1,25 @@
+#pragma once
+// The body of a module's entry point (ari_imagewriter.so, ari_ocioview.so). Errors cross the
+// dlsym boundary as text, so that no C++ exception unwinds through code of another build: `work`
+// runs; 0 when it returns, 1 with the exception's text in `error` when it throws.
+#include <cstddef>
+#include <cstdio>
+#include <exception>
+
+namespace ari {
+
+template <class Work>
+int errorsAsText(char* error, std::size_t errorSize, Work&& work) noexcept
+{
+    try {
+        work();
+        return 0;
+    } catch (const std::exception& failure) {
+        std::snprintf(error, errorSize, "%s", failure.what());
+    } catch (...) {
+        std::snprintf(error, errorSize, "%s", "unknown error");
+    }
+    return 1;
+}
+
+} // namespace ari
