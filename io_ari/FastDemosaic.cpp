@@ -1,5 +1,6 @@
 // The "fast" debayer: the stored sensor values, read by the decoder's unpacker and bilinearly
 // demosaiced straight into the three 16-bit planes, with no colour processing at all.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,8 @@ void IOari::decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const
         const std::uint16_t* above = row(y - 1);
         std::uint16_t* out[3] = {planes[0]->scanline<std::uint16_t>(j), planes[1]->scanline<std::uint16_t>(j),
                                  planes[2]->scanline<std::uint16_t>(j)};
+        const std::size_t step[3] = {std::size_t(planes[0]->pixelStep()), std::size_t(planes[1]->pixelStep()),
+                                     std::size_t(planes[2]->pixelStep())};
         // The non-green colour of this row, and the one of the rows above and below.
         const int rowColor = phase.rowColor[y & 1];
         const int otherColor = phase.rowColor[(y + 1) & 1];
@@ -62,19 +65,22 @@ void IOari::decode12Packed(FrameBuffer* r, FrameBuffer* g, FrameBuffer* b, const
         std::uint16_t* outRow = out[rowColor];
         std::uint16_t* outGreen = out[Channel::Green];
         std::uint16_t* outOther = out[otherColor];
+        const std::size_t rowStep = step[rowColor];
+        const std::size_t greenStep = step[Channel::Green];
+        const std::size_t otherStep = step[otherColor];
         for (int i = 0; i < width; ++i) {
             const int x = areaX + i;
             const bool interior = x > 0 && x + 1 < rasterWidth;
             const int left = interior ? x - 1 : reflect(x - 1, rasterWidth);
             const int right = interior ? x + 1 : reflect(x + 1, rasterWidth);
             if ((x + greenShift) % 2 == 0) {  // green: the row's colour left and right, the other above and below
-                outGreen[i] = to16(here[x]);
-                outRow[i] = to16((here[left] + here[right] + 1u) / 2u);
-                outOther[i] = to16((above[x] + below[x] + 1u) / 2u);
+                outGreen[i * greenStep] = to16(here[x]);
+                outRow[i * rowStep] = to16((here[left] + here[right] + 1u) / 2u);
+                outOther[i * otherStep] = to16((above[x] + below[x] + 1u) / 2u);
             } else {
-                outRow[i] = to16(here[x]);
-                outGreen[i] = to16((here[left] + here[right] + above[x] + below[x] + 2u) / 4u);
-                outOther[i] = to16((above[left] + above[right] + below[left] + below[right] + 2u) / 4u);
+                outRow[i * rowStep] = to16(here[x]);
+                outGreen[i * greenStep] = to16((here[left] + here[right] + above[x] + below[x] + 2u) / 4u);
+                outOther[i * otherStep] = to16((above[left] + above[right] + below[left] + below[right] + 2u) / 4u);
             }
         }
     }

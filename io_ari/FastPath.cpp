@@ -25,6 +25,19 @@ int insideLength(std::uint64_t start, std::uint64_t length, int size)
     return start >= end ? 0 : static_cast<int>(std::min(length, end - start));
 }
 
+// Zeroes what lies right of `width` and below `height` in each plane: a reused buffer still holds
+// the previous frame there.
+void clearOutside(KelFB::FrameBuffer& fb, int width, int height)
+{
+    for (KelFB::FrameBuffer* plane = &fb; plane; plane = plane->nextPlane()) {
+        const auto step = static_cast<std::size_t>(plane->pixelStep());
+        for (int y = 0; y < plane->height(); ++y) {
+            std::uint16_t* row = plane->scanline<std::uint16_t>(y);
+            for (int x = y < height ? width : 0; x < plane->width(); ++x) row[std::size_t(x) * step] = 0;
+        }
+    }
+}
+
 } // namespace
 
 void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& header, const unsigned char* bytes,
@@ -44,6 +57,7 @@ void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& hea
 
     const int width = insideLength(area.X, area.Width, rows.rasterWidth());
     const int height = insideLength(area.Y, area.Height, rows.rasterHeight());
+    if (width < fb.width() || height < fb.height()) clearOutside(fb, width, height);
     if (width == 0 || height == 0) return;
     KelFB::FrameBuffer* g = fb.nextPlane();
     KelFB::FrameBuffer* b = g->nextPlane();

@@ -8,8 +8,9 @@
 
 namespace ioari {
 
-// Restructures `fb` to the full image area as 16-bit planes "R", "G", "B" and fills the part of
-// them that lies inside the stored raster; the rest keeps what the restructure left in it. An empty
+// Restructures `fb` to the full image area as 16-bit planes "R", "G", "B" (mapped planes of that
+// geometry keep their memory and pixel step) and fills the part of them that lies inside the
+// stored raster; the rest is zero. An empty
 // area, or one with a side above the largest raster side, fails the read before anything is
 // restructured; so do planes above maxImageMB MiB. `bytes` is the whole file, already validated.
 void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& header, const unsigned char* bytes,

@@ -43,9 +43,9 @@ public:
     static int automaticThreads(unsigned hardwareThreads) noexcept;
 
     // The fast path: fills width x height samples at the top-left of the three planes (16-bit,
-    // at least that size) with a quick bilinear demosaic of the stored sensor values scaled to
-    // 16 bits, with no colour processing. The planes' sample (0, 0) is stored pixel
-    // (areaX, areaY); the caller has checked that the filled part lies inside the raster.
+    // at least that size, any pixel step) with a quick bilinear demosaic of the stored sensor
+    // values scaled to 16 bits, with no colour processing. The planes' sample (0, 0) is stored
+    // pixel (areaX, areaY); the caller has checked that the filled part lies inside the raster.
     // Neighbours beyond the raster's edges are mirrored back into it.
     struct StoredArea {
         const ArriRaw::StoredRows& rows;

@@ -19,6 +19,7 @@
 #include "IOari.h"
 #include "KelFB/FBInfo.h"
 #include "KelUtil/FileStream.h"
+#include "PlaneCopy.h"
 #include "ReadLimits.h"
 #include "ReadFailure.h"
 #include "SettingNames.h"
@@ -84,6 +85,21 @@ void renderInto(FrameBuffer& fb, ArriRaw::ArriRawImageDecoder& decoder, const Ke
     if (status.isError()) ioari::failRead("", status);
 }
 
+// The decoder renders into planes of pixel step 1; planes of another step (an interleaved buffer
+// the host mapped) get the frame through planes of this decode's own.
+template <class Sample>
+void render(FrameBuffer& fb, ArriRaw::ArriRawImageDecoder& decoder, const KelUtil::FileStream& stream, int threads)
+{
+    if (fb.pixelStep() == 1) {
+        renderInto<Sample>(fb, decoder, stream);
+        return;
+    }
+    FrameBuffer planes;
+    planes.restructurePlanar(fb.width(), fb.height(), {"R", "G", "B"}, fb.dataType(), FrameBuffer::TOPLEFT);
+    renderInto<Sample>(planes, decoder, stream);
+    ioari::copyPlanes(planes, fb, threads);
+}
+
 } // namespace
 
 void IOari::getImageInfo(const std::string& filename, FBInfo& info) const
@@ -142,9 +158,9 @@ void IOari::readImage(FrameBuffer& fb, const std::string& filename, const ReadRe
         const FrameBuffer::DataType type = sampleType(s.colorSpace);
         ioari::restructureOutput(fb, image.width, image.height, type, s.maxImageMB);
         if (type == FrameBuffer::HALF)
-            renderInto<half>(fb, decoder, stream);
+            render<half>(fb, decoder, stream, s.threads);
         else
-            renderInto<unsigned short>(fb, decoder, stream);
+            render<unsigned short>(fb, decoder, stream, s.threads);
     }
 
     ioari::readAttrs(fb, header);

@@ -11,6 +11,7 @@
 #include "KelFB/FrameBufferIO.h"
 #include "ReaderHints.h"
 #include "ScanlineCopy.h"
+#include "SceneScale.h"
 #include "SpecMetadata.h"
 
 namespace arioiio {
@@ -124,20 +125,56 @@ bool AriInput::close()
     return true;
 }
 
+// The sample type the reader delivers for this header: half floats as they are, or 16-bit
+// integers (also those that go out as half floats of scene exposure).
+KelFB::FrameBuffer::DataType AriInput::frameType() const
+{
+    const bool halfOut = m_spec.format == OIIO::TypeHalf && sceneScale_ == 1.0f;
+    return halfOut ? KelFB::FrameBuffer::HALF : KelFB::FrameBuffer::USHORT;
+}
+
+void AriInput::checkFrame(const KelFB::FrameBuffer& frame, bool matchSpec) const
+{
+    const bool sixteenBit =
+        frame.dataType() == KelFB::FrameBuffer::USHORT || frame.dataType() == KelFB::FrameBuffer::HALF;
+    const bool sameType = frame.dataType() == frameType();
+    const bool sameSize = frame.width() == m_spec.width && frame.height() == m_spec.height;
+    if (frame.numPlanes() != 3 || !sixteenBit || (matchSpec && !(sameType && sameSize)))
+        throw std::runtime_error(filename_ + ": the decoded frame (" + std::to_string(frame.width()) + "x" +
+                                 std::to_string(frame.height()) + ", " + std::to_string(frame.numPlanes()) +
+                                 " planes) is not what the probe reported");
+}
+
 std::unique_ptr<KelFB::FrameBuffer> AriInput::decodeFrame(bool matchSpec) const
 {
     auto frame = std::make_unique<KelFB::FrameBuffer>();
     reader_->readImage(*frame, filename_, KelFB::FrameBufferIO::ReadRequest{});
-    const bool sixteenBit =
-        frame->dataType() == KelFB::FrameBuffer::USHORT || frame->dataType() == KelFB::FrameBuffer::HALF;
-    const bool halfOut = m_spec.format == OIIO::TypeHalf && sceneScale_ == 1.0f;
-    const bool sameType = frame->dataType() == (halfOut ? KelFB::FrameBuffer::HALF : KelFB::FrameBuffer::USHORT);
-    const bool sameSize = frame->width() == m_spec.width && frame->height() == m_spec.height;
-    if (frame->numPlanes() != 3 || !sixteenBit || (matchSpec && !(sameType && sameSize)))
-        throw std::runtime_error(filename_ + ": the decoded frame (" + std::to_string(frame->width()) + "x" +
-                                 std::to_string(frame->height()) + ", " + std::to_string(frame->numPlanes()) +
-                                 " planes) is not what the probe reported");
+    checkFrame(*frame, matchSpec);
     return frame;
+}
+
+bool AriInput::decodesInPlace(OIIO::TypeDesc format, OIIO::stride_t xstride, OIIO::stride_t ystride) const
+{
+    if (format != OIIO::TypeUnknown && format != m_spec.format) return false;
+    const OIIO::stride_t pixelBytes = OIIO::stride_t(m_spec.nchannels) * 2;
+    const bool planesFit = xstride >= pixelBytes && xstride % 2 == 0 && ystride % 2 == 0 &&
+                           ystride >= xstride * OIIO::stride_t(m_spec.width);
+    std::lock_guard lock(decodeMutex_);
+    return reader_ && !frame_ && decodeError_.empty() && planesFit;
+}
+
+void AriInput::decodeInPlace(void* data, OIIO::stride_t xstride, OIIO::stride_t ystride) const
+{
+    auto* origin = static_cast<unsigned char*>(data);
+    KelFB::FrameBuffer frame;
+    frame.mapPlanar(m_spec.width, m_spec.height, {"R", "G", "B"}, frameType(), KelFB::FrameBuffer::TOPLEFT,
+                    {origin, origin + 2, origin + 4}, static_cast<std::size_t>(ystride), static_cast<int>(xstride / 2));
+    reader_->readImage(frame, filename_, KelFB::FrameBufferIO::ReadRequest{});
+    checkFrame(frame, true);
+    // A reader that restructured to other planes left the caller's buffer unfilled.
+    if (frame.pixels() != origin || frame.pixelStep() != xstride / 2)
+        throw std::runtime_error(filename_ + ": the reader did not decode into the caller's buffer");
+    if (sceneScale_ != 1.0f) scaleToSceneInPlace(data, m_spec.width, m_spec.height, 3, xstride, ystride, sceneScale_);
 }
 
 const KelFB::FrameBuffer* AriInput::decodedFrame()
@@ -155,6 +192,28 @@ const KelFB::FrameBuffer* AriInput::decodedFrame()
     }
     if (!frame_) errorfmt("{}", decodeError_);
     return frame_.get();
+}
+
+bool AriInput::read_image(int subimage, int miplevel, int chbegin, int chend, OIIO::TypeDesc format, void* data,
+                          OIIO::stride_t xstride, OIIO::stride_t ystride, OIIO::stride_t zstride,
+                          OIIO::ProgressCallback progress_callback, void* progress_callback_data)
+{
+    const bool whole = subimage == 0 && miplevel == 0 && chbegin == 0 && chend == m_spec.nchannels && data;
+    OIIO::stride_t xs = xstride, ys = ystride, zs = zstride;
+    OIIO::ImageSpec::auto_stride(xs, ys, zs, m_spec.format, m_spec.nchannels, m_spec.width, m_spec.height);
+    if (!whole || !decodesInPlace(format, xs, ys))
+        return OIIO::ImageInput::read_image(subimage, miplevel, chbegin, chend, format, data, xstride, ystride,
+                                            zstride, progress_callback, progress_callback_data);
+    try {
+        decodeInPlace(data, xs, ys);
+        if (progress_callback) progress_callback(progress_callback_data, 1.0f);
+        return true;
+    } catch (const std::exception& error) {
+        errorfmt("{}", error.what());
+    } catch (...) {
+        errorfmt("{}: unknown failure in the ARRIRAW reader", filename_);
+    }
+    return false;
 }
 
 bool AriInput::read_native_scanline(int subimage, int miplevel, int y, int z, void* data)
@@ -176,6 +235,12 @@ bool AriInput::read_native_scanlines(int subimage, int miplevel, int ybegin, int
             errorfmt("ari: no scanlines {}..{} of channels {}..{} in subimage {} level {} z {} of a {}x{} frame",
                      ybegin, yend, chbegin, chend, subimage, miplevel, z, m_spec.width, m_spec.height);
             return false;
+        }
+        const bool whole = ybegin == 0 && yend == m_spec.height && chbegin == 0 && chend == m_spec.nchannels;
+        const auto pixelBytes = OIIO::stride_t(m_spec.nchannels) * 2;
+        if (whole && decodesInPlace(OIIO::TypeUnknown, pixelBytes, pixelBytes * m_spec.width)) {
+            decodeInPlace(data, pixelBytes, pixelBytes * m_spec.width);
+            return true;
         }
         const KelFB::FrameBuffer* frame = decodedFrame();
         if (!frame) return false;

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include <Imath/half.h>
-
 #include "KelFB/FrameBuffer.h"
+#include "SceneScale.h"
 
 namespace arioiio {
 
@@ -25,12 +24,12 @@ void copyScanlines(const KelFB::FrameBuffer& frame, int yBegin, int yEnd, int ch
     const float unit = scale / 65535.0f;
     for (int y = yBegin; y < yEnd; ++y) {
         for (std::size_t c = 0; c < channels; ++c) {
-            const auto* source =
-                reinterpret_cast<const std::uint16_t*>(planes[c]->pixels() + planes[c]->scanlineSize() * std::size_t(y));
+            const auto* source = planes[c]->scanline<std::uint16_t>(y);
+            const auto step = static_cast<std::size_t>(planes[c]->pixelStep());
             if (scale == 1.0f) {
-                for (std::size_t x = 0; x < width; ++x) target[x * channels + c] = source[x];
+                for (std::size_t x = 0; x < width; ++x) target[x * channels + c] = source[x * step];
             } else {
-                for (std::size_t x = 0; x < width; ++x) target[x * channels + c] = half(source[x] * unit).bits();
+                for (std::size_t x = 0; x < width; ++x) target[x * channels + c] = sceneHalfBits(source[x * step], unit);
             }
         }
         target += width * channels;

@@ -31,11 +31,24 @@ public:
     static std::size_t bytesPerSample(DataType type);
 
     // Makes this buffer the first of one plane per channel name, each width x height samples of
-    // `type` in rows of scanlineSize() bytes, zero-filled. Throws std::invalid_argument for a
-    // size <= 0, an unknown type, or no channels; std::bad_alloc when the planes do not fit.
-    // Attributes, pixel aspect ratio and colour tagging stay as they were.
+    // `type` in rows of scanlineSize() bytes. A buffer that already has planes of this size, type
+    // and number keeps them, contents and all (only names and orientation change), so that a host
+    // reading frame after frame into one buffer pays for its memory once; any other call gives
+    // fresh zero-filled planes of pixel step 1. Throws std::invalid_argument for a size <= 0, an
+    // unknown type, or no channels; std::bad_alloc when the planes do not fit. Attributes, pixel
+    // aspect ratio and colour tagging stay as they were.
     void restructurePlanar(int width, int height, const std::vector<std::string>& channelNames,
                            DataType type, Orientation orientation);
+
+    // Makes this buffer the first of one plane per channel name over memory the caller owns and
+    // keeps alive: plane c starts at origins[c], rows are scanlineSize bytes apart and pixels
+    // pixelStep samples apart. An interleaved RGB buffer p is three planes at p, p + 1 sample and
+    // p + 2 samples with step 3. A later restructurePlanar of the same geometry keeps writing
+    // there. Throws std::invalid_argument for a size <= 0, an unknown type, no channels, a null or
+    // misaligned origin, a step below 1, or rows too short for width pixels of that step.
+    void mapPlanar(int width, int height, const std::vector<std::string>& channelNames, DataType type,
+                   Orientation orientation, const std::vector<unsigned char*>& origins, std::size_t scanlineSize,
+                   int pixelStep);
 
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
@@ -43,14 +56,24 @@ public:
     const std::string& channelName() const noexcept { return channelName_; }
     std::size_t scanlineSize() const noexcept { return stride_; }
     std::size_t planeSize() const noexcept { return stride_ * static_cast<std::size_t>(height_); }
+    // Samples from one pixel of this plane to the next in a row: 1 for the planes this buffer
+    // allocates, more for planes mapped over an interleaved buffer.
+    int pixelStep() const noexcept { return pixelStep_; }
+    // Whether the planes are memory the caller owns (mapPlanar) rather than this buffer's.
+    bool mapsCallerMemory() const noexcept { return pixels_ != nullptr && !storage_; }
     Orientation orientation() const noexcept { return orientation_; }
     void setOrientation(Orientation orientation) noexcept { orientation_ = orientation; }
 
-    unsigned char* pixels() noexcept { return pixels_.get(); }
-    const unsigned char* pixels() const noexcept { return pixels_.get(); }
-    template <class T> T* pixels() noexcept { return reinterpret_cast<T*>(pixels_.get()); }
-    template <class T> const T* pixels() const noexcept { return reinterpret_cast<const T*>(pixels_.get()); }
-    template <class T> T* scanline(int y) noexcept { return reinterpret_cast<T*>(pixels_.get() + stride_ * std::size_t(y)); }
+    // Sample x of row y is scanline<T>(y)[x * pixelStep()].
+    unsigned char* pixels() noexcept { return pixels_; }
+    const unsigned char* pixels() const noexcept { return pixels_; }
+    template <class T> T* pixels() noexcept { return reinterpret_cast<T*>(pixels_); }
+    template <class T> const T* pixels() const noexcept { return reinterpret_cast<const T*>(pixels_); }
+    template <class T> T* scanline(int y) noexcept { return reinterpret_cast<T*>(pixels_ + stride_ * std::size_t(y)); }
+    template <class T> const T* scanline(int y) const noexcept
+    {
+        return reinterpret_cast<const T*>(pixels_ + stride_ * std::size_t(y));
+    }
 
     FrameBuffer* nextPlane() noexcept { return next_.get(); }
     const FrameBuffer* nextPlane() const noexcept { return next_.get(); }
@@ -92,9 +115,10 @@ public:
     const std::optional<std::array<float, 16>>& rgbToXYZMatrix() const noexcept { return rgbToXYZ_; }
 
 private:
-    struct FreeAligned {
-        void operator()(unsigned char* p) const noexcept;
-    };
+    bool hasGeometry(int width, int height, std::size_t channels, DataType type) const noexcept;
+    void reshape(int width, int height, const std::vector<std::string>& channelNames, DataType type,
+                 Orientation orientation, std::vector<std::shared_ptr<unsigned char>> storage,
+                 const std::vector<unsigned char*>& origins, std::size_t stride, int pixelStep);
 
     int width_ = 0;
     int height_ = 0;
@@ -102,7 +126,9 @@ private:
     std::string channelName_;
     std::size_t stride_ = 0;
     Orientation orientation_ = TOPLEFT;
-    std::unique_ptr<unsigned char[], FreeAligned> pixels_;
+    int pixelStep_ = 1;
+    unsigned char* pixels_ = nullptr;
+    std::shared_ptr<unsigned char> storage_;  // the plane's own memory; empty over caller memory
     std::unique_ptr<FrameBuffer> next_;
 
     std::vector<std::unique_ptr<FBAttribute>> attributes_;
