@@ -1,8 +1,12 @@
 // Decoder throughput in megapixels per second of the stored raster, per debayer tier, colour
 // space, size, down-scale and proxy, on one thread and on every hardware thread; and the
-// highlights scene, whose clipped discs and lamps take the renderer's clipped-tile path.
+// highlights scene, whose clipped discs and lamps take the renderer's clipped-tile path. The
+// planes are the same from frame to frame (a viewer playing a clip), except in the FreshPlanes
+// cases, which map new ones for every frame (a process converting one frame) and interleaved
+// RGB, which maps one buffer with a pixel step of 3.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -28,9 +32,29 @@ const std::vector<std::uint8_t>& sampleFile(int width, int height, ArriRaw::Scen
     return file;
 }
 
+enum class Planes { Reused, Fresh, Interleaved };
+
+// Planes of w x h samples with 64-byte aligned rows, or one interleaved RGB buffer.
+template <class T>
+struct PlaneSet {
+    PlaneSet(int w, int h, bool interleaved)
+        : step(interleaved ? 3 : 1), stride((std::size_t(w) * step * sizeof(T) + 63) / 64 * 64),
+          storage(new T[3 * stride / sizeof(T) * h])
+    {
+        const std::size_t plane = interleaved ? 1 : stride / sizeof(T) * h;
+        if (image.map(storage.get(), storage.get() + plane, storage.get() + 2 * plane, stride, w, h, 0, step))
+            image = {};
+    }
+    int step;
+    std::size_t stride;
+    std::unique_ptr<T[]> storage;  // not cleared: the decode is the first to touch a fresh page
+    ArriRaw::RgbImageDataTpl<T> image;
+};
+
 template <class T>
 void decode(benchmark::State& state, int width, int height, ArriRaw::DeBayeringMode mode, ArriRaw::ColorSpace space,
-            ArriRaw::DownscaleMode downscale, int proxy, ArriRaw::Scene scene = ArriRaw::Scene::ColorChart)
+            ArriRaw::DownscaleMode downscale, int proxy, ArriRaw::Scene scene = ArriRaw::Scene::ColorChart,
+            Planes planes = Planes::Reused)
 {
     const auto& file = sampleFile(width, height, scene);
     const int threads = static_cast<int>(state.range(0));
@@ -49,15 +73,14 @@ void decode(benchmark::State& state, int width, int height, ArriRaw::DeBayeringM
         state.SkipWithError("settings refused");
         return;
     }
-    const std::size_t stride = (std::size_t(w) * sizeof(T) + 63) / 64 * 64;
-    std::vector<std::vector<T>> planes(3, std::vector<T>(stride / sizeof(T) * h));
-    ArriRaw::RgbImageDataTpl<T> image;
-    if (image.map(planes[0].data(), planes[1].data(), planes[2].data(), stride, w, h, 0)) {
-        state.SkipWithError("planes refused");
-        return;
-    }
+    auto kept = std::make_unique<PlaneSet<T>>(w, h, planes == Planes::Interleaved);
     for (auto _ : state) {
-        if (decoder.read(image, file.data(), file.size())) {
+        if (planes == Planes::Fresh) kept = std::make_unique<PlaneSet<T>>(w, h, false);
+        if (!kept->image.isMapped()) {
+            state.SkipWithError("planes refused");
+            return;
+        }
+        if (decoder.read(kept->image, file.data(), file.size())) {
             state.SkipWithError("decode failed");
             return;
         }
@@ -78,7 +101,7 @@ void threadArgs(benchmark::internal::Benchmark* b)
 
 void registerAll()
 {
-    const std::tuple<int, int> sizes[] = {{2880, 1620}, {3424, 2202}, {6560, 3100}};
+    const std::tuple<int, int> sizes[] = {{2880, 1620}, {3424, 2202}, {4448, 3096}, {6560, 3100}};
     for (auto [w, h] : sizes) {
         for (int mode = 0; mode <= 5; ++mode) {
             const auto m = static_cast<ArriRaw::DeBayeringMode>(mode);
@@ -91,6 +114,17 @@ void registerAll()
                 decode<half>(s, w, h, m, ArriRaw::SceneLinear_Aces, ArriRaw::NATIVE_ACTIVE, 0);
             })->Apply(threadArgs);
         }
+    }
+    for (auto [w, h] : sizes) {
+        const std::string tag = std::to_string(w) + "x" + std::to_string(h) + "/ADA_5_SW";
+        benchmark::RegisterBenchmark(("FreshPlanes/LogC_WideGamut/" + tag).c_str(), [=](benchmark::State& s) {
+            decode<std::uint16_t>(s, w, h, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 0,
+                                  ArriRaw::Scene::ColorChart, Planes::Fresh);
+        })->Apply(threadArgs);
+        benchmark::RegisterBenchmark(("Interleaved/LogC_WideGamut/" + tag).c_str(), [=](benchmark::State& s) {
+            decode<std::uint16_t>(s, w, h, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 0,
+                                  ArriRaw::Scene::ColorChart, Planes::Interleaved);
+        })->Apply(threadArgs);
     }
     benchmark::RegisterBenchmark("Downscale/HD_FROM_2880PX/ADA_5_SW", [](benchmark::State& s) {
         decode<std::uint16_t>(s, 2880, 1620, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut,

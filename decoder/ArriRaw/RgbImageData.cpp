@@ -8,7 +8,7 @@ namespace ArriRaw {
 
 template <class T>
 ErrorValue RgbImageDataTpl<T>::map(T* r, T* g, T* b, unsigned long strideBytes, int width, int height,
-                                   int flags) noexcept {
+                                   int flags, int pixelStep) noexcept {
     // A refused mapping leaves nothing mapped, so a later render cannot reach stale planes.
     *this = RgbImageDataTpl();
     if (flags != 0) return fail("map flags %d are not 0", flags);
@@ -18,9 +18,13 @@ ErrorValue RgbImageDataTpl<T>::map(T* r, T* g, T* b, unsigned long strideBytes, 
         if (reinterpret_cast<std::uintptr_t>(p) % alignof(T))
             return fail("plane address is not aligned to %zu bytes", alignof(T));
     if (width <= 0 || height <= 0) return fail("map size %d x %d is not positive", width, height);
-    const unsigned long rowBytes = static_cast<unsigned long>(width) * sizeof(T);
+    if (pixelStep < 1) return fail("pixel step %d is below 1", pixelStep);
+    // Both factors are below 2^31, so the product fits.
+    const unsigned long rowSamples = static_cast<unsigned long>(width - 1) * static_cast<unsigned long>(pixelStep) + 1;
+    const unsigned long rowBytes = rowSamples * sizeof(T);
     if (strideBytes < rowBytes)
-        return fail("stride %lu bytes is shorter than a row of %d samples (%lu bytes)", strideBytes, width, rowBytes);
+        return fail("stride %lu bytes is shorter than a row of %lu samples (%lu bytes)", strideBytes, rowSamples,
+                    rowBytes);
     if (strideBytes % sizeof(T))
         return fail("stride %lu bytes is not a multiple of the sample size %zu", strideBytes, sizeof(T));
     if (strideBytes > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height))
@@ -29,6 +33,7 @@ ErrorValue RgbImageDataTpl<T>::map(T* r, T* g, T* b, unsigned long strideBytes, 
     planes_[1] = g;
     planes_[2] = b;
     stride_ = strideBytes;
+    pixelStep_ = pixelStep;
     width_ = width;
     height_ = height;
     return {};

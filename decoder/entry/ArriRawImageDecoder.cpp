@@ -71,6 +71,7 @@ ErrorValue renderInto(bool isSetUp, const ArriRawDecoderSettings& settings, int 
     render::OutputPlanes<T> out;
     for (int c = 0; c < 3; ++c) out.plane[c] = image.plane(c);
     out.strideBytes = image.strideBytes();
+    out.pixelStep = image.pixelStep();
     out.width = image.width();
     out.height = image.height();
     return render::renderFrame(core::makeSourceFormat(*file), core::makeRenderSettings(settings, geometry, numCpus),

@@ -70,6 +70,24 @@ ARRIRAW_FORCE_INLINE void storeRow(const float* v, half* out, int count) noexcep
     }
 }
 
+// Stores through `store` (a contiguous row store), pixel i at out[i * step]: a strided row goes
+// through a small contiguous chunk, so every layout gets the same conversion, bit for bit.
+template <class T, class Store>
+ARRIRAW_FORCE_INLINE void storeStepped(Store store, const float* v, T* out, int count, int step) noexcept {
+    if (step == 1) {
+        store(v, out, count);
+        return;
+    }
+    constexpr int chunkSize = 64;
+    T chunk[chunkSize];
+    for (int i = 0; i < count; i += chunkSize) {
+        const int n = std::min(chunkSize, count - i);
+        store(v + i, chunk, n);
+        T* o = out + std::ptrdiff_t(i) * step;
+        for (int k = 0; k < n; ++k) o[std::ptrdiff_t(k) * step] = chunk[k];
+    }
+}
+
 } // namespace
 
 ARRIRAW_FORCE_INLINE void OutputEncoding::encodeRows(float* r, float* g, float* b, int n) const noexcept {
@@ -107,11 +125,13 @@ namespace {
 
 // The encoding and the store, compiled for the baseline and for AVX2.
 template <class T>
-void encodeStoreBaseline(const OutputEncoding& e, float* r, float* g, float* b, int n, T* const out[3]) noexcept {
+void encodeStoreBaseline(const OutputEncoding& e, float* r, float* g, float* b, int n, T* const out[3],
+                         int step) noexcept {
     e.encodeRows(r, g, b, n);
-    storeRow(r, out[0], n);
-    storeRow(g, out[1], n);
-    storeRow(b, out[2], n);
+    const auto store = [](const float* v, T* o, int count) { storeRow(v, o, count); };
+    storeStepped(store, r, out[0], n, step);
+    storeStepped(store, g, out[1], n, step);
+    storeStepped(store, b, out[2], n, step);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -144,11 +164,12 @@ ARRIRAW_TARGET_AVX2 void storeRowAvx2(const float* v, T* out, int count) noexcep
 
 template <class T>
 ARRIRAW_TARGET_AVX2 void encodeStoreAvx2(const OutputEncoding& e, float* r, float* g, float* b, int n,
-                                         T* const out[3]) noexcept {
+                                         T* const out[3], int step) noexcept {
     e.encodeRows(r, g, b, n);
-    storeRowAvx2(r, out[0], n);
-    storeRowAvx2(g, out[1], n);
-    storeRowAvx2(b, out[2], n);
+    const auto store = [](const float* v, T* o, int count) ARRIRAW_TARGET_AVX2 { storeRowAvx2(v, o, count); };
+    storeStepped(store, r, out[0], n, step);
+    storeStepped(store, g, out[1], n, step);
+    storeStepped(store, b, out[2], n, step);
 }
 
 } // namespace

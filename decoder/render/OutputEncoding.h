@@ -24,13 +24,14 @@ public:
     const Matrix34& workingMatrix() const noexcept { return working_; }
     Transfer transfer() const noexcept { return transfer_; }
 
-    // Encodes `count` pixels of three linear rows (in place) and stores them to out[0..2]:
-    // 16-bit as round(clamp(v, 0, 1) * 65535), half as is (NaN as 0, clamped to +-65504).
-    void encodeAndStore(float* r, float* g, float* b, int count, std::uint16_t* const out[3]) const noexcept {
-        store16_(*this, r, g, b, count, out);
+    // Encodes `count` pixels of three linear rows (in place) and stores them to out[0..2], pixel i
+    // at out[c][i * step]: 16-bit as round(clamp(v, 0, 1) * 65535), half as is (NaN as 0, clamped
+    // to +-65504).
+    void encodeAndStore(float* r, float* g, float* b, int count, std::uint16_t* const out[3], int step) const noexcept {
+        store16_(*this, r, g, b, count, out, step);
     }
-    void encodeAndStore(float* r, float* g, float* b, int count, half* const out[3]) const noexcept {
-        storeHalf_(*this, r, g, b, count, out);
+    void encodeAndStore(float* r, float* g, float* b, int count, half* const out[3], int step) const noexcept {
+        storeHalf_(*this, r, g, b, count, out, step);
     }
 
     // The encoding alone (the body every variant inlines).
@@ -38,7 +39,7 @@ public:
 
 private:
     template <class T>
-    using EncodeStore = void (*)(const OutputEncoding&, float*, float*, float*, int, T* const[3]) noexcept;
+    using EncodeStore = void (*)(const OutputEncoding&, float*, float*, float*, int, T* const[3], int) noexcept;
 
     Matrix34 working_{};
     Transfer transfer_ = Transfer::Linear;

@@ -217,9 +217,10 @@ void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, cons
         float* r = fin[0] + y * finStride;
         float* g = fin[1] + y * finStride;
         float* b = fin[2] + y * finStride;
-        T* const rows[3] = {outputRow(out, 0, o.y + y) + o.x, outputRow(out, 1, o.y + y) + o.x,
-                            outputRow(out, 2, o.y + y) + o.x};
-        plan.encoding.encodeAndStore(r, g, b, o.width, rows);
+        const std::size_t x = std::size_t(o.x) * out.pixelStep;
+        T* const rows[3] = {outputRow(out, 0, o.y + y) + x, outputRow(out, 1, o.y + y) + x,
+                            outputRow(out, 2, o.y + y) + x};
+        plan.encoding.encodeAndStore(r, g, b, o.width, rows, out.pixelStep);
     }
 }
 

@@ -67,6 +67,7 @@ template <class T>
 struct OutputPlanes {
     T* plane[3] = {nullptr, nullptr, nullptr};  // R, G, B
     std::size_t strideBytes = 0;
+    int pixelStep = 1;          // samples between horizontal neighbours (3: one interleaved RGB buffer)
     int width = 0, height = 0;  // equal to outWidth x outHeight
 };
 

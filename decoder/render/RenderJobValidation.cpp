@@ -86,10 +86,11 @@ ErrorValue checkPlanes(const RenderSettings& settings, const OutputPlanes<T>& ou
                     settings.outHeight);
     for (int p = 0; p < 3; ++p)
         if (out.plane[p] == nullptr) return fail("plane %d is missing", p);
-    if (out.strideBytes < std::size_t(out.width) * sizeof(T) || out.strideBytes % alignof(T) != 0)
+    if (out.pixelStep < 1) return fail("pixel step %d is below 1", out.pixelStep);
+    const std::size_t rowBytes = (std::size_t(std::max(out.width, 1) - 1) * std::size_t(out.pixelStep) + 1) * sizeof(T);
+    if (out.strideBytes < rowBytes || out.strideBytes % alignof(T) != 0)
         return fail("row stride %llu bytes is below the %llu a row needs or misaligned",
-                    static_cast<unsigned long long>(out.strideBytes),
-                    static_cast<unsigned long long>(std::size_t(out.width) * sizeof(T)));
+                    static_cast<unsigned long long>(out.strideBytes), static_cast<unsigned long long>(rowBytes));
     return {};
 }
 

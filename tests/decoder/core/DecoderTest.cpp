@@ -29,6 +29,7 @@ TEST(DecoderImagePlanes, MapRefusesWhatCannotBeWrittenSafely) {
         unsigned long stride;
         int w, h, flags;
         const char* message;
+        int step = 1;
     } cases[] = {
         {r.data(), g.data(), b.data(), 16, 8, 8, 1, "map flags 1 are not 0"},
         {nullptr, g.data(), b.data(), 16, 8, 8, 0, "map needs three planes, got a null plane"},
@@ -39,15 +40,22 @@ TEST(DecoderImagePlanes, MapRefusesWhatCannotBeWrittenSafely) {
         {r.data(), g.data(), b.data(), 17, 8, 8, 0, "stride 17 bytes is not a multiple of the sample size 2"},
         {reinterpret_cast<unsigned short*>(reinterpret_cast<char*>(r.data()) + 1), g.data(), b.data(), 16, 4, 4, 0,
          "plane address is not aligned to 2 bytes"},
+        {r.data(), r.data() + 1, r.data() + 2, 48, 8, 2, 0, "pixel step 0 is below 1", 0},
+        {r.data(), r.data() + 1, r.data() + 2, 48, 8, 2, 0, "pixel step -3 is below 1", -3},
+        // 8 pixels 3 samples apart span 22 samples.
+        {r.data(), r.data() + 1, r.data() + 2, 42, 8, 2, 0, "stride 42 bytes is shorter than a row of 22 samples (44 bytes)", 3},
     };
     ASSERT_FALSE(image.map(r.data(), g.data(), b.data(), 16, 8, 8, 0).isError());
     for (const Case& c : cases) {
-        EXPECT_STREQ(image.map(c.pr, c.pg, c.pb, c.stride, c.w, c.h, c.flags).message(), c.message);
+        EXPECT_STREQ(image.map(c.pr, c.pg, c.pb, c.stride, c.w, c.h, c.flags, c.step).message(), c.message);
         EXPECT_FALSE(image.isMapped()) << "a refused map leaves nothing mapped";
         ASSERT_FALSE(image.map(r.data(), g.data(), b.data(), 16, 8, 8, 0).isError());
     }
     EXPECT_EQ(image.width(), 8);
     EXPECT_EQ(image.strideBytes(), 16u);
+    EXPECT_EQ(image.pixelStep(), 1) << "the default: separate planes";
+    ASSERT_FALSE(image.map(r.data(), r.data() + 1, r.data() + 2, 44, 8, 2, 0, 3).isError());
+    EXPECT_EQ(image.pixelStep(), 3);
     RgbImageDataTpl<half> halves;
     std::vector<half> hr(64), hg(64), hb(64);
     EXPECT_FALSE(halves.map(hr.data(), hg.data(), hb.data(), 32, 8, 4, 0).isError());
@@ -114,6 +122,68 @@ TEST_F(DecoderRenderRequest, RendersTheFinalSize) {
     std::vector<half> hp(std::size_t(w) * h * 3, half(-1.0f));
     ASSERT_FALSE(halves.map(hp.data(), hp.data() + w * h, hp.data() + 2 * w * h, std::size_t(w) * 2, w, h, 0).isError());
     ASSERT_FALSE(decoder.read(halves, file.data(), file.size()).isError());
+}
+
+// Interleaved RGB (pixel step 3, rows padded) holds what separate planes hold, bit for bit, for
+// every tier, colour spaces of each transfer, resampled and proxy frames, clipped highlights, on a
+// frame of several tiles across.
+template <class T>
+std::vector<T> decodeWithStep(const std::vector<std::uint8_t>& file, const ArriRawDecoderSettings& settings, int step) {
+    ArriRawImageDecoder decoder;
+    EXPECT_FALSE(decoder.setup(settings).isError());
+    int w = 0, h = 0;
+    EXPECT_FALSE(decoder.getFinalDimensions(640, 96, w, h).isError());
+    const std::size_t pad = 5, strideSamples = std::size_t(w) * step + pad, planeSize = strideSamples * h;
+    const T sentinel = T(7);
+    std::vector<T> buffer(step == 1 ? 3 * planeSize : planeSize, sentinel);
+    T* const r = buffer.data();
+    T* const g = step == 1 ? r + planeSize : r + 1;
+    T* const b = step == 1 ? r + 2 * planeSize : r + 2;
+    RgbImageDataTpl<T> image;
+    EXPECT_FALSE(image.map(r, g, b, strideSamples * sizeof(T), w, h, 0, step).isError());
+    const ErrorValue e = decoder.read(image, file.data(), file.size());
+    EXPECT_FALSE(e.isError()) << e.message();
+    std::vector<T> planar;
+    for (T* p : {r, g, b})
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) planar.push_back(p[std::size_t(y) * strideSamples + std::size_t(x) * step]);
+            for (std::size_t x = std::size_t(w) * step; x < strideSamples; ++x)
+                EXPECT_EQ(r[std::size_t(y) * strideSamples + x], sentinel) << "row padding is left alone";
+        }
+    return planar;
+}
+
+TEST(DecoderImagePlanes, InterleavedPlanesHoldThePlanarDecodeBitForBit) {
+    struct Case {
+        Scene scene;
+        DeBayeringMode tier;
+        ColorSpace space;
+        double anamorph;
+        int proxy;  // 0 none, else the proxy factor
+    } cases[] = {
+        {Scene::ColorChart, ADA_1_HW, Video_ITU709, 1, 0},        {Scene::ColorChart, ADA_2_SW, LogC_Film, 1, 0},
+        {Scene::ZonePlate, ADA_3_HW, LogC_CameraNative, 1, 0},    {Scene::ZonePlate, ADA_3_SW, Video_DCI_D65, 1, 0},
+        {Scene::Highlights, ADA_5_HW, SceneLinear_Aces, 1, 0},    {Scene::Highlights, ADA_5_SW, LogC_WideGamut, 1, 0},
+        {Scene::ColorChart, ADA_5_SW, Video_ITU2020, 1.5, 0},     {Scene::ColorChart, ADA_5_SW, LogC_WideGamut, 1, 2},
+        {Scene::Highlights, ADA_5_SW, SceneLinear_WideGamut, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tier " << c.tier << ", colour space " << c.space << ", anamorph "
+                                        << c.anamorph << ", proxy " << c.proxy);
+        const auto file = makeArriFile(coretest::smallSpec(640, 96), c.scene);
+        ArriRawDecoderSettings settings = coretest::settingsFor(file);
+        ASSERT_FALSE(settings.setDeBayeringMode(c.tier).isError());
+        ASSERT_FALSE(settings.setColorSpace(c.space).isError());
+        ASSERT_FALSE(settings.setAnamorphFactor(c.anamorph).isError());
+        if (c.proxy) {
+            ASSERT_FALSE(settings.setProxyFactor(c.proxy).isError());
+            settings.setProxyMode(true);
+        }
+        EXPECT_EQ(decodeWithStep<unsigned short>(file, settings, 3), decodeWithStep<unsigned short>(file, settings, 1));
+        const auto interleaved = decodeWithStep<half>(file, settings, 3), planar = decodeWithStep<half>(file, settings, 1);
+        ASSERT_EQ(interleaved.size(), planar.size());
+        EXPECT_EQ(std::memcmp(interleaved.data(), planar.data(), planar.size() * sizeof(half)), 0);
+    }
 }
 
 } // namespace

@@ -115,6 +115,8 @@ TEST(RenderFrame, RefusesJobsThatBreakTheContract) {
          }},
         {"planes are 32x16", [](auto&, auto& r, auto&, auto&) { r.outWidth = 30; }},
         {"row stride", [](auto&, auto&, auto&, auto& o) { o.strideBytes = 60; }},
+        {"pixel step 0 is below 1", [](auto&, auto&, auto&, auto& o) { o.pixelStep = 0; }},
+        {"row stride 64 bytes is below the 188", [](auto&, auto&, auto&, auto& o) { o.pixelStep = 3; }},
         {"colour space 13", [](auto&, auto& r, auto&, auto&) { r.colorSpace = 13; }},
         {"proxy divisor 3", [](auto&, auto& r, auto&, auto&) { r.proxyDivisor = 3; }},
         {"plane 1 is missing", [](auto&, auto&, auto&, auto& o) { o.plane[1] = nullptr; }},
