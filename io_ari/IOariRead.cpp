@@ -19,7 +19,6 @@
 #include "IOari.h"
 #include "KelFB/FBInfo.h"
 #include "KelUtil/FileStream.h"
-#include "PlaneCopy.h"
 #include "ReadLimits.h"
 #include "ReadFailure.h"
 #include "SettingNames.h"
@@ -70,6 +69,7 @@ void fillFromHeader(ArriRaw::ArriRawDecoderSettings& settings, const ArriRaw::Ra
     if (status.isError()) ioari::failRead("settings: ", status);
 }
 
+// Any pixel step: an interleaved buffer the host mapped as planes is rendered into directly.
 template <class Sample>
 void renderInto(FrameBuffer& fb, ArriRaw::ArriRawImageDecoder& decoder, const KelUtil::FileStream& stream)
 {
@@ -79,25 +79,10 @@ void renderInto(FrameBuffer& fb, ArriRaw::ArriRawImageDecoder& decoder, const Ke
     {
         ArriRaw::RgbImageDataTpl<Sample> image;
         status = image.map(fb.pixels<Sample>(), g->pixels<Sample>(), b->pixels<Sample>(), fb.scanlineSize(),
-                           fb.width(), fb.height(), 0);
+                           fb.width(), fb.height(), 0, fb.pixelStep());
         if (!status.isError()) status = decoder.read(image, stream.data(), stream.size());
     }
     if (status.isError()) ioari::failRead("", status);
-}
-
-// The decoder renders into planes of pixel step 1; planes of another step (an interleaved buffer
-// the host mapped) get the frame through planes of this decode's own.
-template <class Sample>
-void render(FrameBuffer& fb, ArriRaw::ArriRawImageDecoder& decoder, const KelUtil::FileStream& stream, int threads)
-{
-    if (fb.pixelStep() == 1) {
-        renderInto<Sample>(fb, decoder, stream);
-        return;
-    }
-    FrameBuffer planes;
-    planes.restructurePlanar(fb.width(), fb.height(), {"R", "G", "B"}, fb.dataType(), FrameBuffer::TOPLEFT);
-    renderInto<Sample>(planes, decoder, stream);
-    ioari::copyPlanes(planes, fb, threads);
 }
 
 } // namespace
@@ -158,9 +143,9 @@ void IOari::readImage(FrameBuffer& fb, const std::string& filename, const ReadRe
         const FrameBuffer::DataType type = sampleType(s.colorSpace);
         ioari::restructureOutput(fb, image.width, image.height, type, s.maxImageMB);
         if (type == FrameBuffer::HALF)
-            render<half>(fb, decoder, stream, s.threads);
+            renderInto<half>(fb, decoder, stream);
         else
-            render<unsigned short>(fb, decoder, stream, s.threads);
+            renderInto<unsigned short>(fb, decoder, stream);
     }
 
     ioari::readAttrs(fb, header);

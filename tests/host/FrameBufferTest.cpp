@@ -136,6 +136,117 @@ TEST(FrameBuffer, RefusedSizesLeaveTheBufferAsItWas)
     EXPECT_EQ(planeNames(fb), (std::vector<std::string>{"R", "G"}));
 }
 
+TEST(FrameBuffer, MappedPlanesOverAnInterleavedBufferShareItsMemory)
+{
+    // RGB at step 3 in rows padded to 40 samples: every plane's sample lands in its own slot.
+    const int width = 5, height = 3;
+    const std::size_t rowSamples = 40;
+    std::vector<std::uint16_t> pixels(rowSamples * height, 0);
+    auto* origin = reinterpret_cast<unsigned char*>(pixels.data());
+    FrameBuffer fb;
+    fb.newAttribute<int>("Kept", 1);
+    fb.mapPlanar(width, height, {"R", "G", "B"}, FrameBuffer::USHORT, FrameBuffer::TOPLEFT,
+                 {origin, origin + 2, origin + 4}, rowSamples * 2, 3);
+    ASSERT_EQ(fb.numPlanes(), 3);
+    EXPECT_TRUE(fb.mapsCallerMemory());
+    std::uint16_t value = 1;
+    for (FrameBuffer* plane = &fb; plane; plane = plane->nextPlane()) {
+        EXPECT_EQ(plane->pixelStep(), 3);
+        EXPECT_EQ(plane->scanlineSize(), rowSamples * 2);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) plane->scanline<std::uint16_t>(y)[x * plane->pixelStep()] = value++;
+    }
+    // R fills samples 0, 3, 6, ... of each row, G 1, 4, ..., B 2, 5, ...; the padding stays zero.
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(pixels[std::size_t(y) * rowSamples + std::size_t(x) * 3 + c], 1 + c * width * height + y * width + x);
+    for (int y = 0; y < height; ++y)
+        for (std::size_t i = width * 3; i < rowSamples; ++i) ASSERT_EQ(pixels[std::size_t(y) * rowSamples + i], 0);
+    EXPECT_NE(fb.attribute<int>("Kept"), nullptr);
+}
+
+TEST(FrameBuffer, ARestructureToTheSameGeometryKeepsThePlanesAndTheirContents)
+{
+    std::vector<std::uint16_t> pixels(3 * 8 * 4, 7);
+    auto* origin = reinterpret_cast<unsigned char*>(pixels.data());
+    FrameBuffer mapped;
+    mapped.mapPlanar(8, 4, {"R", "G", "B"}, FrameBuffer::USHORT, FrameBuffer::TOPLEFT, {origin, origin + 2, origin + 4},
+                     8 * 6, 3);
+    mapped.restructurePlanar(8, 4, {"X", "Y", "Z"}, FrameBuffer::USHORT, FrameBuffer::TOPRIGHT);
+    EXPECT_EQ(mapped.pixels(), origin);
+    EXPECT_EQ(mapped.nextPlane()->pixels(), origin + 2);
+    EXPECT_EQ(mapped.pixelStep(), 3);
+    EXPECT_EQ(planeNames(mapped), (std::vector<std::string>{"X", "Y", "Z"}));
+    EXPECT_EQ(mapped.nextPlane()->nextPlane()->orientation(), FrameBuffer::TOPRIGHT);
+
+    // Owned planes, small (from the heap) and large (fresh pages): kept with what was written.
+    for (const int width : {8, 1024}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        FrameBuffer fb;
+        fb.restructurePlanar(width, 600, {"R", "G", "B"}, FrameBuffer::USHORT, FrameBuffer::TOPLEFT);
+        EXPECT_FALSE(fb.mapsCallerMemory());
+        unsigned char* const first = fb.pixels();
+        fb.nextPlane()->scanline<std::uint16_t>(599)[width - 1] = 42;
+        fb.restructurePlanar(width, 600, {"R", "G", "B"}, FrameBuffer::USHORT, FrameBuffer::TOPLEFT);
+        EXPECT_EQ(fb.pixels(), first);
+        EXPECT_EQ(fb.nextPlane()->scanline<std::uint16_t>(599)[width - 1], 42);
+    }
+
+    // Any other geometry gives fresh zeroed planes of step 1, also in place of mapped ones.
+    const struct {
+        int width, height;
+        std::vector<std::string> names;
+        FrameBuffer::DataType type;
+    } others[] = {{9, 4, {"R", "G", "B"}, FrameBuffer::USHORT}, {8, 5, {"R", "G", "B"}, FrameBuffer::USHORT},
+                  {8, 4, {"R", "G"}, FrameBuffer::USHORT},      {8, 4, {"R", "G", "B"}, FrameBuffer::HALF}};
+    for (const auto& other : others) {
+        FrameBuffer fb;
+        fb.mapPlanar(8, 4, {"R", "G", "B"}, FrameBuffer::USHORT, FrameBuffer::TOPLEFT, {origin, origin + 2, origin + 4},
+                     8 * 6, 3);
+        fb.restructurePlanar(other.width, other.height, other.names, other.type, FrameBuffer::TOPLEFT);
+        EXPECT_FALSE(fb.mapsCallerMemory());
+        EXPECT_EQ(fb.pixelStep(), 1);
+        for (const FrameBuffer* plane = &fb; plane; plane = plane->nextPlane())
+            for (std::size_t i = 0; i < plane->planeSize(); ++i) ASSERT_EQ(plane->pixels()[i], 0);
+    }
+    EXPECT_EQ(pixels, std::vector<std::uint16_t>(3 * 8 * 4, 7));
+}
+
+TEST(FrameBuffer, MappingsThatCannotHoldTheirPixelsAreRefused)
+{
+    std::vector<std::uint16_t> pixels(64);
+    auto* p = reinterpret_cast<unsigned char*>(pixels.data());
+    const struct {
+        const char* what;
+        std::vector<unsigned char*> origins;
+        std::size_t scanlineSize;
+        int step;
+    } refused[] = {
+        {"a null origin", {p, nullptr, p + 4}, 30, 3},
+        {"an origin off the sample size", {p, p + 1, p + 4}, 30, 3},
+        {"fewer origins than channels", {p, p + 2}, 30, 3},
+        {"a step of 0", {p, p + 2, p + 4}, 30, 0},
+        {"rows shorter than 5 pixels of step 3", {p, p + 2, p + 4}, 24, 3},
+        {"rows of an odd number of bytes", {p, p + 2, p + 4}, 31, 3},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        FrameBuffer fb;
+        fb.restructurePlanar(2, 2, {"Y"}, FrameBuffer::USHORT, FrameBuffer::TOPLEFT);
+        unsigned char* const before = fb.pixels();
+        EXPECT_THROW(fb.mapPlanar(5, 2, {"R", "G", "B"}, FrameBuffer::USHORT, FrameBuffer::TOPLEFT, c.origins,
+                                  c.scanlineSize, c.step),
+                     std::invalid_argument);
+        EXPECT_EQ(fb.pixels(), before);
+        EXPECT_EQ(fb.numPlanes(), 1);
+    }
+    // The shortest row that holds 5 pixels of step 3: 13 samples.
+    FrameBuffer fb;
+    EXPECT_NO_THROW(
+        fb.mapPlanar(5, 2, {"R", "G", "B"}, FrameBuffer::USHORT, FrameBuffer::TOPLEFT, {p, p + 2, p + 4}, 26, 3));
+}
+
 TEST(FrameBuffer, NewAttributeReplacesByMovingToTheEnd)
 {
     FrameBuffer fb;

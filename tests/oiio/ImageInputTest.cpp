@@ -189,6 +189,49 @@ TEST_F(ImageInputPlugin, HintsReachTheReaderAndPixelsEqualADirectDecode)
     }
 }
 
+// A whole-image read decodes straight into the caller's buffer; scanline reads copy from a frame
+// decoded once. Both must give the same samples, also into a buffer with padded pixels and rows,
+// and with the scene-exposure scale applied in place.
+TEST_F(ImageInputPlugin, AWholeImageReadEqualsScanlineReads)
+{
+    const Settings cases[] = {
+        {},
+        {{"colorspace", std::string("ACES")}},
+        {{"colorspace", std::string("SceneLinear_WideGamut")}},
+        {{"debayer", std::string("fast")}},
+    };
+    const std::string file = folder.writeAri("chart.ari", smallSpec(322, 182));
+    for (const Settings& settings : cases) {
+        SCOPED_TRACE(testing::Message() << "case with " << settings.size() << " hints");
+        const auto byRows = openAri(file, settings);
+        ASSERT_TRUE(byRows);
+        const OIIO::ImageSpec& imageSpec = description(*byRows);
+        const std::size_t width = std::size_t(imageSpec.width), rowSamples = width * 3;
+        std::vector<std::uint16_t> rows(rowSamples * std::size_t(imageSpec.height));
+        for (int y = 0; y < imageSpec.height; ++y)
+            ASSERT_TRUE(byRows->read_scanline(y, 0, imageSpec.format, rows.data() + rowSamples * std::size_t(y)));
+
+        const auto whole = openAri(file, settings);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(readAll(*whole), rows);
+        std::vector<std::uint16_t> native(rows.size());
+        ASSERT_TRUE(whole->read_native_scanlines(0, 0, 0, imageSpec.height, 0, native.data()));
+        EXPECT_EQ(native, rows);
+
+        // Four samples a pixel and two spare ones a row: the read skips them.
+        const std::size_t paddedRow = width * 4 + 2;
+        std::vector<std::uint16_t> padded(paddedRow * std::size_t(imageSpec.height), 0x7777);
+        ASSERT_TRUE(whole->read_image(0, 0, 0, 3, imageSpec.format, padded.data(), 8, OIIO::stride_t(paddedRow * 2)));
+        for (int y = 0; y < imageSpec.height; ++y)
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint16_t* pixel = padded.data() + paddedRow * std::size_t(y) + x * 4;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(pixel[c], rows[rowSamples * std::size_t(y) + x * 3 + std::size_t(c)]) << x << "," << y;
+                ASSERT_EQ(pixel[3], 0x7777);
+            }
+    }
+}
+
 TEST_F(ImageInputPlugin, DownScaleModeAndSharpnessShowInTheDecoderAttributes)
 {
     const std::string file = folder.writeAri("alexa.ari", smallSpec(2880, 1620));
