@@ -6,8 +6,8 @@
 // reader's own planes, and every read after that copies rows out of them.
 //
 // Invariants: no exception leaves any member (OpenImageIO aborts on one), failures go through
-// errorfmt; the decode runs at most once per open, under a mutex, and the frame it makes is only
-// read afterwards, so reads from several threads are safe.
+// errorfmt; the cached decode runs at most once per open, under a mutex, and the frame it makes is
+// only read afterwards, so reads from several threads are safe. A whole-image read keeps nothing.
 #include <memory>
 #include <mutex>
 #include <string>
