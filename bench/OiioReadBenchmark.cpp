@@ -4,7 +4,9 @@
 //   build/bench/bin/oiio_read_benchmark --benchmark_filter=6560
 // Both use the reader's defaults (ADA_5_SW, LogC wide gamut) and its automatic thread count; the
 // decode also runs on every hardware thread.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -149,7 +151,8 @@ int main(int argc, char** argv)
     // ari.imageio.so sits beside this program in the build, or OIIO_LIBRARY_PATH says where.
     const auto here = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
     std::string searchPath = here;
-    if (const char* fromEnvironment = std::getenv("OIIO_LIBRARY_PATH")) searchPath = std::string(fromEnvironment) + ":" + here;
+    if (const char* fromEnvironment = std::getenv("OIIO_LIBRARY_PATH"))
+        searchPath = std::string(fromEnvironment) + ":" + here;
     OIIO::attribute("plugin_searchpath", searchPath);
     registerAll();
     benchmark::Initialize(&argc, argv);

@@ -29,7 +29,8 @@ void copyScanlines(const KelFB::FrameBuffer& frame, int yBegin, int yEnd, int ch
             if (scale == 1.0f) {
                 for (std::size_t x = 0; x < width; ++x) target[x * channels + c] = source[x * step];
             } else {
-                for (std::size_t x = 0; x < width; ++x) target[x * channels + c] = sceneHalfBits(source[x * step], unit);
+                for (std::size_t x = 0; x < width; ++x)
+                    target[x * channels + c] = sceneHalfBits(source[x * step], unit);
             }
         }
         target += width * channels;
