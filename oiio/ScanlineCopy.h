@@ -1,8 +1,7 @@
 #pragma once
 // Interleaves rows of the reader's planar frame (one plane per channel, linked R -> G -> B, any
-// pixel step) into
-// the contiguous scanlines OpenImageIO asks for. Reads the frame only, so any number of threads
-// may copy from one frame at once.
+// pixel step) into the contiguous scanlines OpenImageIO asks for. Reads the frame only, so any
+// number of threads may copy from one frame at once.
 #include <cstddef>
 
 namespace KelFB {
