@@ -1,6 +1,6 @@
 // A frame read through OpenImageIO (open, read_image into a buffer the host reuses, close) beside
 // the decoder's own decode of the same frame in this process, at 2880x1620 and 6560x3100, so that
-// the cost of the OpenImageIO path over the decode is one run:
+// the cost of the OpenImageIO path over the decode is one run (OiioOpen is the probe alone):
 //   build/bench/bin/oiio_read_benchmark --benchmark_filter=6560
 // Both use the reader's defaults (ADA_5_SW, LogC wide gamut) and its automatic thread count; the
 // decode also runs on every hardware thread.
@@ -127,6 +127,20 @@ void readThroughOiio(benchmark::State& state, int width, int height)
     }
 }
 
+// The open alone: the probe, which loads the file once more than the decode does.
+void openThroughOiio(benchmark::State& state, int width, int height)
+{
+    const std::string path = samples().path(width, height);
+    for (auto _ : state) {
+        auto input = OIIO::ImageInput::open(path);
+        if (!input) {
+            state.SkipWithError(("open failed: " + OIIO::geterror()).c_str());
+            return;
+        }
+        input->close();
+    }
+}
+
 void registerAll()
 {
     const std::tuple<int, int> sizes[] = {{2880, 1620}, {6560, 3100}};
@@ -140,6 +154,9 @@ void registerAll()
         decodeRun->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark(("OiioRead/" + tag).c_str(), [=](benchmark::State& s) {
             readThroughOiio(s, w, h);
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("OiioOpen/" + tag).c_str(), [=](benchmark::State& s) {
+            openThroughOiio(s, w, h);
         })->Unit(benchmark::kMillisecond)->UseRealTime();
     }
 }
