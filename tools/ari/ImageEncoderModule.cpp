@@ -1,5 +1,5 @@
 // Loads ari_imagewriter.so (beside this program, or $ARI_IMAGEWRITER) once and forwards
-// encodeImageFile and resizeImage to it.
+// encodeInImageWriter and resizeImage to it.
 #include <mutex>
 #include <stdexcept>
 
@@ -46,9 +46,9 @@ const ImageWriter& imageWriter()
 
 } // namespace
 
-std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels,
-                                           const std::vector<std::uint16_t>& review, int orientation,
-                                           const std::string& finalName, const OutputOptions& options)
+std::vector<unsigned char> encodeInImageWriter(const KelFB::FrameBuffer& fb, const FramePixels& pixels,
+                                               const std::vector<std::uint16_t>& review, int orientation,
+                                               const std::string& finalName, const OutputOptions& options)
 {
     const ImageWriter& writer = imageWriter();
     std::vector<unsigned char> encoded;
