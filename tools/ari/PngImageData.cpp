@@ -13,26 +13,24 @@ namespace {
 
 constexpr int bandRows = 64;
 
-// PNG's Paeth predictor of a byte from its left, upper and upper-left neighbours.
-unsigned char paeth(int left, int up, int upLeft)
+// PNG's Paeth predictor of a byte from its left, upper and upper-left neighbours, without
+// branches so that the row loop vectorises.
+inline int paeth(int left, int up, int upLeft)
 {
-    const int p = left + up - upLeft;
-    const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
-    if (pa <= pb && pa <= pc) return static_cast<unsigned char>(left);
-    return static_cast<unsigned char>(pb <= pc ? up : upLeft);
+    const int pa = std::abs(up - upLeft), pb = std::abs(left - upLeft), pc = std::abs(left + up - 2 * upLeft);
+    const int upOrUpLeft = pb <= pc ? up : upLeft;
+    return pa <= pb && pa <= pc ? left : upOrUpLeft;
 }
 
 // One row as the file stores it: the filter type byte, then each byte less its Paeth prediction
-// from the previous row (`above`, empty for the first).
+// from the previous row (`above`, zeros for the first).
 void filterRow(const unsigned char* row, const unsigned char* above, std::size_t bytes, std::size_t pixelBytes, unsigned char* out)
 {
     out[0] = 4;  // Paeth
-    for (std::size_t i = 0; i < bytes; ++i) {
-        const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
-        const int up = above ? above[i] : 0;
-        const int upLeft = above && i >= pixelBytes ? above[i - pixelBytes] : 0;
-        out[1 + i] = static_cast<unsigned char>(row[i] - paeth(left, up, upLeft));
-    }
+    unsigned char* filtered = out + 1;
+    for (std::size_t i = 0; i < pixelBytes; ++i) filtered[i] = static_cast<unsigned char>(row[i] - paeth(0, above[i], 0));
+    for (std::size_t i = pixelBytes; i < bytes; ++i)
+        filtered[i] = static_cast<unsigned char>(row[i] - paeth(row[i - pixelBytes], above[i], above[i - pixelBytes]));
 }
 
 // Row y in PNG's order: 16-bit samples big-endian.
@@ -59,7 +57,7 @@ Band deflateBand(const FramePixels& pixels, const std::vector<std::uint16_t>& re
     if (first > 0) pngRow(pixels, review, first - 1, kind, above.data());
     for (int y = first; y < end; ++y) {
         pngRow(pixels, review, y, kind, row.data());
-        filterRow(row.data(), y > 0 ? above.data() : nullptr, rowBytes, pixelBytes, filtered.data() + (rowBytes + 1) * (y - first));
+        filterRow(row.data(), above.data(), rowBytes, pixelBytes, filtered.data() + (rowBytes + 1) * (y - first));
         row.swap(above);
     }
     Band band;
