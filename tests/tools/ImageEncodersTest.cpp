@@ -2,7 +2,7 @@
 // every sample read back through OpenImageIO against what was encoded, for each format, sample
 // type and compression, on a frame of several TIFF strips and PNG bands; the same bytes whatever
 // the thread count; files that libtiff's and libpng's own checkers read without a word; and none
-// of them needs the OpenImageIO module.
+// of them (nor JPEG) needs the OpenImageIO module.
 #include <Imath/half.h>
 
 #include <cmath>
@@ -141,12 +141,12 @@ TEST_F(ImageEncoders, NoneNeedsTheOpenImageIOModule)
     const std::string file = make("in.ari");
     Environment noModule = cleanEnvironment;
     noModule["ARI_IMAGEWRITER"] = path("absent/ari_imagewriter.so");
-    for (const std::string out : {"o.tif", "o.png", "o.dpx", "o.ppm"}) {
+    for (const std::string out : {"o.tif", "o.png", "o.dpx", "o.ppm", "o.jpg"}) {
         const auto result = testsupport::runProgram({ARI_PROGRAM_PATH, "convert", file, path(out)}, noModule);
         EXPECT_EQ(result.exitCode, 0) << out << "\n" << result.err;
     }
-    // JPEG does: the module's absence fails the frame.
-    EXPECT_EQ(testsupport::runProgram({ARI_PROGRAM_PATH, "convert", file, path("o.jpg")}, noModule).exitCode, 1);
+    // --resize does: the module's absence fails the frame.
+    EXPECT_EQ(testsupport::runProgram({ARI_PROGRAM_PATH, "convert", "--review", "--resize", "50%", file, path("r.jpg")}, noModule).exitCode, 1);
 }
 
 } // namespace
