@@ -6,7 +6,7 @@
 #include <string>
 
 #include "EncoderThreads.h"
-#include "SampleCodes.h"
+#include "SampleRows.h"
 
 namespace ari {
 
@@ -15,20 +15,25 @@ std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vecto
     if (pixels.width <= 0 || pixels.height <= 0) throw std::runtime_error("cannot encode PPM: the image is empty");
     const std::string header = "P6\n" + std::to_string(pixels.width) + " " + std::to_string(pixels.height) + "\n" +
                                (bits == 8 ? "255" : "65535") + "\n";
-    const std::size_t sampleBytes = bits == 8 ? 1 : 2;
+    const std::size_t sampleBytes = bits == 8 ? 1u : 2u;
     const std::size_t rowSamples = std::size_t(pixels.width) * 3;
     std::vector<unsigned char> out(header.size() + rowSamples * pixels.height * sampleBytes);
     std::memcpy(out.data(), header.data(), header.size());
     unsigned char* const samples = out.data() + header.size();
-    const bool reviewed = !review.empty();
+    const bool asDecoded = review.empty() && !pixels.half;
     forEachRowBand(pixels.height, 32, threads, [&](int firstRow, int endRow) {
-        for (std::size_t i = firstRow * rowSamples; i < endRow * rowSamples; ++i) {
-            const std::uint16_t code = reviewed ? review[i] : sixteenBitCode(pixels, i);
+        std::vector<std::uint16_t> codes(bits == 8 || asDecoded ? 0 : rowSamples);
+        for (int y = firstRow; y < endRow; ++y) {
+            unsigned char* row = samples + y * rowSamples * sampleBytes;
             if (bits == 8) {
-                samples[i] = eightBitCode(code);
-            } else {
-                samples[2 * i] = static_cast<unsigned char>(code >> 8);
-                samples[2 * i + 1] = static_cast<unsigned char>(code);
+                sampleRow(pixels, review, y, SampleKind::Uint8, row);
+                continue;
+            }
+            const std::uint16_t* source = asDecoded ? pixels.samples.data() + y * rowSamples : codes.data();
+            if (!asDecoded) sampleRow(pixels, review, y, SampleKind::Uint16, codes.data());
+            for (std::size_t i = 0; i < rowSamples; ++i) {  // big-endian
+                const std::uint16_t swapped = __builtin_bswap16(source[i]);
+                std::memcpy(row + 2 * i, &swapped, 2);
             }
         }
     });
