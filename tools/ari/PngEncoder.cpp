@@ -22,10 +22,17 @@ struct PngOutput {
     char error[256] = {};
 };
 
+// No exception may cross libpng: a failed allocation becomes libpng's error.
 void appendBytes(png_structp png, png_bytep data, png_size_t size)
 {
     auto& out = *static_cast<PngOutput*>(png_get_io_ptr(png));
-    out.bytes.insert(out.bytes.end(), data, data + size);
+    bool appended = true;
+    try {
+        out.bytes.insert(out.bytes.end(), data, data + size);
+    } catch (const std::exception&) {
+        appended = false;
+    }
+    if (!appended) png_error(png, "out of memory for the encoded image");
 }
 
 void flushNothing(png_structp) {}

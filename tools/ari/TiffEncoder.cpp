@@ -40,7 +40,11 @@ tmsize_t writeMemory(thandle_t handle, void* buffer, tmsize_t size)
     if (size < 0) return -1;
     const std::uint64_t end = file.position + static_cast<std::uint64_t>(size);
     if (end > std::numeric_limits<std::uint32_t>::max()) return -1;  // classic TIFF stops at 4 GB
-    if (end > file.bytes.size()) file.bytes.resize(end);
+    try {  // no exception may cross libtiff
+        if (end > file.bytes.size()) file.bytes.resize(end);
+    } catch (const std::exception&) {
+        return -1;
+    }
     std::memcpy(file.bytes.data() + file.position, buffer, static_cast<std::size_t>(size));
     file.position = end;
     return size;
