@@ -14,7 +14,7 @@ namespace ari {
 namespace {
 
 constexpr int stripRows = 32;
-constexpr int zipLevel = Z_DEFAULT_COMPRESSION;  // libtiff's own default, as files were written before
+constexpr int zipLevel = 3;  // as PNG's: 4 % larger than libtiff's default 6 for two thirds of the CPU (README)
 
 // The file libtiff writes, in memory: it seeks back to link directories, so it is a growing
 // buffer with a position.
