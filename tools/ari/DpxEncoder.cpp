@@ -136,7 +136,7 @@ void writeImageElement(DpxHeader& header, const DpxFacts& facts)
     header.u8(element + 21, characteristicCode(facts.colorCodes.transfer));
     header.u8(element + 22, characteristicCode(facts.colorCodes.colorimetric));
     header.u8(element + 23, static_cast<unsigned>(facts.bits));
-    header.u16(element + 24, facts.bits == 10 ? 1 : 0);  // 10-bit filled to words, the others packed
+    header.u16(element + 24, facts.bits == 12 ? 0 : 1);  // 12-bit packed as one stream, the others filled to words
     header.u16(element + 26, 0);                         // no run-length encoding
     header.u32(element + 28, imageOffset);
     header.u32(element + 32, 0);
@@ -178,7 +178,7 @@ void writeOrientationHeader(DpxHeader& header, const DpxFacts& facts, int width,
     header.u32(1428, static_cast<std::uint32_t>(height));
     header.text(1432, 100, facts.clipName.value_or(""));
     header.text(1532, 24, facts.common.dateTime ? dpxDateTime(*facts.common.dateTime) : std::string());
-    header.text(1556, 32, facts.common.model.value_or(""));
+    header.text(1556, 32, facts.inputDevice.value_or(""));
     header.text(1588, 32, facts.common.bodySerialNumber.value_or(""));
     writeAspect(header, facts.common.pixelAspectRatio);
     header.r32(1636, undefinedFloat);

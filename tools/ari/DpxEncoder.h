@@ -18,6 +18,7 @@ struct DpxFacts {
     DpxColorCodes colorCodes;
     std::optional<float> shutterAngle;
     std::optional<std::string> clipName;
+    std::optional<std::string> inputDevice;  // the camera model as the header holds it
     int orientation = 1;  // TIFF's code of how the pixels are stored
     int bits = 10;        // 10, 12 or 16
 };

@@ -34,6 +34,7 @@ std::vector<unsigned char> encodeDpxFile(const KelFB::FrameBuffer& fb, const Fra
     facts.colorCodes = dpxColorCodes(fb, !review.empty());
     if (const auto angle = readerhost::numberAttribute(fb, "ARRI-Camera/ShutterAngle")) facts.shutterAngle = static_cast<float>(*angle);
     facts.clipName = readerhost::fieldText(fb, "ARRI-Clip/CameraClipName");
+    facts.inputDevice = readerhost::fieldText(fb, "ARRI-Camera/CameraModel");
     facts.orientation = orientation;
     facts.bits = sampleType == "uint12" ? 12 : sampleType == "uint16" ? 16 : 10;
     return encodeDpx(pixels, review, facts, finalName, options.threads);
