@@ -11,7 +11,8 @@ packages=(
   dcraw libraw-bin
   libopenimageio-dev openimageio-tools libopenexr-dev
   libopencolorio-dev opencolorio-tools
-  libnetpbm-dev libjpeg62-turbo-dev libtiff-dev
+  libjpeg62-turbo-dev libtiff-dev libpng-dev zlib1g-dev
+  libtiff-tools pngcheck
   clang libclang-rt-14-dev
   dpkg-dev lintian
   python3-openimageio python3-numpy

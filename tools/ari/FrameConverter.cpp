@@ -26,7 +26,7 @@ std::vector<unsigned char> encodeFrame(const KelFB::FrameBuffer& frame, const st
     if (!options.resize.empty()) resizeImage(pixels, reviewed, options.resize, options.threads);
     if (options.format == FileFormat::Ppm) {
         const std::string& type = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
-        return encodePpm(pixels, reviewed, type == "uint8" ? 8 : 16);
+        return encodePpm(pixels, reviewed, type == "uint8" ? 8 : 16, options.threads);
     }
     return encodeImageFile(frame, pixels, reviewed, carried ? tiffOrientation(frame) : 1,
                            std::filesystem::path(out).filename().string(), options);

@@ -2,8 +2,8 @@
 // Encodes a frame as TIFF, DPX, PNG or JPEG in memory, with each format's own metadata: the
 // colour space (ImageColorTags), orientation (TIFF, DPX, JPEG), pixel aspect ratio, time code and
 // frame rate (TIFF and JPEG in XMP, DPX), capture date, camera, lens and exposure values; and
-// resizes review images. OpenImageIO (and libjpeg, for JPEG) live in the module
-// ari_imagewriter.so beside ari, loaded on first use.
+// resizes review images. Every format is encoded by ari itself (ImageEncoder.cpp); OpenImageIO,
+// for --resize, lives in the module ari_imagewriter.so beside ari, loaded on first use.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,16 +29,5 @@ std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const F
 // Resamples the image for --resize through OpenImageIO: the review codes when there are any (the
 // frame's samples are then dropped), else the frame's samples. Throws std::runtime_error.
 void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size, int threads);
-
-// What crosses into the module.
-struct ImageFileRequest {
-    const KelFB::FrameBuffer* fb;
-    const FramePixels* pixels;
-    const std::vector<std::uint16_t>* review;
-    int orientation;
-    const std::string* finalName;
-    const OutputOptions* options;
-    std::vector<unsigned char>* encoded;  // out
-};
 
 } // namespace ari

@@ -1,5 +1,5 @@
 // Loads ari_imagewriter.so (beside this program, or $ARI_IMAGEWRITER) once and forwards
-// encodeImageFile and resizeImage to it.
+// resizeImage to it.
 #include <mutex>
 #include <stdexcept>
 
@@ -9,11 +9,9 @@
 namespace ari {
 namespace {
 
-using EncodeFunction = int (*)(const ImageFileRequest*, char*, std::size_t);
 using ResizeFunction = int (*)(FramePixels*, std::vector<std::uint16_t>*, int, int, int, char*, std::size_t);
 
 struct ImageWriter {
-    EncodeFunction encode = nullptr;
     ResizeFunction resize = nullptr;
 };
 
@@ -23,7 +21,6 @@ ImageWriter loadWriter()
         return moduleFunction("the image writer", "ARI_IMAGEWRITER", "ari_imagewriter.so", symbol);
     };
     ImageWriter writer;
-    writer.encode = reinterpret_cast<EncodeFunction>(function("ariEncodeImageFile"));
     writer.resize = reinterpret_cast<ResizeFunction>(function("ariResizeImage"));
     return writer;  // stays loaded for the life of the process
 }
@@ -40,23 +37,11 @@ const ImageWriter& imageWriter()
             loadError = error.what();
         }
     });
-    if (!writer.encode || !writer.resize) throw std::runtime_error(loadError);
+    if (!writer.resize) throw std::runtime_error(loadError);
     return writer;
 }
 
 } // namespace
-
-std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels,
-                                           const std::vector<std::uint16_t>& review, int orientation,
-                                           const std::string& finalName, const OutputOptions& options)
-{
-    const ImageWriter& writer = imageWriter();
-    std::vector<unsigned char> encoded;
-    const ImageFileRequest request{&fb, &pixels, &review, orientation, &finalName, &options, &encoded};
-    char error[1024] = {};
-    if (writer.encode(&request, error, sizeof error) != 0) throw std::runtime_error(error);
-    return encoded;
-}
 
 void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size, int threads)
 {

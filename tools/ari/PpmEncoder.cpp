@@ -1,62 +1,43 @@
 #include "PpmEncoder.h"
 
-#include <netpbm/pam.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <stdexcept>
+#include <string>
 
-#include "SampleCodes.h"
+#include "EncoderThreads.h"
+#include "SampleRows.h"
 
 namespace ari {
 
-std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits)
+std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits, int threads)
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { pm_init("ari", 0); });
-
-    // libnetpbm ends the process on a write error, so it writes into memory sized for the whole
-    // file (a header of at most 64 bytes, then the samples), which cannot fail.
-    const std::size_t sampleBytes = bits == 8 ? 1 : 2;
-    std::vector<unsigned char> buffer(std::size_t(pixels.width) * pixels.height * 3 * sampleBytes + 128);
-    FILE* memory = fmemopen(buffer.data(), buffer.size(), "w");
-    if (!memory) throw std::runtime_error(std::string("cannot encode PPM: ") + std::strerror(errno));
-    std::setvbuf(memory, nullptr, _IONBF, 0);
-
-    struct pam out;
-    std::memset(&out, 0, sizeof out);
-    out.size = sizeof out;
-    out.len = PAM_STRUCT_SIZE(tuple_type);
-    out.file = memory;
-    out.format = RPPM_FORMAT;
-    out.plainformat = 0;
-    out.width = pixels.width;
-    out.height = pixels.height;
-    out.depth = 3;
-    out.maxval = bits == 8 ? 255 : 65535;
-    std::strcpy(out.tuple_type, PAM_PPM_TUPLETYPE);
-    pnm_writepaminit(&out);
-
-    tuple* row = pnm_allocpamrow(&out);
-    const bool reviewed = !review.empty();
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const std::size_t i = (std::size_t(y) * pixels.width + x) * 3 + c;
-                const std::uint16_t code = reviewed ? review[i] : sixteenBitCode(pixels, i);
-                row[x][c] = bits == 8 ? eightBitCode(code) : code;
+    if (pixels.width <= 0 || pixels.height <= 0) throw std::runtime_error("cannot encode PPM: the image is empty");
+    const std::string header = "P6\n" + std::to_string(pixels.width) + " " + std::to_string(pixels.height) + "\n" +
+                               (bits == 8 ? "255" : "65535") + "\n";
+    const std::size_t sampleBytes = bits == 8 ? 1u : 2u;
+    const std::size_t rowSamples = std::size_t(pixels.width) * 3;
+    std::vector<unsigned char> out(header.size() + rowSamples * pixels.height * sampleBytes);
+    std::memcpy(out.data(), header.data(), header.size());
+    unsigned char* const samples = out.data() + header.size();
+    const bool asDecoded = review.empty() && !pixels.half;
+    forEachRowBand(pixels.height, 32, threads, [&](int firstRow, int endRow) {
+        std::vector<std::uint16_t> codes(bits == 8 || asDecoded ? 0 : rowSamples);
+        for (int y = firstRow; y < endRow; ++y) {
+            unsigned char* row = samples + y * rowSamples * sampleBytes;
+            if (bits == 8) {
+                sampleRow(pixels, review, y, SampleKind::Uint8, row);
+                continue;
             }
-        pnm_writepamrow(&out, row);
-    }
-    pnm_freepamrow(row);
-    const long size = std::ftell(memory);
-    std::fclose(memory);
-    if (size <= 0 || static_cast<std::size_t>(size) >= buffer.size())
-        throw std::runtime_error("cannot encode PPM: the encoded image does not fit its buffer");
-    buffer.resize(static_cast<std::size_t>(size));
-    return buffer;
+            const std::uint16_t* source = asDecoded ? pixels.samples.data() + y * rowSamples : codes.data();
+            if (!asDecoded) sampleRow(pixels, review, y, SampleKind::Uint16, codes.data());
+            for (std::size_t i = 0; i < rowSamples; ++i) {  // big-endian
+                const std::uint16_t swapped = __builtin_bswap16(source[i]);
+                std::memcpy(row + 2 * i, &swapped, 2);
+            }
+        }
+    });
+    return out;
 }
 
 } // namespace ari

@@ -1,7 +1,7 @@
 #pragma once
-// Encodes binary PPM (P6) in memory through libnetpbm, the format's reference library: 16-bit
-// (maxval 65535, big-endian samples) or 8-bit. OpenImageIO 2.4's PNM writer cannot write 16-bit
-// samples, and loading it would cost more than the whole write.
+// Encodes binary PPM (P6) in memory: 16-bit (maxval 65535, big-endian samples) or 8-bit. The
+// container is a text line and the samples, written here directly on the encoder's threads;
+// OpenImageIO 2.4's PNM writer cannot write 16-bit samples.
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +10,8 @@
 namespace ari {
 
 // `review`: display codes that replace the frame's samples, or empty. Half frames are clamped to
-// 0..1. `bits` is 8 or 16. Throws std::runtime_error when the image cannot be encoded.
-std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits);
+// 0..1. `bits` is 8 or 16. `threads`: 0 for every hardware thread. Throws std::runtime_error
+// when the image cannot be encoded.
+std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits, int threads);
 
 } // namespace ari

@@ -1,0 +1,86 @@
+// encodeImageFile: every format written by ari itself (TIFF through libtiff, PNG through libpng,
+// JPEG through libjpeg with an Exif block of its own, DPX directly), so that converting never
+// loads OpenImageIO.
+#include "ImageEncoder.h"
+
+#include <stdexcept>
+
+#include "DpxEncoder.h"
+#include "EncoderThreads.h"
+#include "ExifBlock.h"
+#include "FrameMetadata.h"
+#include "ImageColorTags.h"
+#include "ImageFileFacts.h"
+#include "JpegEncoder.h"
+#include "PngEncoder.h"
+#include "TiffEncoder.h"
+
+namespace ari {
+namespace {
+
+SampleKind sampleKindOf(const std::string& sampleType)
+{
+    if (sampleType == "uint8") return SampleKind::Uint8;
+    if (sampleType == "float") return SampleKind::Float;
+    return SampleKind::Uint16;
+}
+
+std::vector<unsigned char> encodeDpxFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<std::uint16_t>& review,
+                                         int orientation, const std::string& finalName, const std::string& sampleType,
+                                         const OutputOptions& options)
+{
+    DpxFacts facts;
+    facts.common = imageFileFacts(fb, pixels, !review.empty(), options.look);
+    facts.colorCodes = dpxColorCodes(fb, !review.empty());
+    if (const auto angle = readerhost::numberAttribute(fb, "ARRI-Camera/ShutterAngle")) facts.shutterAngle = static_cast<float>(*angle);
+    facts.clipName = readerhost::fieldText(fb, "ARRI-Clip/CameraClipName");
+    facts.inputDevice = readerhost::fieldText(fb, "ARRI-Camera/CameraModel");
+    facts.orientation = orientation;
+    facts.bits = sampleType == "uint12" ? 12 : sampleType == "uint16" ? 16 : 10;
+    return encodeDpx(pixels, review, facts, finalName, options.threads);
+}
+
+std::vector<unsigned char> encodeJpegFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<std::uint16_t>& review,
+                                          int orientation, const OutputOptions& options)
+{
+    const ImageFileFacts facts = imageFileFacts(fb, pixels, !review.empty(), options.look);
+    JpegMarkers markers;
+    markers.exif = exifBlock(facts, orientation);
+    const std::string xmp = untaggedFactsXmp(facts, false);
+    if (!xmp.empty()) markers.xmp = std::string("http://ns.adobe.com/xap/1.0/", 29) + xmp;  // the signature with its NUL
+    markers.comment = facts.description.value_or("");
+    markers.pixelAspectRatio = facts.pixelAspectRatio;
+    std::vector<std::uint8_t> rgb(std::size_t(pixels.width) * pixels.height * 3);
+    forEachRowBand(pixels.height, 32, options.threads, [&](int first, int end) {
+        for (int y = first; y < end; ++y) sampleRow(pixels, review, y, SampleKind::Uint8, rgb.data() + std::size_t(y) * pixels.width * 3);
+    });
+    return encodeJpeg(rgb.data(), pixels.width, pixels.height, options.quality == 0 ? defaultJpegQuality : options.quality, markers);
+}
+
+} // namespace
+
+std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels,
+                                           const std::vector<std::uint16_t>& review, int orientation,
+                                           const std::string& finalName, const OutputOptions& options)
+{
+    const std::string sampleType = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
+    switch (options.format) {
+    case FileFormat::Tiff: {
+        TiffFacts facts;
+        facts.common = imageFileFacts(fb, pixels, !review.empty(), options.look);
+        facts.xmp = untaggedFactsXmp(facts.common, true);
+        facts.orientation = orientation;
+        facts.kind = sampleKindOf(sampleType);
+        facts.compression = options.compression.empty() ? "zip" : options.compression;
+        return encodeTiff(pixels, review, facts, options.threads);
+    }
+    case FileFormat::Png:
+        return encodePng(pixels, review, sampleKindOf(sampleType), imageFileFacts(fb, pixels, !review.empty(), options.look),
+                         options.threads);
+    case FileFormat::Dpx: return encodeDpxFile(fb, pixels, review, orientation, finalName, sampleType, options);
+    case FileFormat::Jpeg: return encodeJpegFile(fb, pixels, review, orientation, options);
+    default: throw std::runtime_error(std::string("no image encoder for ") + formatName(options.format));
+    }
+}
+
+} // namespace ari

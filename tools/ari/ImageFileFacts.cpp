@@ -1,0 +1,56 @@
+#include "ImageFileFacts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "FramePixels.h"
+#include "ImageColorTags.h"
+#include "KelFB/FrameBuffer.h"
+#include "XmpPacket.h"
+
+namespace ari {
+
+ImageFileFacts imageFileFacts(const KelFB::FrameBuffer& fb, const FramePixels& pixels, bool review, ReviewLook look)
+{
+    using namespace readerhost;
+    ImageFileFacts facts;
+    facts.model = cameraModel(fb);
+    facts.dateTime = captureDate(fb);
+    if (const auto seconds = numberAttribute(fb, "ARRI-Camera/ExposureTime"); seconds && *seconds > 0 && std::isfinite(*seconds))
+        facts.exposureTime = static_cast<float>(*seconds);
+    facts.fNumber = apertureFNumber(fb);
+    if (const auto iso = numberAttribute(fb, "ARRI-Content/ExposureIndex"); iso && *iso > 0 && *iso < 2147483647.0)
+        facts.iso = static_cast<int>(*iso);
+    facts.focalLength = focalLengthMM(fb);
+    facts.lensModel = fieldText(fb, "ARRI-Lens/LensModel");
+    if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
+        facts.bodySerialNumber = std::to_string(static_cast<long long>(*serial));
+    facts.timeCode = masterTimeCode(fb);
+    facts.frameRate = projectFrameRate(fb);
+    facts.copyright = fieldText(fb, "ARRI-Clip/Company");
+    facts.description = takeComments(fb);
+    // A resized review keeps the frame's shape on screen: the pixel aspect ratio follows the
+    // change of each side.
+    const float framePixelAspect = fb.pixelAspectRatio() > 0 ? fb.pixelAspectRatio() : 1.0f;
+    const double resizedAspect = static_cast<double>(fb.width()) / pixels.width * pixels.height / fb.height();
+    facts.pixelAspectRatio = static_cast<float>(framePixelAspect * resizedAspect);
+    facts.colorSpace = imageColorSpaceName(fb, review, look);
+    return facts;
+}
+
+std::string untaggedFactsXmp(const ImageFileFacts& facts, bool withIso)
+{
+    std::vector<XmpProperty> properties;
+    if (facts.colorSpace) properties.push_back({"oiio:ColorSpace", *facts.colorSpace});
+    if (facts.timeCode) properties.push_back({"smpte:TimeCode", facts.timeCode->text()});
+    if (facts.frameRate) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.6g", facts.frameRate->value());
+        properties.push_back({"xmpDM:videoFrameRate", rate});
+    }
+    if (withIso && facts.iso && *facts.iso < 65536) properties.push_back({"exifEX:PhotographicSensitivity", std::to_string(*facts.iso)});
+    return xmpPacket(properties);
+}
+
+} // namespace ari
