@@ -127,7 +127,7 @@ TEST_F(ImageEncoders, LibtiffAndLibpngCheckersReadThemWithoutAWord)
     };
     for (const auto& check : checks) {
         const auto result = testsupport::runProgram(check);
-        if (result.exitCode == 127) GTEST_SKIP() << check[0] << " is not installed (libtiff-tools, pngcheck)";
+        ASSERT_NE(result.exitCode, 127) << check[0] << " is not installed (scripts/install-deps.sh: libtiff-tools, pngcheck)";
         EXPECT_EQ(result.exitCode, 0) << check[0] << " " << check.back() << "\n" << result.all();
         EXPECT_EQ(result.err, "") << check[0] << " " << check.back();
         if (check[0] == "pngcheck") {
