@@ -2,23 +2,21 @@
 // Helpers of the multi-pass kernels: float planes reused from tile to tile, and site loops with
 // a scalar reference form and a vectorisable fast form.
 #include <cstddef>
-#include <vector>
 
 #include "render/CpuDispatch.h"
 #include "render/MosaicTile.h"
+#include "render/ScratchBuffer.h"
 
 namespace ArriRaw::render {
 
 class DemosaicScratch {
 public:
-    // `count` planes of `size` floats each, valid until the next call.
-    float* planes(int count, std::size_t size) {
-        if (storage_.size() < std::size_t(count) * size) storage_.resize(std::size_t(count) * size);
-        return storage_.data();
-    }
+    // `count` planes of `size` floats each, valid until the next call (which keeps their contents
+    // only when it asks for no more).
+    float* planes(int count, std::size_t size) { return storage_.grow(std::size_t(count) * size); }
 
 private:
-    std::vector<float> storage_;
+    ScratchBuffer<float> storage_;
 };
 
 // Writes value(x) to dst[x] for the sites of row y in [x0, x1) whose greenness is `green`. The
