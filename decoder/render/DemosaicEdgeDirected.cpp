@@ -144,8 +144,7 @@ ARRIRAW_FORCE_INLINE void edgeDirectedKernel(const MosaicView& linearIn, int hal
         colorsAtGreenSites<Reference>(cfa, W, H, s, rgb);
     }
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
-    copyCentre(planes, s, halo, out);
-    squareRgb(out);
+    squareCentreInto(planes, s, halo, out);
 }
 
 } // namespace

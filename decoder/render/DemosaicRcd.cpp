@@ -15,8 +15,7 @@ ARRIRAW_FORCE_INLINE void rcdKernel(const MosaicView& in, int halo, const RgbVie
     float* rgb[3] = {base, base + n, base + 2 * n};
     rcdPlanes<Reference>(sq, rgb, scratch);
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
-    copyCentre(planes, in.stride, halo, out);
-    squareRgb(out);
+    squareCentreInto(planes, in.stride, halo, out);
 }
 
 } // namespace

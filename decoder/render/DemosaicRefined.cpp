@@ -48,8 +48,7 @@ ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, co
                             base + 7 * n, base + 8 * n, base + 9 * n};
     blendResidualInterpolation(cfa, W, H, s, rgb, work, m, 0.5f);
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
-    copyCentre(planes, s, halo, out);
-    squareRgb(out);
+    squareCentreInto(planes, s, halo, out);
 }
 
 } // namespace

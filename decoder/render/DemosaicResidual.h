@@ -45,25 +45,40 @@ struct ResidualPlanes {
 };
 
 // Horizontal window sums of M, M G, M C, M G G and M G C (M the sample mask) into h0..h4, rows
-// [m, H - m) holding samples, columns [m + r, W - m - r).
+// [m, H - m) holding samples, columns [m + r, W - m - r). Each row's products are made once per
+// sample, into five rows of A's plane (free until the fit), and then summed in window order: the
+// same products added in the same order as when each window makes its own.
 ARRIRAW_FORCE_INLINE void sumSamplesAlongRows(const ResidualPlanes p) {
     constexpr int r = radius;
     const int m = p.m;
+    float* __restrict mask = p.A;
+    float* __restrict mg = p.A + p.s;
+    float* __restrict mc = p.A + 2 * p.s;
+    float* __restrict mgg = p.A + 3 * p.s;
+    float* __restrict mgc = p.A + 4 * p.s;
     for (int y = m + ((m & 1) != p.sampleRows); y < p.H - m; y += 2) {
         const float* g = p.G + y * p.s;
         const float* v = p.C + y * p.s;
         const std::ptrdiff_t o = y * p.s;
 #pragma GCC ivdep
+        for (int x = m; x < p.W - m; ++x) {
+            const float mk = p.sampleMask(x, y), gk = g[x], ck = v[x];
+            const float mgk = mk * gk;
+            mask[x] = mk;
+            mg[x] = mgk;
+            mc[x] = mk * ck;
+            mgg[x] = mgk * gk;
+            mgc[x] = mgk * ck;
+        }
+#pragma GCC ivdep
         for (int x = m + r; x < p.W - m - r; ++x) {
             float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
             for (int k = -r; k <= r; ++k) {
-                const float mk = p.sampleMask(x + k, y), gk = g[x + k], ck = v[x + k];
-                const float mg = mk * gk;
-                s0 += mk;
-                s1 += mg;
-                s2 += mk * ck;
-                s3 += mg * gk;
-                s4 += mg * ck;
+                s0 += mask[x + k];
+                s1 += mg[x + k];
+                s2 += mc[x + k];
+                s3 += mgg[x + k];
+                s4 += mgc[x + k];
             }
             p.h0[o + x] = s0;
             p.h1[o + x] = s1;

@@ -1,37 +1,23 @@
 #pragma once
-// Helpers of the multi-pass kernels: float planes reused from tile to tile, the copy
-// of the valid centre, and site loops with a scalar reference form and a vectorisable fast form.
+// Helpers of the multi-pass kernels: float planes reused from tile to tile, and site loops with
+// a scalar reference form and a vectorisable fast form.
 #include <cstddef>
-#include <vector>
 
 #include "render/CpuDispatch.h"
 #include "render/MosaicTile.h"
+#include "render/ScratchBuffer.h"
 
 namespace ArriRaw::render {
 
 class DemosaicScratch {
 public:
-    // `count` planes of `size` floats each, valid until the next call.
-    float* planes(int count, std::size_t size) {
-        if (storage_.size() < std::size_t(count) * size) storage_.resize(std::size_t(count) * size);
-        return storage_.data();
-    }
+    // `count` planes of `size` floats each, valid until the next call (which keeps their contents
+    // only when it asks for no more).
+    float* planes(int count, std::size_t size) { return storage_.grow(std::size_t(count) * size); }
 
 private:
-    std::vector<float> storage_;
+    ScratchBuffer<float> storage_;
 };
-
-// Copies the central out.width x out.height part of buffer-sized planes (stride `stride`,
-// `halo` samples in from the edge) to `out`.
-template <class View>
-ARRIRAW_FORCE_INLINE void copyCentre(const float* const planes[3], std::ptrdiff_t stride, int halo, const View& out) {
-    for (int c = 0; c < 3; ++c)
-        for (int y = 0; y < out.height; ++y) {
-            const float* s = planes[c] + (y + halo) * stride + halo;
-            float* d = out.row(c, y);
-            for (int x = 0; x < out.width; ++x) d[x] = s[x];
-        }
-}
 
 // Writes value(x) to dst[x] for the sites of row y in [x0, x1) whose greenness is `green`. The
 // reference visits those sites one by one; the fast form evaluates every position of the row

@@ -48,6 +48,18 @@ ARRIRAW_FORCE_INLINE MosaicView squareRootMosaic(const MosaicView& in, float* pl
     return view;
 }
 
+// The central out.width x out.height part of buffer-sized square-root planes (stride `stride`,
+// `halo` samples in from the edge) back to linear into `out`, in one pass.
+ARRIRAW_FORCE_INLINE void squareCentreInto(const float* const planes[3], std::ptrdiff_t stride, int halo,
+                                           const RgbView& out) {
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < out.height; ++y) {
+            const float* __restrict s = planes[c] + (y + halo) * stride + halo;
+            float* __restrict d = out.row(c, y);
+            for (int x = 0; x < out.width; ++x) d[x] = fromSquareRoot(s[x]);
+        }
+}
+
 // Back to linear, in place.
 ARRIRAW_FORCE_INLINE void squareRgb(const RgbView& out) {
     for (int c = 0; c < 3; ++c)

@@ -70,21 +70,33 @@ ARRIRAW_FORCE_INLINE void storeRow(const float* v, half* out, int count) noexcep
     }
 }
 
-// Stores through `store` (a contiguous row store), pixel i at out[i * step]: a strided row goes
-// through a small contiguous chunk, so every layout gets the same conversion, bit for bit.
+// Stores three rows through `store` (a contiguous row store), pixel i at out[c][i * step]. A
+// strided layout goes through small contiguous chunks, so every layout gets the same conversion
+// bit for bit, and then one pass writes the three channels of each pixel together (for
+// interleaved RGB, one sequential run of memory).
 template <class T, class Store>
-ARRIRAW_FORCE_INLINE void storeStepped(Store store, const float* v, T* out, int count, int step) noexcept {
+ARRIRAW_FORCE_INLINE void storeRows(Store store, const float* r, const float* g, const float* b, T* const out[3],
+                                    int count, int step) noexcept {
     if (step == 1) {
-        store(v, out, count);
+        store(r, out[0], count);
+        store(g, out[1], count);
+        store(b, out[2], count);
         return;
     }
     constexpr int chunkSize = 64;
-    T chunk[chunkSize];
+    T cr[chunkSize], cg[chunkSize], cb[chunkSize];
     for (int i = 0; i < count; i += chunkSize) {
         const int n = std::min(chunkSize, count - i);
-        store(v + i, chunk, n);
-        T* o = out + std::ptrdiff_t(i) * step;
-        for (int k = 0; k < n; ++k) o[std::ptrdiff_t(k) * step] = chunk[k];
+        store(r + i, cr, n);
+        store(g + i, cg, n);
+        store(b + i, cb, n);
+        const std::ptrdiff_t at = std::ptrdiff_t(i) * step;
+        T *o0 = out[0] + at, *o1 = out[1] + at, *o2 = out[2] + at;
+        for (int k = 0; k < n; ++k) {
+            o0[std::ptrdiff_t(k) * step] = cr[k];
+            o1[std::ptrdiff_t(k) * step] = cg[k];
+            o2[std::ptrdiff_t(k) * step] = cb[k];
+        }
     }
 }
 
@@ -128,10 +140,7 @@ template <class T>
 void encodeStoreBaseline(const OutputEncoding& e, float* r, float* g, float* b, int n, T* const out[3],
                          int step) noexcept {
     e.encodeRows(r, g, b, n);
-    const auto store = [](const float* v, T* o, int count) { storeRow(v, o, count); };
-    storeStepped(store, r, out[0], n, step);
-    storeStepped(store, g, out[1], n, step);
-    storeStepped(store, b, out[2], n, step);
+    storeRows([](const float* v, T* o, int count) { storeRow(v, o, count); }, r, g, b, out, n, step);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -166,10 +175,8 @@ template <class T>
 ARRIRAW_TARGET_AVX2 void encodeStoreAvx2(const OutputEncoding& e, float* r, float* g, float* b, int n,
                                          T* const out[3], int step) noexcept {
     e.encodeRows(r, g, b, n);
-    const auto store = [](const float* v, T* o, int count) ARRIRAW_TARGET_AVX2 { storeRowAvx2(v, o, count); };
-    storeStepped(store, r, out[0], n, step);
-    storeStepped(store, g, out[1], n, step);
-    storeStepped(store, b, out[2], n, step);
+    storeRows([](const float* v, T* o, int count) ARRIRAW_TARGET_AVX2 { storeRowAvx2(v, o, count); }, r, g, b, out, n,
+              step);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "render/RenderJob.h"
 #include "render/RenderPipeline.h"
 #include "render/Resample.h"
+#include "render/ScratchBuffer.h"
 #include "render/Sharpen.h"
 #include "render/TileGrid.h"
 #include "render/TileRegions.h"
@@ -33,19 +34,16 @@ constexpr int defaultTile = 256;
 constexpr int maxThreads = 1024;
 
 struct TileScratch {
-    std::vector<float> mosaic, work, resampledColumns, resampled, resampleTemp, sharpened, sharpenTemp;
+    ScratchBuffer<float> mosaic, work, resampledColumns, resampled, resampleTemp, sharpened, sharpenTemp;
     std::vector<std::uint16_t> codes;
     DemosaicScratch demosaic;
     // Only tiles that hold clipped samples use these.
-    std::vector<float> wideMosaic, highlightWork;
+    ScratchBuffer<float> wideMosaic;
+    std::vector<float> highlightWork;
     std::vector<std::uint8_t> clipMask;
     std::vector<int> clipCounts;
 };
 
-float* grow(std::vector<float>& v, std::size_t n) {
-    if (v.size() < n) v.resize(n);
-    return v.data();
-}
 
 struct FramePlan {
     FramePlan(const SourceFormat& s, const RenderSettings& r, const std::uint8_t* file, std::size_t fileSize,
@@ -105,7 +103,7 @@ struct FramePlan {
 void rebuildClipped(const FramePlan& plan, const TileRegions& t, float* m, TileScratch& scratch) {
     const Rect& f = t.clipFill;
     const std::size_t n = std::size_t(f.width) * f.height;
-    float* wide = grow(scratch.wideMosaic, n);
+    float* wide = scratch.wideMosaic.grow(n);
     if (scratch.clipMask.size() < n) scratch.clipMask.resize(n);
     bool clipped = false;
     MosaicView in;
@@ -127,7 +125,7 @@ void produceWork(const FramePlan& plan, const TileRegions& t, TileScratch& scrat
     out.stride = s.width;
     out.width = s.width;
     out.height = s.height;
-    float* m = grow(scratch.mosaic, std::size_t(r.width) * r.height);
+    float* m = scratch.mosaic.grow(std::size_t(r.width) * r.height);
     bool clipped = false;
     MosaicView in;
     in.cfa = plan.mosaic.fill(r.x, r.y, r.width, r.height, m, r.width, scratch.codes, clipped);
@@ -172,9 +170,9 @@ std::ptrdiff_t resampleWork(const FramePlan& plan, const TileRegions& t, TileScr
     // Columns first: that pass runs along whole rows (vectorised), and leaves the per-pixel
     // dot products of the row pass only the destination's rows.
     const std::size_t cn = std::size_t(s.width) * o2.height, on = std::size_t(o2.width) * o2.height;
-    float* cols = grow(scratch.resampledColumns, 3 * cn);
-    float* res = grow(scratch.resampled, 3 * on);
-    float* temp = grow(scratch.resampleTemp, std::size_t(rowBlock) * s.width);
+    float* cols = scratch.resampledColumns.grow(3 * cn);
+    float* res = scratch.resampled.grow(3 * on);
+    float* temp = scratch.resampleTemp.grow(std::size_t(rowBlock) * s.width);
     for (int c = 0; c < 3; ++c) {
         resampleColumns(wp[c], s.width, s.y, s.width, cols + c * cn, s.width, plan.fy, o2.y, o2.y + o2.height);
         resampleRows(cols + c * cn, s.width, s.x, o2.height, res + c * on, o2.width, plan.fx, o2.x, o2.x + o2.width,
@@ -189,8 +187,8 @@ std::ptrdiff_t sharpenTile(const FramePlan& plan, const TileRegions& t, TileScra
                            std::ptrdiff_t finStride) {
     const Rect &o = t.output, &o2 = t.sharpened;
     const std::size_t n = std::size_t(o.width) * o.height;
-    float* sh = grow(scratch.sharpened, 3 * n);
-    float* temp = grow(scratch.sharpenTemp, std::size_t(o2.width) * o2.height);
+    float* sh = scratch.sharpened.grow(3 * n);
+    float* temp = scratch.sharpenTemp.grow(std::size_t(o2.width) * o2.height);
     for (int c = 0; c < 3; ++c) {
         unsharpMask(fin[c], finStride, o2.x, o2.y, o2.width, o2.height, sh + c * n, o.width, o.x, o.y, o.width,
                     o.height, plan.amount, temp);
@@ -204,7 +202,7 @@ void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, cons
     const TileRegions t = tileRegions(plan.stages, o);
     const Rect& s = t.work;
     const std::size_t sn = std::size_t(s.width) * s.height;
-    float* work = grow(scratch.work, 3 * sn);
+    float* work = scratch.work.grow(3 * sn);
     float* wp[3] = {work, work + sn, work + 2 * sn};
     produceWork(plan, t, scratch, wp);
     applyMatrix(plan.matrix, wp[0], wp[1], wp[2], sn);
