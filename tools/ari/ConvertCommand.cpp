@@ -158,9 +158,11 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
     if (request.frameOffset != 0 && !inSequence) throw UsageError("--frame-offset is for sequences");
 }
 
-// Frames run side by side unless told otherwise: the decoder's own threads do not fill a large
-// machine on their own, and each file's compression runs on one thread (on 15 threads, 100
-// frames of 2880x1620 to EXR: 2.1 frames/s with one job, 6.1 with 4, 10 with 8, 13 with 15).
+// Frames run side by side unless told otherwise. One job compresses on all its threads and
+// decodes its next frame meanwhile, but the decoder's and OpenEXR's serial parts still leave
+// cores idle: on 15 threads, 24 frames of 2880x1620 to EXR zip ran at 8.2 frames/s with one job,
+// 12.8 with 3 x 5 threads, 13.9 with 7 x 2 (the default) and 12.5 with 15 x 1 (a shared machine;
+// peak memory 0.24, 0.41, 0.63 and 0.87 GB).
 void chooseParallelism(ConvertRequest& request, std::size_t frames)
 {
     const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
