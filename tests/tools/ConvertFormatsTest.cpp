@@ -142,6 +142,50 @@ TEST_F(ConvertFormats, OrientationIsAppliedUnlessKeptWhereTheFormatRecordsIt)
     }
 }
 
+// Frames tall enough to be laid out in several row bands, on 1 and 3 threads, turned upright
+// (so every band reads its own stored rows): each sample is the decoded frame's. Upright ACES
+// half frames go to OpenEXR as the decoded planes; a turned frame, float samples and the other
+// formats are interleaved first.
+TEST_F(ConvertFormats, EveryRowBandHoldsItsOwnRows)
+{
+    struct Case {
+        std::string flip, out, threads;
+        std::vector<std::string> options;
+        TypeDesc readAs;
+    };
+    const std::vector<Case> cases = {
+        {"0", "up.exr", "3", {}, TypeDesc::HALF},
+        {"3", "turned.exr", "3", {}, TypeDesc::HALF},
+        {"3", "float.exr", "3", {"-d", "float"}, TypeDesc::HALF},
+        {"2", "one.exr", "1", {}, TypeDesc::HALF},
+        {"3", "turned.ppm", "3", {"--set", "colorspace=LogC_WideGamut"}, TypeDesc::UINT16},
+    };
+    constexpr int width = 96, height = 398;
+    for (const auto& c : cases) {
+        const std::string file = make("bands" + c.flip + ".ari", {"--width", std::to_string(width), "--height",
+                                                                   std::to_string(height), "--flip", c.flip});
+        KelFB::FrameBuffer frame;
+        decode(frame, file, {c.out.ends_with(".exr") ? "colorspace=SceneLinear_Aces" : "colorspace=LogC_WideGamut"});
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--threads", c.threads, file, path(c.out)});
+        const auto result = convert(arguments);
+        ASSERT_EQ(result.exitCode, 0) << c.out << "\n" << result.err;
+        const ImageRead image = readImage(path(c.out), c.readAs);
+        ASSERT_EQ(image.imageSpec.width, width) << c.out;
+        ASSERT_EQ(image.imageSpec.height, height) << c.out;
+        const bool mirrorColumns = c.flip == "1" || c.flip == "3", mirrorRows = c.flip == "2" || c.flip == "3";
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const std::uint16_t want = stored(frame, ch, mirrorColumns ? width - 1 - x : x, mirrorRows ? height - 1 - y : y);
+                    wrong += image.samples[(std::size_t(y) * width + x) * 3 + ch] != want;
+                }
+        EXPECT_EQ(wrong, 0) << c.out;
+    }
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
 TEST_F(ConvertFormats, TechnicalReviewShowsMidGreyAtRec709sCode)
 {
     // A flat 18% grey: LogC code 0.391, and Rec709's camera curve puts 0.18 at 0.409.

@@ -119,6 +119,26 @@ TEST_F(SequenceConvert, ADamagedFrameFailsAndTheOthersStayIntact)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
+// A frame that fails as it is written stops one job after the frame it was decoding meanwhile;
+// with --skip-bad-frames every other frame is written. Nothing temporary is left either way.
+TEST_F(SequenceConvert, AFailedWriteStopsTheJobAfterTheFrameInFlight)
+{
+    std::filesystem::create_directory(path("w.1003.exr"));  // the rename cannot replace a folder
+    const auto stopped = convert({"--jobs", "1", "--threads", "2", path("seq.####.ari"), path("w.####.exr")});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_NE(stopped.err.find(path("w.1003.exr")), std::string::npos) << stopped.err;
+    std::vector<std::string> written = outputs("w.");
+    written.erase(std::remove(written.begin(), written.end(), "w.1003.exr"), written.end());
+    const auto upTo1002 = names("w.", {1001, 1002}, ".exr"), upTo1004 = names("w.", {1001, 1002, 1004}, ".exr");
+    EXPECT_TRUE(written == upTo1002 || written == upTo1004) << stopped.out;
+    EXPECT_NE(stopped.out.find("ari convert: "), std::string::npos) << stopped.out;
+
+    const auto skipped = convert({"--skip-bad-frames", "--jobs", "1", path("seq.####.ari"), path("w.####.exr")});
+    EXPECT_EQ(skipped.exitCode, 1);
+    EXPECT_NE(skipped.out.find("9 written, 0 kept, 1 failed"), std::string::npos) << skipped.out;
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
 TEST_F(SequenceConvert, NoClobberKeepsFinishedFramesAfterAnInterruptedRun)
 {
     ASSERT_EQ(convert({"--frames", "1001-1004", path("seq.####.ari"), path("o.####.dpx")}).exitCode, 0);

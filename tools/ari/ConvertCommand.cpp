@@ -10,8 +10,11 @@
 #include <thread>
 
 #include "CommandLine.h"
+#include "ExrEncoder.h"
 #include "FrameConverter.h"
+#include "FrameHandoff.h"
 #include "FrameList.h"
+#include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
 #include "OutputOptions.h"
 #include "PluginLoader.h"
@@ -155,15 +158,26 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
     if (request.frameOffset != 0 && !inSequence) throw UsageError("--frame-offset is for sequences");
 }
 
-// Frames run side by side unless told otherwise: the decoder's own threads do not fill a large
-// machine on their own, and each file's compression runs on one thread (on 15 threads, 100
-// frames of 2880x1620 to EXR: 2.1 frames/s with one job, 6.1 with 4, 10 with 8, 13 with 15).
+// Frames run side by side unless told otherwise. One job compresses on all its threads and
+// decodes its next frame meanwhile, but the decoder's and OpenEXR's serial parts still leave
+// cores idle: on 15 threads, 24 frames of 2880x1620 to EXR zip ran at 8.2 frames/s with one job,
+// 12.8 with 3 x 5 threads, 13.9 with 7 x 2 (the default) and 12.5 with 15 x 1 (a shared machine;
+// peak memory 0.24, 0.41, 0.63 and 0.87 GB).
 void chooseParallelism(ConvertRequest& request, std::size_t frames)
 {
     const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     if (request.jobs == 0) request.jobs = std::clamp(hardware / 2, 1, 16);
     request.jobs = std::max(1, std::min<int>(request.jobs, static_cast<int>(std::max<std::size_t>(frames, 1))));
     if (request.threads == 0 && request.jobs > 1) request.threads = std::max(1, hardware / request.jobs);
+}
+
+// OpenEXR's pool holds the threads that every job compresses its files on, never more than the
+// machine has; a job of one thread compresses on its own thread.
+int exrPoolThreads(const ConvertRequest& request)
+{
+    const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int share = request.threads > 0 ? request.threads : hardware;
+    return share > 1 ? std::min(hardware, request.jobs * share) : 0;
 }
 
 // The reader takes its thread count from IOARI_ARGS when it is made. --threads replaces the
@@ -210,65 +224,121 @@ struct Tally {
     std::atomic<int> written{0}, kept{0}, failed{0};
 };
 
-// The reader's stdout lines about a frame go to stderr after its name, in one piece, so that
-// parallel jobs never mix them and stdout keeps to the progress lines.
-Publication convertWithReaderLines(KelFB::FrameBufferIO& reader, const FrameTask& task, const ConvertRequest& request,
-                                   Progress& progress)
-{
-    const auto forward = [&](const std::string& lines) {
-        if (request.quiet || lines.empty()) return;
-        progress.message([&] { std::cerr << lines << std::flush; });
-    };
-    return withReaderOutput(
-        task.in, [&] { return convertFrame(reader, task.in, task.out, request.options, request.publish); }, forward);
-}
+// What every worker of a run shares.
+struct Run {
+    const std::vector<FrameTask>& tasks;
+    const ConvertRequest& request;
+    Progress& progress;
+    Tally tally;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
 
-// One frame: skipped when --no-clobber finds it done, else converted and published; a failure
-// is reported and, without --skip-bad-frames, stops the other workers after their frame.
-void convertTask(KelFB::FrameBufferIO& reader, const FrameTask& task, const ConvertRequest& request, Progress& progress,
-                 Tally& tally, std::atomic<bool>& stop)
-{
-    const auto keptMessage = [&] { std::cout << task.out << ": exists, kept" << std::endl; };
-    try {
-        if (request.publish.noClobber && finishedOutputExists(task.out)) {
-            ++tally.kept;
-            if (request.verbose) progress.message(keptMessage);
-        } else if (convertWithReaderLines(reader, task, request, progress) == Publication::Kept) {
-            ++tally.kept;  // another task finished it meanwhile
-            if (request.verbose) progress.message(keptMessage);
-        } else {
-            ++tally.written;
-            if (request.verbose) progress.message([&] { std::cout << task.in << " -> " << task.out << std::endl; });
-        }
-    } catch (const std::exception& failure) {
+    // The reader's stdout lines about a frame go to stderr after its name, in one piece, so that
+    // parallel jobs never mix them and stdout keeps to the progress lines.
+    template <class Call>
+    auto withReaderLines(const FrameTask& task, Call&& call)
+    {
+        const auto forward = [&](const std::string& lines) {
+            if (request.quiet || lines.empty()) return;
+            progress.message([&] { std::cerr << lines << std::flush; });
+        };
+        return withReaderOutput(task.in, call, forward);
+    }
+    void kept(const FrameTask& task)
+    {
+        ++tally.kept;
+        if (request.verbose) progress.message([&] { std::cout << task.out << ": exists, kept" << std::endl; });
+        progress.frameDone();
+    }
+    void written(const FrameTask& task)
+    {
+        ++tally.written;
+        if (request.verbose) progress.message([&] { std::cout << task.in << " -> " << task.out << std::endl; });
+        progress.frameDone();
+    }
+    // Without --skip-bad-frames a failure stops the other workers after their frame.
+    void failed(const FrameTask& task, const std::exception& failure)
+    {
         ++tally.failed;
         if (!request.skipBadFrames) stop = true;
         progress.message([&] {
             std::cout.flush();
             std::cerr << fileMessage(task.in, failure.what()) << std::endl;
         });
+        progress.frameDone();
     }
-    progress.frameDone();
+};
+
+struct DecodedFrame {
+    const FrameTask* task;
+    std::unique_ptr<KelFB::FrameBuffer> frame;
+};
+
+// The frame of `task`, or nothing when it is settled already: kept by --no-clobber, or failed.
+std::unique_ptr<KelFB::FrameBuffer> decodeTask(KelFB::FrameBufferIO& reader, const FrameTask& task, Run& run)
+{
+    try {
+        if (run.request.publish.noClobber && finishedOutputExists(task.out)) {
+            run.kept(task);
+            return nullptr;
+        }
+        auto frame = std::make_unique<KelFB::FrameBuffer>();
+        run.withReaderLines(task, [&] { decodeFrame(reader, task.in, run.request.options, *frame); });
+        return frame;
+    } catch (const std::exception& failure) {
+        run.failed(task, failure);
+        return nullptr;
+    }
+}
+
+void finishTask(const DecodedFrame& decoded, Run& run, FrameScratch& scratch)
+{
+    const FrameTask& task = *decoded.task;
+    try {
+        const Publication publication = run.withReaderLines(
+            task, [&] { return finishFrame(*decoded.frame, task.out, run.request.options, run.request.publish, scratch); });
+        if (publication == Publication::Kept)
+            run.kept(task);  // another task finished it meanwhile
+        else
+            run.written(task);
+    } catch (const std::exception& failure) {
+        run.failed(task, failure);
+    }
+}
+
+// One job: this thread decodes the next frame while a second one encodes and publishes the
+// frame decoded before, which it frees when done: at most two frames in flight.
+void runJob(KelFB::FrameBufferIO& reader, Run& run)
+{
+    FrameHandoff<DecodedFrame> handoff;
+    std::jthread encoder([&] {
+        FrameScratch scratch;
+        while (std::optional<DecodedFrame> decoded = handoff.take()) finishTask(*decoded, run, scratch);
+    });
+    try {
+        while (!run.stop.load()) {
+            const std::size_t index = run.next.fetch_add(1);
+            if (index >= run.tasks.size()) break;
+            if (auto frame = decodeTask(reader, run.tasks[index], run)) handoff.put({&run.tasks[index], std::move(frame)});
+        }
+    } catch (...) {
+        handoff.close();
+        throw;
+    }
+    handoff.close();
 }
 
 // request.jobs workers (this thread one of them), each with its own reader, take the next frame
 // until none is left or a failure stops them.
-void convertTasks(const PluginLoader& plugin, const CommandLine& line, const std::vector<FrameTask>& tasks,
-                  const ConvertRequest& request, Progress& progress, Tally& tally)
+void convertTasks(const PluginLoader& plugin, const CommandLine& line, Run& run)
 {
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
     const auto work = [&]() {
         const auto reader = readerMadeQuietly(plugin);
         applyAssignments(*reader, line.settings);
-        while (!stop.load()) {
-            const std::size_t index = next.fetch_add(1);
-            if (index >= tasks.size()) break;
-            convertTask(*reader, tasks[index], request, progress, tally, stop);
-        }
+        runJob(*reader, run);
     };
     std::vector<std::jthread> workers;
-    for (int i = 1; i < request.jobs; ++i) workers.emplace_back(work);
+    for (int i = 1; i < run.request.jobs; ++i) workers.emplace_back(work);
     work();
 }
 
@@ -325,13 +395,15 @@ int runConvert(const std::vector<std::string>& arguments)
     chooseParallelism(request, tasks.size());
     request.options.threads = request.threads;
     setReaderThreads(request.threads, explicitThreads);
+    if (request.options.format == FileFormat::Exr) setExrThreadPool(exrPoolThreads(request));
 
     checkReaderAcceptsArguments(plugin, request.quiet);
     Progress progress(Progress::styleFor(request.quiet), static_cast<int>(tasks.size()));
-    Tally tally;
+    Run run{tasks, request, progress, {}, {0}, {false}};
     const auto start = std::chrono::steady_clock::now();
-    convertTasks(plugin, line, tasks, request, progress, tally);
+    convertTasks(plugin, line, run);
     progress.finish();
+    const Tally& tally = run.tally;
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!request.quiet) printSummary(tally, tasks.size(), missing.size(), seconds, request.jobs);

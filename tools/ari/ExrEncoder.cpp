@@ -5,12 +5,14 @@
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfIO.h>
 #include <OpenEXR/ImfOutputFile.h>
+#include <OpenEXR/ImfThreading.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "ColorTags.h"
 #include "ExrHeader.h"
+#include "KelFB/FrameBuffer.h"
 
 namespace ari {
 namespace {
@@ -53,38 +55,79 @@ std::vector<Out> samplesAs(const FramePixels& pixels, float scale)
     return out;
 }
 
-template <class Sample>
-std::vector<unsigned char> encode(Imf::Header& header, const std::vector<Sample>& samples, const FramePixels& pixels,
-                                  Imf::PixelType type)
+// Where each channel's sample of pixel 0 is, and the steps to the next pixel and row.
+struct SampleLayout {
+    const char* base[3];  // R, G, B
+    std::size_t xStride, yStride;
+};
+
+SampleLayout interleavedLayout(const void* samples, std::size_t sampleBytes, int width)
+{
+    const auto* first = static_cast<const char*>(samples);
+    const std::size_t xStride = 3 * sampleBytes;
+    return {{first, first + sampleBytes, first + 2 * sampleBytes}, xStride, xStride * static_cast<std::size_t>(width)};
+}
+
+// The frame's own planes, 2-byte samples.
+SampleLayout planarLayout(const KelFB::FrameBuffer& fb)
+{
+    const KelFB::FrameBuffer* g = fb.nextPlane();
+    const auto base = [](const KelFB::FrameBuffer* plane) { return reinterpret_cast<const char*>(plane->pixels()); };
+    return {{base(&fb), base(g), base(g->nextPlane())}, 2, fb.scanlineSize()};
+}
+
+// Writes the file into `bytes` (cleared first, its storage kept for the next frame) on `threads`
+// of OpenEXR's pool threads.
+void encode(Imf::Header& header, const SampleLayout& layout, Imf::PixelType type, int height, int threads,
+            std::vector<unsigned char>& bytes)
 {
     const char* names[3] = {"R", "G", "B"};
     for (const char* name : names) header.channels().insert(name, Imf::Channel(type));
     Imf::FrameBuffer frame;
-    const std::size_t xStride = 3 * sizeof(Sample), yStride = xStride * static_cast<std::size_t>(pixels.width);
     for (int c = 0; c < 3; ++c)
-        frame.insert(names[c], Imf::Slice(type, reinterpret_cast<char*>(const_cast<Sample*>(samples.data()) + c), xStride, yStride));
-    std::vector<unsigned char> bytes;
+        frame.insert(names[c], Imf::Slice(type, const_cast<char*>(layout.base[c]), layout.xStride,
+                                          layout.yStride));
+    bytes.clear();
     // Compressed frames are smaller than their samples; one reservation covers nearly all.
-    bytes.reserve(samples.size() * sizeof(Sample) / 2 + 65536);
+    bytes.reserve(static_cast<std::size_t>(height) * layout.yStride / 2 + 65536);
     MemoryStream stream(bytes);
-    {
-        Imf::OutputFile file(stream, header);
-        file.setFrameBuffer(frame);
-        file.writePixels(pixels.height);
-    }
-    return bytes;
+    Imf::OutputFile file(stream, header, threads);
+    file.setFrameBuffer(frame);
+    file.writePixels(height);
+}
+
+// Planes that OpenEXR can take as they are: upright half samples at the scale they are written.
+bool planesWrittenAsStored(const KelFB::FrameBuffer& fb, float scale, const OutputOptions& options)
+{
+    return fb.dataType() == KelFB::FrameBuffer::HALF && fb.orientation() == KelFB::FrameBuffer::TOPLEFT &&
+           scale == 1.0f && options.sampleType != "float";
 }
 
 } // namespace
 
-std::vector<unsigned char> encodeExr(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const OutputOptions& options)
+void setExrThreadPool(int threads) { Imf::setGlobalThreadCount(std::max(threads, 0)); }
+
+void encodeExr(const KelFB::FrameBuffer& fb, const OutputOptions& options, int threads, FrameScratch& scratch)
 {
-    Imf::Header header = makeExrHeader(fb, pixels.width, pixels.height, options);
+    checkRgbPlanes(fb);
+    Imf::Header header = makeExrHeader(fb, fb.width(), fb.height(), options);
     // Clip-scaled linear output to the scene exposure its tags describe (mid grey 0.18).
     const float scale = static_cast<float>(readerhost::sceneExposureScale(fb));
-    if (options.sampleType == "float") return encode(header, samplesAs<float>(pixels, scale), pixels, Imf::FLOAT);
-    if (pixels.half && scale == 1.0f) return encode(header, pixels.samples, pixels, Imf::HALF);  // the bit patterns are the samples
-    return encode(header, samplesAs<half>(pixels, scale), pixels, Imf::HALF);
+    if (planesWrittenAsStored(fb, scale, options))
+        return encode(header, planarLayout(fb), Imf::HALF, fb.height(), threads, scratch.bytes);
+    FramePixels& pixels = scratch.pixels;
+    interleavePlanes(fb, true, threads, pixels);
+    if (options.sampleType == "float") {
+        const std::vector<float> samples = samplesAs<float>(pixels, scale);
+        return encode(header, interleavedLayout(samples.data(), sizeof(float), pixels.width), Imf::FLOAT, pixels.height,
+                      threads, scratch.bytes);
+    }
+    if (pixels.half && scale == 1.0f)  // the bit patterns are the samples
+        return encode(header, interleavedLayout(pixels.samples.data(), sizeof(half), pixels.width), Imf::HALF, pixels.height,
+                      threads, scratch.bytes);
+    const std::vector<half> samples = samplesAs<half>(pixels, scale);
+    encode(header, interleavedLayout(samples.data(), sizeof(half), pixels.width), Imf::HALF, pixels.height, threads,
+           scratch.bytes);
 }
 
 } // namespace ari

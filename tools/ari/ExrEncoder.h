@@ -1,10 +1,10 @@
 #pragma once
 // Encodes a frame as an OpenEXR file in memory through the OpenEXR library: RGB half (or float)
-// scanlines, the header of makeExrHeader. The pixels must already be upright: OpenEXR has no
-// orientation. Clip-scaled linear spaces (SceneLinear_WideGamut, SceneLinear_CameraNative) are
-// written at scene exposure (readerhost::sceneExposureScale), as their tags say.
-#include <vector>
-
+// scanlines, the header of makeExrHeader, the pixels turned upright (OpenEXR has no
+// orientation). Upright half planes at their own scale go to OpenEXR as they are; other frames
+// are interleaved (and converted) first. Clip-scaled linear spaces (SceneLinear_WideGamut,
+// SceneLinear_CameraNative) are written at scene exposure (readerhost::sceneExposureScale), as
+// their tags say.
 #include "FramePixels.h"
 #include "OutputOptions.h"
 
@@ -14,7 +14,12 @@ class FrameBuffer;
 
 namespace ari {
 
-// Throws what OpenEXR throws (std::exception) when it cannot encode the frame.
-std::vector<unsigned char> encodeExr(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const OutputOptions& options);
+// Sizes OpenEXR's global thread pool, which every file's compression shares: the threads of all
+// jobs together (0: none, each file is compressed on the thread that writes it).
+void setExrThreadPool(int threads);
+
+// Leaves the file in scratch.bytes, compressed on `threads` threads of the pool (0: the calling
+// thread). Throws what OpenEXR throws (std::exception) when it cannot encode the frame.
+void encodeExr(const KelFB::FrameBuffer& fb, const OutputOptions& options, int threads, FrameScratch& scratch);
 
 } // namespace ari

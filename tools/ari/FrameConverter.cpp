@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "ExrEncoder.h"
 #include "FramePixels.h"
@@ -16,12 +17,22 @@
 namespace ari {
 namespace {
 
-std::vector<unsigned char> encodeFrame(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options)
+// The frame's share of the machine: OutputOptions::threads, 0 for every hardware thread.
+int frameShare(int frameThreads)
+{
+    return frameThreads > 0 ? frameThreads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// OpenEXR's threads for one file: the frame's share, and none of the pool's for a share of one
+// thread, which then compresses the file itself.
+int exrThreads(int frameThreads) { return frameShare(frameThreads) > 1 ? frameShare(frameThreads) : 0; }
+
+std::vector<unsigned char> encodeImage(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options,
+                                       FramePixels& pixels)
 {
     const bool carried = options.keepOrientation && carriesOrientation(options.format);
-    FramePixels pixels = interleavePlanes(frame, !carried);
+    interleavePlanes(frame, !carried, frameShare(options.threads), pixels);
     const bool review = options.review && needsReviewTransform(frame);
-    if (options.format == FileFormat::Exr) return encodeExr(frame, pixels, options);
     std::vector<std::uint16_t> reviewed = review ? reviewRec709(frame, pixels, options.look) : std::vector<std::uint16_t>();
     if (!options.resize.empty()) resizeImage(pixels, reviewed, options.resize, options.threads);
     if (options.format == FileFormat::Ppm) {
@@ -45,14 +56,20 @@ std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignme
     return chosen || inArgs ? std::string() : defaultColorSpace(format);
 }
 
-Publication convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& out,
-                         const OutputOptions& options, const PublishRules& rules)
+void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const OutputOptions& options, KelFB::FrameBuffer& frame)
 {
     if (!options.colorSpace.empty()) reader.setStringAttribute("colorspace", options.colorSpace);
-    KelFB::FrameBuffer frame;
     reader.readImage(frame, in, {});
-    const std::vector<unsigned char> encoded = encodeFrame(frame, out, options);
-    return publishFile(out, encoded, rules);
+}
+
+Publication finishFrame(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options,
+                        const PublishRules& rules, FrameScratch& scratch)
+{
+    if (options.format == FileFormat::Exr) {
+        encodeExr(frame, options, exrThreads(options.threads), scratch);
+        return publishFile(out, scratch.bytes, rules);
+    }
+    return publishFile(out, encodeImage(frame, out, options, scratch.pixels), rules);
 }
 
 } // namespace ari

@@ -1,15 +1,19 @@
 #pragma once
-// Converts one frame: decodes IN through the reader, lays out the pixels for the output format
-// (turned upright unless --keep-orientation and the format records it; through the review
-// transform and --resize when asked), encodes the file in memory and publishes it at OUT (OutputFile).
+// Converts one frame in two steps, so that a job can decode the next frame while the last one is
+// encoded: decodeFrame reads IN through the reader; finishFrame lays out the pixels for the output
+// format (turned upright unless --keep-orientation and the format records it; through the review
+// transform and --resize when asked), encodes the file in memory and publishes it at OUT
+// (OutputFile).
 #include <string>
 #include <vector>
 
+#include "FramePixels.h"
 #include "OutputFile.h"
 #include "OutputOptions.h"
 #include "ReaderSettings.h"
 
 namespace KelFB {
+class FrameBuffer;
 class FrameBufferIO;
 }
 
@@ -19,10 +23,13 @@ namespace ari {
 // defaultColorSpace when neither a --set nor IOARI_ARGS (`readerArgs`) chose one, else none.
 std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignment>& settings, const std::string& readerArgs);
 
-// Sets options.colorSpace (if any) on the reader first.
-// Throws on any failure; OUT is then left as it was and no temporary file remains. Kept when
-// `rules` forbid replacing a file that appeared at OUT meanwhile.
-Publication convertFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& out,
-                         const OutputOptions& options, const PublishRules& rules);
+// Sets options.colorSpace (if any) on the reader first. Throws what the reader throws.
+void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const OutputOptions& options, KelFB::FrameBuffer& frame);
+
+// Encodes in `scratch`, kept from frame to frame. Throws on any failure; OUT is then left as it
+// was and no temporary file remains. Kept when `rules` forbid replacing a file that appeared at
+// OUT meanwhile.
+Publication finishFrame(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options,
+                        const PublishRules& rules, FrameScratch& scratch);
 
 } // namespace ari

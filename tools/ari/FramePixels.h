@@ -17,9 +17,20 @@ struct FramePixels {
     std::vector<std::uint16_t> samples;  // width * height * 3, R G B
 };
 
-// Needs planes "R", "G", "B" (in that order) of one size and of type USHORT or HALF; throws
-// std::runtime_error otherwise.
-FramePixels interleavePlanes(const KelFB::FrameBuffer& fb, bool applyOrientation);
+// What one converter keeps from frame to frame, as fresh pages cost more to touch than the
+// work done in them: the interleaved pixels and the encoded file.
+struct FrameScratch {
+    FramePixels pixels;
+    std::vector<unsigned char> bytes;
+};
+
+// Throws std::runtime_error unless the frame has planes "R", "G", "B" (in that order) of one
+// size and of type USHORT or HALF.
+void checkRgbPlanes(const KelFB::FrameBuffer& fb);
+
+// Fills `out`, keeping its samples' storage when the size is unchanged (FrameScratch). The rows are split in bands over `threads` threads (1 or less: this thread alone). Throws as
+// checkRgbPlanes.
+void interleavePlanes(const KelFB::FrameBuffer& fb, bool applyOrientation, int threads, FramePixels& out);
 
 // TIFF's (and Exif's) orientation code of the frame's orientation: 1 top-left, 2 top-right,
 // 3 bottom-right, 4 bottom-left.

@@ -74,6 +74,7 @@ public:
 
     void write(std::span<const unsigned char> bytes)
     {
+        reserve(bytes.size());
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) continue;
@@ -90,6 +91,22 @@ public:
         if (::close(fd) != 0 && errno != EINTR) throw failure(final_, "close failed", errno);
     }
     const std::string& path() const { return path_; }
+
+private:
+    // The file's blocks are allocated before it is written: a full disk fails here, at once,
+    // and ext4 has no delayed allocation left to flush when the rename replaces a file (its
+    // auto_da_alloc writes the new file back first, 10 to 30 ms for a frame). File systems
+    // without preallocation write as they would have.
+    void reserve(std::size_t size)
+    {
+        if (size == 0) return;
+        int result;
+        do result = ::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
+        while (result == EINTR);
+        if (result == ENOSPC || result == EFBIG || result == EDQUOT || result == EIO) throw failure(final_, "write failed", result);
+    }
+
+public:
     void published() { published_ = true; }
 
 private:

@@ -1,9 +1,9 @@
 #pragma once
 // Publishing a finished file: its bytes go to a new file created exclusively beside the final
-// name (never through a symbolic link, mode from the umask), every write is checked, the file is
-// flushed (and, when asked, synced) and only then renamed into place. A failure leaves neither
-// the temporary file nor anything at the final name that was not there before. A fatal signal
-// removes the temporary file (UnfinishedFiles).
+// name (never through a symbolic link, mode from the umask), its blocks allocated first where the
+// file system can, every write is checked, the file is flushed (and, when asked, synced) and only
+// then renamed into place. A failure leaves neither the temporary file nor anything at the final
+// name that was not there before. A fatal signal removes the temporary file (UnfinishedFiles).
 #include <span>
 #include <string>
 
