@@ -44,18 +44,18 @@ struct ResidualPlanes {
     float rowHasSamples(int y) const noexcept { return (y & 1) == sampleRows ? 1.0f : 0.0f; }
 };
 
-// Horizontal window sums of M, M G, M C, M G G and M G C (M the sample mask) into h0..h4, rows
+// Horizontal window sums of M G, M C, M G G and M G C (M the sample mask) into h1..h4, rows
 // [m, H - m) holding samples, columns [m + r, W - m - r). Each row's products are made once per
-// sample, into five rows of A's plane (free until the fit), and then summed in window order: the
-// same products added in the same order as when each window makes its own.
+// sample, into four rows of A's plane (free until the fit), and then summed in window order: the
+// same products added in the same order as when each window makes its own. The sum of M itself
+// is a count fixed by the column's parity (see sampleCount).
 ARRIRAW_FORCE_INLINE void sumSamplesAlongRows(const ResidualPlanes p) {
     constexpr int r = radius;
     const int m = p.m;
-    float* __restrict mask = p.A;
-    float* __restrict mg = p.A + p.s;
-    float* __restrict mc = p.A + 2 * p.s;
-    float* __restrict mgg = p.A + 3 * p.s;
-    float* __restrict mgc = p.A + 4 * p.s;
+    float* __restrict mg = p.A;
+    float* __restrict mc = p.A + p.s;
+    float* __restrict mgg = p.A + 2 * p.s;
+    float* __restrict mgc = p.A + 3 * p.s;
     for (int y = m + ((m & 1) != p.sampleRows); y < p.H - m; y += 2) {
         const float* g = p.G + y * p.s;
         const float* v = p.C + y * p.s;
@@ -64,7 +64,6 @@ ARRIRAW_FORCE_INLINE void sumSamplesAlongRows(const ResidualPlanes p) {
         for (int x = m; x < p.W - m; ++x) {
             const float mk = p.sampleMask(x, y), gk = g[x], ck = v[x];
             const float mgk = mk * gk;
-            mask[x] = mk;
             mg[x] = mgk;
             mc[x] = mk * ck;
             mgg[x] = mgk * gk;
@@ -72,15 +71,13 @@ ARRIRAW_FORCE_INLINE void sumSamplesAlongRows(const ResidualPlanes p) {
         }
 #pragma GCC ivdep
         for (int x = m + r; x < p.W - m - r; ++x) {
-            float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+            float s1 = 0, s2 = 0, s3 = 0, s4 = 0;
             for (int k = -r; k <= r; ++k) {
-                s0 += mask[x + k];
                 s1 += mg[x + k];
                 s2 += mc[x + k];
                 s3 += mgg[x + k];
                 s4 += mgc[x + k];
             }
-            p.h0[o + x] = s0;
             p.h1[o + x] = s1;
             p.h2[o + x] = s2;
             p.h3[o + x] = s3;
@@ -89,25 +86,34 @@ ARRIRAW_FORCE_INLINE void sumSamplesAlongRows(const ResidualPlanes p) {
     }
 }
 
+// Raw samples of the colour in a window of `rows` sample rows: each row holds r of them in
+// a window centred on a sample column and r + 1 in one centred between two. Small integers, so
+// their reciprocals are the ones a sum of the mask would give, bit for bit.
+static_assert(radius % 2 == 1, "the counts below hold for odd radii");
+template <int rows>
+inline constexpr float samplesOnSampleColumn = float(rows * radius);
+template <int rows>
+inline constexpr float samplesBetweenColumns = float(rows * (radius + 1));
+
 // The fit of row y: vertical sums of the row sums over the window's sample rows (every other
 // row, `rows` of them from row y + first), then slope and offset into A and B.
 template <int rows>
 ARRIRAW_FORCE_INLINE void fitRow(const ResidualPlanes p, int y, int first) {
     constexpr int r = radius;
+    constexpr float onColumn = 1.0f / samplesOnSampleColumn<rows>;
+    constexpr float between = 1.0f / samplesBetweenColumns<rows>;
     const std::ptrdiff_t s = p.s, o = (y + first) * s;
 #pragma GCC ivdep
     for (int x = p.m + r; x < p.W - p.m - r; ++x) {
-        float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+        float s1 = 0, s2 = 0, s3 = 0, s4 = 0;
         for (int k = 0; k < rows; ++k) {
             const std::ptrdiff_t j = o + 2 * k * s + x;
-            s0 += p.h0[j];
             s1 += p.h1[j];
             s2 += p.h2[j];
             s3 += p.h3[j];
             s4 += p.h4[j];
         }
-        // The window holds at least (r or r + 1)^2 raw samples of c, so s0 > 0.
-        const float n = 1.0f / s0;
+        const float n = p.sampleMask(x, y + first) != 0.0f ? onColumn : between;
         const float meanG = s1 * n, meanC = s2 * n;
         const float var = s3 * n - meanG * meanG, cov = s4 * n - meanG * meanC;
         const float a = cov / (var + eps);

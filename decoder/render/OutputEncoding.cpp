@@ -158,6 +158,24 @@ ARRIRAW_TARGET_AVX2 void storeRowF16c(const float* v, half* out, int count) noex
     }
     storeRow(v + i, out + i, count - i);
 }
+
+// 16-bit codes sixteen at a time: the same clamps (max and min take their second operand for
+// NaN and ties, as the selects above do), scaling and truncation as storeRow, in fewer
+// instructions than the compiler's vectorisation of it.
+ARRIRAW_TARGET_AVX2 void storeRowCodesAvx2(const float* v, std::uint16_t* out, int count) noexcept {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 scale = _mm256_set1_ps(65535.0f), rounding = _mm256_set1_ps(0.5f);
+    const auto codes = [&](const float* p) ARRIRAW_TARGET_AVX2 {
+        const __m256 x = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(p), zero), one);
+        return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(x, scale), rounding));
+    };
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i packed = _mm256_packus_epi32(codes(v + i), codes(v + i + 8));  // per 128-bit lane
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(packed, 0xd8));
+    }
+    storeRow(v + i, out + i, count - i);
+}
 #endif
 
 template <class T>
@@ -165,6 +183,9 @@ ARRIRAW_TARGET_AVX2 void storeRowAvx2(const float* v, T* out, int count) noexcep
 #if defined(__x86_64__) && defined(__GNUC__)
     if constexpr (std::is_same_v<T, half>) {
         storeRowF16c(v, out, count);
+        return;
+    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+        storeRowCodesAvx2(v, out, count);
         return;
     }
 #endif

@@ -4,6 +4,12 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include "render/CpuDispatch.h"
+
 namespace ArriRaw::render {
 
 std::uint64_t rasterByteCount(const SourceFormat& source) noexcept {
@@ -32,7 +38,8 @@ RowUnpacker::RowUnpacker(const SourceFormat& source, const std::uint8_t* file, s
       // A packed stream's last word is used as far as the file has it; zeros are read beyond.
       dataBytes_(std::min<std::uint64_t>(rasterReadBytes(source), fileSize - source.dataOffset)),
       width_(source.rasterWidth),
-      dataType_(source.dataType) {}
+      dataType_(source.dataType),
+      avx2_(cpuHasAvx2()) {}
 
 namespace {
 
@@ -47,6 +54,25 @@ inline void unpackGroup(const std::uint8_t* b, std::uint16_t* c) noexcept {
     c[6] = std::uint16_t((b[9] & 15) << 8 | b[8]);
     c[7] = std::uint16_t(b[10] << 4 | b[9] >> 4);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Two groups at a time by byte shuffles: each column's two bytes are gathered into one 16-bit
+// word, low byte first; even columns keep its low 12 bits, odd ones drop its low 4. The same
+// columns as unpackGroup. Reads 16 bytes at each group, so the caller keeps 4 bytes of data
+// past the last group.
+ARRIRAW_TARGET_AVX2 void unpackGroupPairsAvx2(const std::uint8_t* b, std::uint16_t* c, std::uint64_t pairs) noexcept {
+    const __m256i gather = _mm256_setr_epi8(1, 2, 2, 3, 6, 7, 7, 0, 11, 4, 4, 5, 8, 9, 9, 10,  //
+                                            1, 2, 2, 3, 6, 7, 7, 0, 11, 4, 4, 5, 8, 9, 9, 10);
+    const __m256i low12 = _mm256_set1_epi16(0x0fff);
+    for (std::uint64_t k = 0; k < pairs; ++k, b += 24, c += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 12));
+        const __m256i words = _mm256_shuffle_epi8(_mm256_set_m128i(second, first), gather);
+        const __m256i columns = _mm256_blend_epi16(words, _mm256_srli_epi16(words, 4), 0xaa);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c), _mm256_and_si256(columns, low12));
+    }
+}
+#endif
 
 } // namespace
 
@@ -67,7 +93,19 @@ void RowUnpacker::unpackPacked12(std::uint64_t first, int count, std::uint16_t* 
             std::uint64_t lastWhole = std::min<std::uint64_t>(end / 8, groupsInData);
             const std::uint8_t* b = data_ + g * 12;
             std::uint16_t* o = out + (pos - first);
-            for (std::uint64_t k = g; k < lastWhole; ++k, b += 12, o += 8) unpackGroup(b, o);
+            std::uint64_t k = g;
+#if defined(__x86_64__) && defined(__GNUC__)
+            // Pairs whose 16-byte reads end before the last complete group does.
+            const std::uint64_t pairEnd = std::min(lastWhole, groupsInData - 1);
+            if (avx2_ && pairEnd > k + 1) {
+                const std::uint64_t pairs = (pairEnd - k) / 2;
+                unpackGroupPairsAvx2(b, o, pairs);
+                k += 2 * pairs;
+                b += 24 * pairs;
+                o += 16 * pairs;
+            }
+#endif
+            for (; k < lastWhole; ++k, b += 12, o += 8) unpackGroup(b, o);
             pos = lastWhole * 8;
             g = lastWhole;
             continue;

@@ -35,6 +35,7 @@ private:
     std::uint64_t dataBytes_ = 0;
     int width_ = 0;
     int dataType_ = 0;
+    bool avx2_ = false;  // the packed stream's runs of whole groups by AVX2
 };
 
 } // namespace ArriRaw::render

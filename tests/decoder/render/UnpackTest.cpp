@@ -1,6 +1,6 @@
 // The unpacker against rasters packed from the byte layout, for every data type, widths that are
-// and are not multiples of 8, and spans that start anywhere in a row; and the public StoredRows
-// over it, on whole files.
+// and are not multiples of 8 (up to rows of several whole groups, which AVX2 takes two at a time),
+// and spans that start anywhere in a row; and the public StoredRows over it, on whole files.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -42,7 +42,7 @@ TEST(Unpack, HandPackedGroupGivesTheDocumentedColumns) {
 TEST(Unpack, EveryDataTypeWidthAndSpanRoundTrips) {
     std::mt19937 rng(7);
     for (int dataType : {1, 2, 4}) {
-        for (int width : {2, 6, 8, 10, 14, 16, 22}) {
+        for (int width : {2, 6, 8, 10, 14, 16, 22, 40, 62}) {
             const int height = 5;
             const int maxCode = dataType == 4 ? 65535 : 4095;
             std::vector<std::uint16_t> codes(std::size_t(width) * height);
