@@ -36,20 +36,4 @@ ARRIRAW_FORCE_INLINE void fillSites(const CfaPhase& cfa, int y, int x0, int x1, 
     }
 }
 
-// Same for every site of row y except those of colour `keep` (their raw samples stay).
-template <bool Reference, class F>
-ARRIRAW_FORCE_INLINE void fillAllBut(const CfaPhase& cfa, int y, int x0, int x1, int keep, float* dst, float* tmp,
-                                     F value) {
-    if constexpr (Reference) {
-        for (int x = x0; x < x1; ++x)
-            if (cfa.colorAt(x, y) != keep) dst[x] = value(x);
-    } else if (keep == Green || cfa.rowColor[y & 1] == keep) {
-        fillSites<false>(cfa, y, x0, x1, keep != Green, dst, tmp, value);
-    } else {
-#pragma GCC ivdep
-        for (int x = x0; x < x1; ++x) tmp[x] = value(x);
-        for (int x = x0; x < x1; ++x) dst[x] = tmp[x];
-    }
-}
-
 } // namespace ArriRaw::render
