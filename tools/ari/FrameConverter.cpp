@@ -53,20 +53,34 @@ bool frameGeometry(KelFB::FrameBufferIO& reader, const std::string& in, const Fr
     }
 }
 
-std::vector<unsigned char> encodeImage(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options,
-                                       FramePixels& pixels)
+int ppmBits(const OutputOptions& options, const FramePixels& pixels)
+{
+    const std::string& type = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
+    return type == "uint8" ? 8 : 16;
+}
+
+Publication publishImage(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options,
+                         const PublishRules& rules, FramePixels& pixels)
 {
     const bool carried = options.keepOrientation && carriesOrientation(options.format);
     layOutPixels(frame, !carried, frameShare(options.threads), pixels);
     const bool review = options.review && needsReviewTransform(frame);
     std::vector<std::uint16_t> reviewed = review ? reviewRec709(frame, pixels, options.look) : std::vector<std::uint16_t>();
     if (!options.resize.empty()) resizeImage(pixels, reviewed, options.resize, options.threads);
-    if (options.format == FileFormat::Ppm) {
-        const std::string& type = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
-        return encodePpm(pixels, reviewed, type == "uint8" ? 8 : 16, options.threads);
-    }
-    return encodeImageFile(frame, pixels, reviewed, carried ? tiffOrientation(frame) : 1,
-                           std::filesystem::path(out).filename().string(), options);
+    if (options.format != FileFormat::Ppm)
+        return publishFile(out,
+                           encodeImageFile(frame, pixels, reviewed, carried ? tiffOrientation(frame) : 1,
+                                           std::filesystem::path(out).filename().string(), options),
+                           rules);
+    const int bits = ppmBits(options, pixels);
+    if (bits == 8 || !reviewed.empty() || pixels.half)
+        return publishFile(out, encodePpm(pixels, reviewed, bits, options.threads), rules);
+    // 16-bit codes as decoded: the file is its header and these very samples, big-endian.
+    const std::string header = ppmHeader(pixels, bits);
+    swapToPpmSamples(pixels, frameShare(options.threads));
+    const FilePiece pieces[] = {{reinterpret_cast<const unsigned char*>(header.data()), header.size()},
+                                {reinterpret_cast<const unsigned char*>(pixels.samples.data()), pixels.samples.size() * 2}};
+    return publishFile(out, std::span<const FilePiece>(pieces), rules);
 }
 
 } // namespace
@@ -101,7 +115,7 @@ Publication finishFrame(FrameSlot& slot, const std::string& out, const OutputOpt
         encodeExr(*slot.frame, options, exrThreads(options.threads), scratch);
         return publishFile(out, scratch.bytes, rules);
     }
-    return publishFile(out, encodeImage(*slot.frame, out, options, slot.pixels), rules);
+    return publishImage(*slot.frame, out, options, rules, slot.pixels);
 }
 
 } // namespace ari
