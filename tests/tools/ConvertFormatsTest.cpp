@@ -12,7 +12,23 @@ namespace {
 
 using OIIO::TypeDesc;
 
-class ConvertFormats : public ConvertFixture {};
+class ConvertFormats : public ConvertFixture {
+protected:
+    // Every sample of a converted frame against the frame decoded here, turned upright.
+    static int samplesOff(const ImageRead& image, const KelFB::FrameBuffer& frame, const std::string& flip)
+    {
+        const int width = frame.width(), height = frame.height();
+        const bool mirrorColumns = flip == "1" || flip == "3", mirrorRows = flip == "2" || flip == "3";
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const std::uint16_t want = stored(frame, ch, mirrorColumns ? width - 1 - x : x, mirrorRows ? height - 1 - y : y);
+                    wrong += image.samples[(std::size_t(y) * width + x) * 3 + ch] != want;
+                }
+        return wrong;
+    }
+};
 
 // Expected sample of the written file from the stored sample `s` of the decoded frame.
 enum class Expect { Exact16, HalfOf16, HalfExact, HalfTo16, Bits10, Bits8 };
@@ -144,46 +160,77 @@ TEST_F(ConvertFormats, OrientationIsAppliedUnlessKeptWhereTheFormatRecordsIt)
 
 // Frames tall enough to be laid out in several row bands, on 1 and 3 threads, turned upright
 // (so every band reads its own stored rows): each sample is the decoded frame's. Upright ACES
-// half frames go to OpenEXR as the decoded planes; a turned frame, float samples and the other
-// formats are interleaved first.
+// half frames go to OpenEXR as the decoded planes; a turned frame and float samples are
+// interleaved first. The other formats are decoded straight into their interleaved pixels and
+// turned there, in place.
 TEST_F(ConvertFormats, EveryRowBandHoldsItsOwnRows)
 {
     struct Case {
         std::string flip, out, threads;
         std::vector<std::string> options;
         TypeDesc readAs;
+        int height = 398;
     };
+    const std::vector<std::string> logC = {"--set", "colorspace=LogC_WideGamut"};
     const std::vector<Case> cases = {
         {"0", "up.exr", "3", {}, TypeDesc::HALF},
         {"3", "turned.exr", "3", {}, TypeDesc::HALF},
         {"3", "float.exr", "3", {"-d", "float"}, TypeDesc::HALF},
         {"2", "one.exr", "1", {}, TypeDesc::HALF},
-        {"3", "turned.ppm", "3", {"--set", "colorspace=LogC_WideGamut"}, TypeDesc::UINT16},
+        {"3", "turned.ppm", "3", logC, TypeDesc::UINT16},
+        {"0", "up.ppm", "3", logC, TypeDesc::UINT16},
+        {"3", "short.ppm", "3", logC, TypeDesc::UINT16, 130},
+        {"2", "rows.png", "1", logC, TypeDesc::UINT16},
+        {"1", "columns.tif", "3", {"-d", "uint16", "--set", "colorspace=LogC_WideGamut"}, TypeDesc::UINT16},
+        {"3", "half.tif", "3", {"--set", "colorspace=SceneLinear_Aces"}, TypeDesc::HALF},
+        {"2", "dpx16.dpx", "3", {"-d", "uint16", "--set", "colorspace=LogC_WideGamut"}, TypeDesc::UINT16},
     };
-    constexpr int width = 96, height = 398;
+    constexpr int width = 96;
     for (const auto& c : cases) {
-        const std::string file = make("bands" + c.flip + ".ari", {"--width", std::to_string(width), "--height",
-                                                                   std::to_string(height), "--flip", c.flip});
+        const std::string file = make("bands" + c.flip + "x" + std::to_string(c.height) + ".ari",
+                                      {"--width", std::to_string(width), "--height", std::to_string(c.height), "--flip", c.flip});
+        const bool aces = c.out.ends_with(".exr") || c.out == "half.tif";
         KelFB::FrameBuffer frame;
-        decode(frame, file, {c.out.ends_with(".exr") ? "colorspace=SceneLinear_Aces" : "colorspace=LogC_WideGamut"});
+        decode(frame, file, {aces ? "colorspace=SceneLinear_Aces" : "colorspace=LogC_WideGamut"});
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {"--threads", c.threads, file, path(c.out)});
         const auto result = convert(arguments);
         ASSERT_EQ(result.exitCode, 0) << c.out << "\n" << result.err;
         const ImageRead image = readImage(path(c.out), c.readAs);
         ASSERT_EQ(image.imageSpec.width, width) << c.out;
-        ASSERT_EQ(image.imageSpec.height, height) << c.out;
-        const bool mirrorColumns = c.flip == "1" || c.flip == "3", mirrorRows = c.flip == "2" || c.flip == "3";
-        int wrong = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                for (int ch = 0; ch < 3; ++ch) {
-                    const std::uint16_t want = stored(frame, ch, mirrorColumns ? width - 1 - x : x, mirrorRows ? height - 1 - y : y);
-                    wrong += image.samples[(std::size_t(y) * width + x) * 3 + ch] != want;
-                }
-        EXPECT_EQ(wrong, 0) << c.out;
+        ASSERT_EQ(image.imageSpec.height, c.height) << c.out;
+        EXPECT_EQ(samplesOff(image, frame, c.flip), 0) << c.out;
     }
     EXPECT_FALSE(temporaryFilesLeft());
+}
+
+// A job reuses its two frames' pixels: a frame of another size than the one last decoded into
+// them (here the third, after two of one size) is decoded into planes of its own and
+// interleaved, and every frame still holds its own samples.
+TEST_F(ConvertFormats, AJobsReusedPixelsFollowEachFramesSize)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> frames = {
+        {"1001", {"--width", "96", "--height", "130", "--flip", "3"}},
+        {"1002", {"--width", "96", "--height", "130"}},
+        {"1003", {"--width", "64", "--height", "90", "--flip", "2"}},
+        {"1004", {"--width", "96", "--height", "130", "--flip", "1"}},
+    };
+    std::vector<std::string> files;
+    for (const auto& [number, options] : frames) files.push_back(make("seq." + number + ".ari", options));
+    const auto result = convert({"--jobs", "1", "--threads", "3", "--set", "colorspace=LogC_WideGamut",
+                                 path("seq.####.ari"), path("seq.####.ppm")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        KelFB::FrameBuffer frame;
+        decode(frame, files[i], {"colorspace=LogC_WideGamut"});
+        const std::string out = path("seq." + frames[i].first + ".ppm");
+        const ImageRead image = readImage(out, TypeDesc::UINT16);
+        ASSERT_EQ(image.imageSpec.width, frame.width()) << out;
+        ASSERT_EQ(image.imageSpec.height, frame.height()) << out;
+        const auto& options = frames[i].second;
+        const auto flip = std::find(options.begin(), options.end(), "--flip");
+        EXPECT_EQ(samplesOff(image, frame, flip == options.end() ? "0" : *(flip + 1)), 0) << out;
+    }
 }
 
 TEST_F(ConvertFormats, TechnicalReviewShowsMidGreyAtRec709sCode)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "CommandLine.h"
@@ -271,23 +273,48 @@ struct Run {
 
 struct DecodedFrame {
     const FrameTask* task;
-    std::unique_ptr<KelFB::FrameBuffer> frame;
+    FrameSlot* slot;
 };
 
-// The frame of `task`, or nothing when it is settled already: kept by --no-clobber, or failed.
-std::unique_ptr<KelFB::FrameBuffer> decodeTask(KelFB::FrameBufferIO& reader, const FrameTask& task, Run& run)
+// A job's frame slots: the decoder takes a free one for each frame, the encoder gives it back
+// once the frame is written. The handoff keeps two frames in flight, so two slots are made and
+// then reused, pixels and all.
+class FrameSlots {
+public:
+    FrameSlot& take()
+    {
+        const std::lock_guard lock(mutex_);
+        if (free_.empty()) return *all_.emplace_back(std::make_unique<FrameSlot>());
+        FrameSlot* slot = free_.back();
+        free_.pop_back();
+        return *slot;
+    }
+    void giveBack(FrameSlot& slot)
+    {
+        const std::lock_guard lock(mutex_);
+        slot.frame.reset();  // the frame's own planes, if the reader made any, go now
+        free_.push_back(&slot);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<FrameSlot>> all_;
+    std::vector<FrameSlot*> free_;
+};
+
+// Decodes `task` into `slot`; false when it is settled already: kept by --no-clobber, or failed.
+bool decodeTask(KelFB::FrameBufferIO& reader, const FrameTask& task, Run& run, FrameSlot& slot)
 {
     try {
         if (run.request.publish.noClobber && finishedOutputExists(task.out)) {
             run.kept(task);
-            return nullptr;
+            return false;
         }
-        auto frame = std::make_unique<KelFB::FrameBuffer>();
-        run.withReaderLines(task, [&] { decodeFrame(reader, task.in, run.request.options, *frame); });
-        return frame;
+        run.withReaderLines(task, [&] { decodeFrame(reader, task.in, run.request.options, slot); });
+        return true;
     } catch (const std::exception& failure) {
         run.failed(task, failure);
-        return nullptr;
+        return false;
     }
 }
 
@@ -296,7 +323,7 @@ void finishTask(const DecodedFrame& decoded, Run& run, FrameScratch& scratch)
     const FrameTask& task = *decoded.task;
     try {
         const Publication publication = run.withReaderLines(
-            task, [&] { return finishFrame(*decoded.frame, task.out, run.request.options, run.request.publish, scratch); });
+            task, [&] { return finishFrame(*decoded.slot, task.out, run.request.options, run.request.publish, scratch); });
         if (publication == Publication::Kept)
             run.kept(task);  // another task finished it meanwhile
         else
@@ -307,19 +334,27 @@ void finishTask(const DecodedFrame& decoded, Run& run, FrameScratch& scratch)
 }
 
 // One job: this thread decodes the next frame while a second one encodes and publishes the
-// frame decoded before, which it frees when done: at most two frames in flight.
+// frame decoded before, then gives its slot back: at most two frames in flight.
 void runJob(KelFB::FrameBufferIO& reader, Run& run)
 {
+    FrameSlots slots;
     FrameHandoff<DecodedFrame> handoff;
     std::jthread encoder([&] {
         FrameScratch scratch;
-        while (std::optional<DecodedFrame> decoded = handoff.take()) finishTask(*decoded, run, scratch);
+        while (std::optional<DecodedFrame> decoded = handoff.take()) {
+            finishTask(*decoded, run, scratch);
+            slots.giveBack(*decoded->slot);
+        }
     });
     try {
         while (!run.stop.load()) {
             const std::size_t index = run.next.fetch_add(1);
             if (index >= run.tasks.size()) break;
-            if (auto frame = decodeTask(reader, run.tasks[index], run)) handoff.put({&run.tasks[index], std::move(frame)});
+            FrameSlot& slot = slots.take();
+            if (decodeTask(reader, run.tasks[index], run, slot))
+                handoff.put({&run.tasks[index], &slot});
+            else
+                slots.giveBack(slot);
         }
     } catch (...) {
         handoff.close();

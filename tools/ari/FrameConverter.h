@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FramePixels.h"
+#include "FrameSlot.h"
 #include "OutputFile.h"
 #include "OutputOptions.h"
 #include "ReaderSettings.h"
@@ -23,13 +24,15 @@ namespace ari {
 // defaultColorSpace when neither a --set nor IOARI_ARGS (`readerArgs`) chose one, else none.
 std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignment>& settings, const std::string& readerArgs);
 
-// Sets options.colorSpace (if any) on the reader first. Throws what the reader throws.
-void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const OutputOptions& options, KelFB::FrameBuffer& frame);
+// Decodes IN into slot.frame, for the formats that read interleaved pixels straight into
+// slot.pixels (kept from frame to frame). Sets options.colorSpace (if any) on the reader first.
+// Throws what the reader throws.
+void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const OutputOptions& options, FrameSlot& slot);
 
-// Encodes in `scratch`, kept from frame to frame. Throws on any failure; OUT is then left as it
-// was and no temporary file remains. Kept when `rules` forbid replacing a file that appeared at
-// OUT meanwhile.
-Publication finishFrame(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options,
-                        const PublishRules& rules, FrameScratch& scratch);
+// Encodes the slot's frame, in its pixels and in `scratch`, both kept from frame to frame.
+// Throws on any failure; OUT is then left as it was and no temporary file remains. Kept when
+// `rules` forbid replacing a file that appeared at OUT meanwhile.
+Publication finishFrame(FrameSlot& slot, const std::string& out, const OutputOptions& options, const PublishRules& rules,
+                        FrameScratch& scratch);
 
 } // namespace ari

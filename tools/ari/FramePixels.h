@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "SampleStorage.h"
+
 namespace KelFB {
 class FrameBuffer;
 }
@@ -14,7 +16,7 @@ struct FramePixels {
     int width = 0;
     int height = 0;
     bool half = false;                   // samples are half-float bit patterns, else 16-bit unsigned
-    std::vector<std::uint16_t> samples;  // width * height * 3, R G B
+    SampleVector samples;                // width * height * 3, R G B
 };
 
 // What one converter keeps from frame to frame, as fresh pages cost more to touch than the
@@ -24,6 +26,11 @@ struct FrameScratch {
     std::vector<unsigned char> bytes;
 };
 
+// Lays the frame's planes R, G, B (half or 16-bit) over `pixels` (sized width x height, samples
+// left as they are) with a pixel step of 3, so that a reader decoding into the frame fills the pixels
+// themselves. Throws as FrameBuffer::mapPlanar.
+void mapOverPixels(KelFB::FrameBuffer& fb, int width, int height, bool half, FramePixels& pixels);
+
 // Throws std::runtime_error unless the frame has planes "R", "G", "B" (in that order) of one
 // size and of type USHORT or HALF.
 void checkRgbPlanes(const KelFB::FrameBuffer& fb);
@@ -31,6 +38,11 @@ void checkRgbPlanes(const KelFB::FrameBuffer& fb);
 // Fills `out`, keeping its samples' storage when the size is unchanged (FrameScratch). The rows are split in bands over `threads` threads (1 or less: this thread alone). Throws as
 // checkRgbPlanes.
 void interleavePlanes(const KelFB::FrameBuffer& fb, bool applyOrientation, int threads, FramePixels& out);
+
+// `out` as the frame's RGB rows, turned upright when applyOrientation: when the frame was decoded
+// into `out` (mapOverPixels, and the reader kept the mapping) it is only turned, in place; else
+// interleaved (interleavePlanes). Throws as checkRgbPlanes.
+void layOutPixels(const KelFB::FrameBuffer& fb, bool applyOrientation, int threads, FramePixels& out);
 
 // TIFF's (and Exif's) orientation code of the frame's orientation: 1 top-left, 2 top-right,
 // 3 bottom-right, 4 bottom-left.

@@ -19,7 +19,8 @@ namespace {
 
 using OIIO::TypeDesc;
 
-std::vector<std::uint16_t> resized(std::vector<std::uint16_t>& samples, TypeDesc type, int width, int height, int newWidth,
+template <class Samples>
+std::vector<std::uint16_t> resized(Samples& samples, TypeDesc type, int width, int height, int newWidth,
                                    int newHeight, int threads)
 {
     const OIIO::ImageBuf source(OIIO::ImageSpec(width, height, 3, type), samples.data());
@@ -55,8 +56,10 @@ extern "C" __attribute__((visibility("default"))) int ariResizeImage(ari::FrameP
 {
     return ari::errorsAsText(error, errorSize, [&] {
         if (review->empty()) {
-            pixels->samples = ari::resized(pixels->samples, pixels->half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::UINT16,
-                                           pixels->width, pixels->height, width, height, threads);
+            const std::vector<std::uint16_t> samples = ari::resized(
+                pixels->samples, pixels->half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::UINT16, pixels->width, pixels->height,
+                width, height, threads);
+            pixels->samples.assign(samples.begin(), samples.end());
         } else {
             *review = ari::resized(*review, OIIO::TypeDesc::UINT16, pixels->width, pixels->height, width, height, threads);
             pixels->samples.clear();  // replaced by the review codes, which the encoders take instead

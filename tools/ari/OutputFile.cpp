@@ -72,9 +72,15 @@ public:
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
 
-    void write(std::span<const unsigned char> bytes)
+    void write(std::span<const FilePiece> pieces)
     {
-        reserve(bytes.size());
+        std::size_t size = 0;
+        for (const FilePiece piece : pieces) size += piece.size();
+        reserve(size);
+        for (const FilePiece piece : pieces) writeAll(piece);
+    }
+    void writeAll(std::span<const unsigned char> bytes)
+    {
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) continue;
@@ -156,8 +162,14 @@ bool finishedOutputExists(const std::string& path) { return keepable(path); }
 
 Publication publishFile(const std::string& finalPath, std::span<const unsigned char> bytes, const PublishRules& rules)
 {
+    const FilePiece whole[] = {bytes};
+    return publishFile(finalPath, std::span<const FilePiece>(whole), rules);
+}
+
+Publication publishFile(const std::string& finalPath, std::span<const FilePiece> pieces, const PublishRules& rules)
+{
     Temporary temporary(finalPath);
-    temporary.write(bytes);
+    temporary.write(pieces);
     temporary.close(rules.sync);
     if (rules.noClobber) {
         int error = 0;

@@ -21,6 +21,11 @@ enum class Publication { Written, Kept };
 // there is an error.
 Publication publishFile(const std::string& finalPath, std::span<const unsigned char> bytes, const PublishRules& rules);
 
+// The same for a file made of pieces held apart (a header and samples encoded where they lie),
+// written one after the other.
+using FilePiece = std::span<const unsigned char>;
+Publication publishFile(const std::string& finalPath, std::span<const FilePiece> pieces, const PublishRules& rules);
+
 // For --no-clobber before any work: true when a file (or a link to one) is at `path`; false when
 // nothing is; throws std::runtime_error for a folder or a dangling link, which no run can keep.
 bool finishedOutputExists(const std::string& path);

@@ -10,11 +10,26 @@
 
 namespace ari {
 
-std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits, int threads)
+std::string ppmHeader(const FramePixels& pixels, int bits)
 {
     if (pixels.width <= 0 || pixels.height <= 0) throw std::runtime_error("cannot encode PPM: the image is empty");
-    const std::string header = "P6\n" + std::to_string(pixels.width) + " " + std::to_string(pixels.height) + "\n" +
-                               (bits == 8 ? "255" : "65535") + "\n";
+    return "P6\n" + std::to_string(pixels.width) + " " + std::to_string(pixels.height) + "\n" + (bits == 8 ? "255" : "65535") +
+           "\n";
+}
+
+void swapToPpmSamples(FramePixels& pixels, int threads)
+{
+    const std::size_t rowSamples = std::size_t(pixels.width) * 3;
+    forEachRowBand(pixels.height, 32, threads, [&](int firstRow, int endRow) {
+        std::uint16_t* const first = pixels.samples.data() + rowSamples * std::size_t(firstRow);
+        std::uint16_t* const end = pixels.samples.data() + rowSamples * std::size_t(endRow);
+        for (std::uint16_t* s = first; s != end; ++s) *s = __builtin_bswap16(*s);
+    });
+}
+
+std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits, int threads)
+{
+    const std::string header = ppmHeader(pixels, bits);
     const std::size_t sampleBytes = bits == 8 ? 1u : 2u;
     const std::size_t rowSamples = std::size_t(pixels.width) * 3;
     std::vector<unsigned char> out(header.size() + rowSamples * pixels.height * sampleBytes);

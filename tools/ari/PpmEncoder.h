@@ -3,6 +3,7 @@
 // container is a text line and the samples, written here directly on the encoder's threads;
 // OpenImageIO 2.4's PNM writer cannot write 16-bit samples.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "FramePixels.h"
@@ -13,5 +14,10 @@ namespace ari {
 // 0..1. `bits` is 8 or 16. `threads`: 0 for every hardware thread. Throws std::runtime_error
 // when the image cannot be encoded.
 std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits, int threads);
+
+// For a file written as its header followed by the frame's own samples: the header line, and the
+// 16-bit samples turned big-endian where they are (the pixels hold file samples afterwards).
+std::string ppmHeader(const FramePixels& pixels, int bits);
+void swapToPpmSamples(FramePixels& pixels, int threads);
 
 } // namespace ari
