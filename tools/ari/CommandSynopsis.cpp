@@ -10,7 +10,9 @@ const std::vector<CommandSynopsis>& commandSynopses()
         {"convert",
          "  ari convert [--set NAME=VALUE]... [--frames LIST] [--frame-offset N] [--jobs N] [--threads N] [-d TYPE]\n"
          "              [--compression NAME] [--review] [--look aces|technical] [--no-clobber] [--sync]\n"
-         "              [--skip-bad-frames] [-q|-v] IN OUT\n",
+         "              [--skip-bad-frames] [--chunk I/N | --chunk-size K --chunk I] [-q|-v] IN OUT\n"
+         "  ari convert --chunk-size K|--chunk I/N --list-chunks [options] IN OUT\n"
+         "  ari convert --verify [--chunk-size K] [--chunk I/N|I] [options] IN OUT\n",
          "      one frame or a sequence (name.####.ari, name.%04d.ari) to .exr .tif .dpx .png .ppm .jpg\n", true},
         {"settings", "  ari settings [--list] [--set NAME=VALUE]...\n",
          "      the reader's settings after IOARI_ARGS and the --sets, as JSON; --list: every setting and its values\n",

@@ -16,6 +16,9 @@
 #include "FrameConverter.h"
 #include "FrameHandoff.h"
 #include "FrameList.h"
+#include "FrameTasks.h"
+#include "ChunkListing.h"
+#include "OutputCheck.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
 #include "OutputOptions.h"
@@ -35,18 +38,13 @@ constexpr int maxJobs = 64;
 constexpr int maxThreads = 1024;
 
 struct ConvertRequest {
-    std::string input, output;
-    std::string frames;  // --frames
-    long frameOffset = 0;  // --frame-offset: added to each output's frame number
+    FrameSource source;  // IN, OUT, --frames, --frame-offset, --chunk
+    bool listChunks = false, verify = false;  // write nothing: list the chunks, or check the outputs
     OutputOptions options;
     int jobs = 0;     // 0: chosen from the machine
     int threads = 0;  // per frame; 0: chosen from the machine
     bool skipBadFrames = false, quiet = false, verbose = false;
     PublishRules publish;  // --no-clobber, --sync
-};
-
-struct FrameTask {
-    std::string in, out;
 };
 
 int positiveNumber(const std::string& option, const std::string& text, int limit)
@@ -105,10 +103,21 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addFlag(options, ",q", request.quiet, "no progress, no summary, no reader lines");
     addFlag(options, ",v", request.verbose, "a line for each frame");
     addValueOption(options, "frames", "LIST", "1001, 1001-1100, 1001-1100x2, 1001-1100:2 or comma lists; default every frame on disk",
-                   text(request.frames));
+                   text(request.source.frames));
+    addValueOption(options, "chunk", "I/N|I", "only chunk I (from 1) of N nearly equal parts of the frame list, or of --chunk-size",
+                   [&request](const std::string& option, const std::string& value) {
+                       parseChunk(option, value, request.source.chunk);
+                   });
+    addValueOption(options, "chunk-size", "K", "chunks of K frames: --chunk I is frames (I-1)K+1 to IK of the list",
+                   [&request](const std::string& option, const std::string& value) {
+                       request.source.chunk.size = positiveNumber(option, value, static_cast<int>(maxChunkNumber));
+                   });
+    addFlag(options, "list-chunks", request.listChunks, "write nothing; print each chunk: I FIRST-LAST COUNT");
+    addFlag(options, "verify", request.verify,
+            "write nothing; check each expected output exists and reads back (exit 1 when one does not)");
     addValueOption(options, "frame-offset", "N", "add N to each output's frame number (sequences only)",
                    [&request](const std::string& option, const std::string& value) {
-                       request.frameOffset = frameOffsetOf(option, value);
+                       request.source.frameOffset = frameOffsetOf(option, value);
                    });
     addValueOption(options, "jobs", "N", "frames at once (default half the hardware threads, at most 16)",
                    count(request.jobs, maxJobs));
@@ -132,10 +141,10 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
 void readRequest(const CommandLine& line, ConvertRequest& request)
 {
     if (line.positional.size() != 2) throw UsageError("convert needs IN and OUT");
-    request.input = line.positional[0];
-    request.output = line.positional[1];
-    const auto format = formatFromName(request.output);
-    if (!format) throw UsageError("'" + request.output + "': the extension picks the format: exr, tif, dpx, png, ppm, jpg");
+    request.source.input = line.positional[0];
+    request.source.output = line.positional[1];
+    const auto format = formatFromName(request.source.output);
+    if (!format) throw UsageError("'" + request.source.output + "': the extension picks the format: exr, tif, dpx, png, ppm, jpg");
     request.options.format = *format;
     line.apply();
     const auto& types = sampleTypesOf(*format);
@@ -152,12 +161,17 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
     if (request.options.quality != 0 && *format != FileFormat::Jpeg) throw UsageError("--quality is for JPEG");
     if (!request.options.resize.empty() && !request.options.review) throw UsageError("--resize is for --review outputs");
     // A single input file names a single output, whatever characters the names hold.
-    const bool inSequence = sequencePattern(request.input, !request.frames.empty()).has_value();
-    const bool outSequence = inSequence && FramePattern::parse(request.output).has_value();
+    const bool inSequence = sequencePattern(request.source.input, !request.source.frames.empty()).has_value();
+    const bool outSequence = inSequence && FramePattern::parse(request.source.output).has_value();
     if (inSequence != outSequence)
         throw UsageError(inSequence ? "OUT needs a frame marker (#, @ or %0Nd) when IN is a sequence"
                                     : "IN needs a frame marker when OUT has one");
-    if (request.frameOffset != 0 && !inSequence) throw UsageError("--frame-offset is for sequences");
+    if (request.source.frameOffset != 0 && !inSequence) throw UsageError("--frame-offset is for sequences");
+    checkChunkRequest(request.source.chunk, request.listChunks || request.verify);
+    if (request.source.chunk.given() && !inSequence) throw UsageError("--chunk and --chunk-size are for sequences");
+    if (request.listChunks && request.verify) throw UsageError("--list-chunks and --verify exclude each other");
+    if (request.listChunks && request.source.chunk.parts == 0 && request.source.chunk.size == 0)
+        throw UsageError("--list-chunks needs --chunk-size K or --chunk I/N");
 }
 
 // Frames run side by side unless told otherwise. One job compresses on all its threads and
@@ -192,26 +206,13 @@ void setReaderThreads(int threads, bool explicitCount)
     setenv("IOARI_ARGS", withReaderThreads(args, threads).c_str(), 1);
 }
 
+// The chunk's frames that are on disk; `missing` gets the others.
 std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long>& missing)
 {
-    const SequenceFrames inputs = findSequenceFrames(request.input, request.frames);
-    std::vector<FrameTask> tasks;
-    if (!inputs.pattern) {
-        tasks.push_back({request.input, request.output});
-        return tasks;
-    }
-    const auto outputs = FramePattern::parse(request.output);
-    missing = inputs.missing;
-    for (const long frame : inputs.frames) {
-        // Only the name moves: the frame's time code is its own.
-        const long outFrame = frame + request.frameOffset;
-        if (outFrame < minFrameNumber || outFrame > maxFrameNumber)
-            throw UsageError("--frame-offset " + std::to_string(request.frameOffset) + " takes frame " +
-                             std::to_string(frame) + " outside 32 bits");
-        tasks.push_back({inputs.fileName(frame), outputs->fileName(outFrame)});
-    }
-    if (tasks.empty() && missing.empty()) throw std::runtime_error("no files match " + request.input);
-    return tasks;
+    FramePlan plan = planFrames(request.source);
+    missing = plan.inputs.missing;
+    std::erase_if(plan.tasks, [](const FrameTask& task) { return !task.present; });
+    return std::move(plan.tasks);
 }
 
 // A reader whose lines at its making are dropped: checkReaderAcceptsArguments reports them once,
@@ -415,6 +416,9 @@ int runConvert(const std::vector<std::string>& arguments)
     const boost::program_options::options_description options = convertOptions(request);
     const CommandLine line(arguments, options, "convert");
     readRequest(line, request);
+    // Neither reads a frame: no plug-in, no --set check.
+    if (request.listChunks) return listChunks(request.source);
+    if (request.verify) return verifyOutputs(request.source, request.jobs);
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));
     // --set is checked against the reader's own tables before anything is read or written.
     checkAssignments(*readerMadeQuietly(plugin), line.settings);
@@ -423,7 +427,7 @@ int runConvert(const std::vector<std::string>& arguments)
     std::vector<long> missing;
     const std::vector<FrameTask> tasks = planTasks(request, missing);
     if (!missing.empty()) {
-        std::cerr << "ari: missing frames of " << request.input << ": " << frameRunsText(missing) << std::endl;
+        std::cerr << "ari: missing frames of " << request.source.input << ": " << frameRunsText(missing) << std::endl;
         if (!request.skipBadFrames) return 1;
     }
     const bool explicitThreads = request.threads > 0;

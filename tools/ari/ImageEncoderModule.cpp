@@ -1,18 +1,21 @@
 // Loads ari_imagewriter.so (beside this program, or $ARI_IMAGEWRITER) once and forwards
-// resizeImage to it.
+// resizeImage and readBackImage to it.
 #include <mutex>
 #include <stdexcept>
 
 #include "ImageEncoder.h"
+#include "ImageReadBack.h"
 #include "ProgramModule.h"
 
 namespace ari {
 namespace {
 
 using ResizeFunction = int (*)(FramePixels*, std::vector<std::uint16_t>*, int, int, int, char*, std::size_t);
+using ReadBackFunction = int (*)(const char*, char*, std::size_t);
 
 struct ImageWriter {
     ResizeFunction resize = nullptr;
+    ReadBackFunction readBack = nullptr;
 };
 
 ImageWriter loadWriter()
@@ -22,6 +25,7 @@ ImageWriter loadWriter()
     };
     ImageWriter writer;
     writer.resize = reinterpret_cast<ResizeFunction>(function("ariResizeImage"));
+    writer.readBack = reinterpret_cast<ReadBackFunction>(function("ariReadBackImage"));
     return writer;  // stays loaded for the life of the process
 }
 
@@ -37,7 +41,7 @@ const ImageWriter& imageWriter()
             loadError = error.what();
         }
     });
-    if (!writer.resize) throw std::runtime_error(loadError);
+    if (!writer.resize || !writer.readBack) throw std::runtime_error(loadError);
     return writer;
 }
 
@@ -50,6 +54,16 @@ void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const 
     char error[1024] = {};
     if (imageWriter().resize(&pixels, &review, target.width, target.height, threads, error, sizeof error) != 0)
         throw std::runtime_error(error);
+}
+
+} // namespace ari
+
+namespace ari {
+
+void readBackImage(const std::string& path)
+{
+    char error[1024] = {};
+    if (imageWriter().readBack(path.c_str(), error, sizeof error) != 0) throw std::runtime_error(error);
 }
 
 } // namespace ari

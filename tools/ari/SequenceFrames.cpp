@@ -18,12 +18,13 @@ std::optional<FramePattern> sequencePattern(const std::string& name, bool frames
     return FramePattern::parse(name);
 }
 
-SequenceFrames findSequenceFrames(const std::string& input, const std::string& framesText)
+SequenceFrames findSequenceFrames(const std::string& input, const std::string& framesText, const ChunkRequest& chunk)
 {
     SequenceFrames result;
     result.pattern = sequencePattern(input, !framesText.empty());
     if (!result.pattern) {
         if (!framesText.empty()) throw UsageError("--frames needs a frame pattern (#, @ or %0Nd) in '" + input + "'");
+        if (chunk.given()) throw UsageError("--chunk needs a sequence (#, @ or %0Nd) in '" + input + "'");
         return result;
     }
     // One listing of the folder answers for every frame: a sequence of many frames costs one
@@ -38,12 +39,15 @@ SequenceFrames findSequenceFrames(const std::string& input, const std::string& f
             throw UsageError("'" + input + "' spans more than " + std::to_string(maxListedFrames) + " frames; give --frames");
         for (long frame = found.front(); frame <= found.back(); ++frame) wanted.push_back(frame);
     }
-    for (const long frame : wanted) {
+    result.chunk = chosenChunk(chunk, wanted.size());
+    for (std::size_t i = result.chunk.begin; i < result.chunk.end; ++i) {
+        const long frame = wanted[i];
         if (std::binary_search(found.begin(), found.end(), frame))
             result.frames.push_back(frame);
         else
             result.missing.push_back(frame);
     }
+    result.listed = std::move(wanted);
     return result;
 }
 

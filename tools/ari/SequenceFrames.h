@@ -1,19 +1,22 @@
 #pragma once
 // The frames an input name stands for: one file, or a pattern's frames from --frames or, without
 // it, every frame from the first to the last found on disk. Frames named but not on disk are
-// listed as missing, by number.
+// listed as missing, by number. A farm task takes a chunk of the list (FrameChunks).
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "FrameChunks.h"
 #include "FramePattern.h"
 
 namespace ari {
 
 struct SequenceFrames {
     std::optional<FramePattern> pattern;  // nullopt: a single file
-    std::vector<long> frames;             // present frames, in the order to run them
-    std::vector<long> missing;            // named (or inside the found range) but not on disk
+    std::vector<long> listed;             // the whole frame list, in order, before the chunk
+    FrameSpan chunk;                      // the chunk's positions in `listed`
+    std::vector<long> frames;             // the chunk's present frames, in the order to run them
+    std::vector<long> missing;            // the chunk's frames named (or inside the found range) but not on disk
     std::string fileName(long frame) const;
 };
 
@@ -22,8 +25,10 @@ struct SequenceFrames {
 // given (`framesGiven`), which makes it a pattern.
 std::optional<FramePattern> sequencePattern(const std::string& name, bool framesGiven);
 
-// `framesText`: the --frames value or empty. Throws UsageError for --frames with a single file
-// or a malformed list.
-SequenceFrames findSequenceFrames(const std::string& input, const std::string& framesText);
+// `framesText`: the --frames value or empty; `chunk`: the task's chunk of the list, if any.
+// Throws UsageError for --frames or a chunk with a single file, a malformed list, or a chunk
+// past the list's end.
+SequenceFrames findSequenceFrames(const std::string& input, const std::string& framesText,
+                                  const ChunkRequest& chunk = {});
 
 } // namespace ari
