@@ -17,6 +17,7 @@ packages=(
   dpkg-dev lintian
   python3-openimageio python3-numpy
   groff-base
+  slurmctld slurmd slurm-client munge
 )
 
 missing=()

@@ -118,7 +118,7 @@ wait_for_outcome() {
         [ -f "$state/round-$round.result" ] && break
         die "verify job $verify ended without an outcome; see $state/logs"
       fi
-      sleep 1
+      sleep 0.5
     done
     read -r result <"$state/round-$round.result"
     case $result in

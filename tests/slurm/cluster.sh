@@ -59,12 +59,12 @@ CONF
 cluster_start_munge() {
   local dir=$1
   mkdir -p "$dir/munge"
-  chmod 0700 "$dir/munge"
+  chmod 0711 "$dir/munge"
   dd if=/dev/urandom of="$dir/munge/munge.key" bs=1024 count=1 status=none
   chmod 0400 "$dir/munge/munge.key"
   munged --foreground --force --socket="$dir/munge/munge.socket" \
     --key-file="$dir/munge/munge.key" --pid-file="$dir/munge/munged.pid" \
-    --log-file="$dir/log/munged.log" --seed-file="$dir/munge/munge.seed" &
+    --log-file="$dir/log/munged.log" --seed-file="$dir/munge/munge.seed" >"$dir/log/munged.out" 2>&1 &
   cluster_pids+=($!)
 }
 
