@@ -30,7 +30,8 @@ for _ in $(seq "$runs"); do
   t3=$(now)
   # Per task, the conversion's own time (its summary line) beside Slurm's start and end.
   inside=$(cat "$work"/out/.slurm-convert-*/logs/convert-*.out \
-    | sed -n 's/.*failed; \([0-9.]*\) ms.*/\1/p' | sort -n | tail -n 1)
+    | sed -n 's/.*failed; \([0-9.]*\) \(m\?s\),.*/\1 \2/p' \
+    | awk '{ print ($2 == "ms") ? $1 : $1 * 1000 }' | sort -n | tail -n 1)
   /usr/bin/python3 - "$t0" "$t1" "$t2" "$t3" "$inside" <<'PY'
 import sys
 t0, t1, t2, t3, inside = map(float, sys.argv[1:])
@@ -40,14 +41,37 @@ print(f"local {local:.2f} s ({48 / local:.1f} frames/s); cluster {cluster:.2f} s
       f"around it {cluster - inside / 1000:.2f} s")
 PY
 done
-# Slurm's own record of the last run's jobs (1 s resolution): submit to start, start to end.
-/usr/bin/python3 - "$work/cluster/log/jobcomp.txt" <<'PY'
-import sys
+# The last run through Slurm's eyes (slurmctld's log, in milliseconds): submission to the first
+# allocation, each task's allocation to completion beside the conversion's own time, the array's
+# end to the verify job's start, and the verify job.
+state=$(echo "$work"/out/.slurm-convert-*)
+/usr/bin/python3 - "$work/cluster/log/slurmctld.log" "$state" <<'PY'
+import re, sys
 from datetime import datetime
-jobs = [dict(f.split("=", 1) for f in line.split() if "=" in f) for line in open(sys.argv[1])]
-last = jobs[-7:]  # the six chunks and the verify job of the last run
-t = lambda s: datetime.fromisoformat(s).timestamp()
-for j in last:
-    print(f"{j['Name']:12} {j['JobState']:10} queued {t(j['StartTime']) - t(j['SubmitTime']):.0f} s,"
-          f" ran {t(j['EndTime']) - t(j['StartTime']):.0f} s")
+log, state = sys.argv[1:]
+array, verify = open(f"{state}/round-0.jobs").read().split()
+at = {}
+for line in open(log):
+    m = re.match(r"\[(.*?)\] (.*)", line)
+    if not m:
+        continue
+    t, text = datetime.fromisoformat(m[1]).timestamp(), m[2]
+    for what, pattern in (("submit", r"_slurm_rpc_submit_batch_job: JobId=(\S+) "),
+                          ("start", r"sched: Allocate JobId=([0-9_]+)"),
+                          ("end", r"_job_complete: JobId=([0-9_]+)\S* done")):
+        if (job := re.match(pattern, text)):
+            at[(what, job[1])] = t
+def own(task):
+    text = open(f"{state}/logs/convert-{array}_{task}.out").read()
+    value, unit = re.search(r"failed; ([0-9.]+) (m?s),", text).groups()
+    return float(value) / (1000 if unit == "ms" else 1)
+tasks = sorted(int(k[1].split("_")[1]) for k in at if k[0] == "start" and k[1].startswith(array + "_"))
+first = min(at[("start", f"{array}_{i}")] for i in tasks)
+last = max(at[("end", f"{array}_{i}")] for i in tasks)
+print(f"submission to the first task: {first - at[('submit', array)]:.3f} s")
+for i in tasks:
+    ran = at[("end", f"{array}_{i}")] - at[("start", f"{array}_{i}")]
+    print(f"task {i}: {ran:.3f} s in Slurm, {own(i):.3f} s converting, {ran - own(i):.3f} s around it")
+print(f"last task's end to the verify job's start: {at[('start', verify)] - last:.3f} s;"
+      f" verify job: {at[('end', verify)] - at[('start', verify)]:.3f} s")
 PY
