@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# A 48-frame conversion through a real one-node Slurm cluster, in chunks of 8, with one array
-# task cancelled midway: the verify job must resubmit that chunk, and the result must be the
-# 48 frames of a local `ari convert`, pixel for pixel, with no temporary file left.
+# Conversions through a real one-node Slurm cluster, in chunks of 8:
+# - 48 frames with one array task cancelled midway: the verify job must resubmit that chunk, and
+#   the result must be the 48 frames of a local `ari convert`, pixel for pixel, with no
+#   temporary file left;
+# - 16 frames of which one is broken: the chunk is resubmitted up to --retries times, then
+#   `--wait` fails and names the frames still missing.
 # Needs root (the daemons run as root). Environment: ARI, SLURM_CONVERT (the script), SOURCE_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -68,5 +71,26 @@ count=$(find "$work/out" -maxdepth 1 -name 'shot.*.exr' | wc -l)
 leftovers=$(find "$work/out" -name '.ari-tmp-*')
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 /usr/bin/python3 "$here/same_pixels.py" "$work/local" "$work/out" || fail "outputs differ from the local conversion"
+echo "PASS: a cancelled task is redone"
+
+# A truncated input fails its chunk every time: one resubmission (--retries 1), then a failure
+# that names the chunk's frames from the broken one on (a task stops at its first bad frame).
+broken="$work/broken/shot.%04d.ari"
+mkdir -p "$work/broken" "$work/broken-out"
+"$ARI" make --width 640 --height 360 --frames 1001-1016 "$broken" >/dev/null
+truncate -s 5000 "$work/broken/shot.1010.ari"
+status=0
+"$SLURM_CONVERT" --ari "$ARI" --chunk-size 8 --cpus-per-task 1 --retries 1 --wait \
+  -- "$broken" "$work/broken-out/shot.%04d.png" >"$work/broken.out" 2>&1 || status=$?
+cat "$work/broken.out"
+[ "$status" -eq 1 ] || fail "slurm-convert.sh --wait exited $status with frames missing, not 1"
+state=$(echo "$work"/broken-out/.slurm-convert-*)
+grep -qx 'redo chunks: 2' "$state/verify-0.txt" || fail "the first verify did not ask for chunk 2 alone"
+grep -qx missing "$state/round-1.result" || fail "the second verify did not give up"
+[ ! -e "$state/round-2.jobs" ] || fail "resubmitted more than --retries times"
+for frame in 1010 1011 1012 1013 1014 1015 1016; do
+  grep -q "^$frame .*shot.$frame.png: missing" "$work/broken.out" || fail "frame $frame not named missing"
+done
+grep -q '^1009 ' "$work/broken.out" && fail "frame 1009, written, named missing"
 passed=1
-echo "PASS"
+echo "PASS: frames still missing fail the wait"
