@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "FileEnding.h"
 #include "ImageReadBack.h"
 
 namespace ari {
@@ -23,7 +24,8 @@ std::string outputProblem(const std::string& path)
     if (!S_ISREG(status.st_mode)) return "unreadable: not a regular file";
     try {
         readBackImage(path);
-        return {};
+        const std::string cutShort = cutShortReason(path, *formatFromName(path));
+        return cutShort.empty() ? cutShort : "unreadable: " + cutShort;
     } catch (const std::exception& failure) {
         // One line per frame: the reason's own line breaks become "; ".
         std::string reason = failure.what();
