@@ -113,8 +113,7 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
                        request.source.chunk.size = positiveNumber(option, value, static_cast<int>(maxChunkNumber));
                    });
     addFlag(options, "list-chunks", request.listChunks, "write nothing; print each chunk: I FIRST-LAST COUNT");
-    addFlag(options, "verify", request.verify,
-            "write nothing; check each expected output exists and reads back (exit 1 when one does not)");
+    addFlag(options, "verify", request.verify, "write nothing; check that each expected output is there and reads back");
     addValueOption(options, "frame-offset", "N", "add N to each output's frame number (sequences only)",
                    [&request](const std::string& option, const std::string& value) {
                        request.source.frameOffset = frameOffsetOf(option, value);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "FileEnding.h"
 #include "ImageReadBack.h"
 
 namespace ari {
@@ -21,6 +22,10 @@ std::string outputProblem(const std::string& path)
     if (::stat(path.c_str(), &status) != 0)
         return errno == ENOENT ? "missing" : std::string("unreadable: ") + std::strerror(errno);
     if (!S_ISREG(status.st_mode)) return "unreadable: not a regular file";
+    // The cheap check first: a file cut short is not decoded at all (libpng's error path in
+    // OpenImageIO 2.4 jumps over the reader's cleanup and leaks).
+    if (const std::string cutShort = cutShortReason(path, *formatFromName(path)); !cutShort.empty())
+        return "unreadable: " + cutShort;
     try {
         readBackImage(path);
         return {};

@@ -1,0 +1,212 @@
+// `ari convert --chunk`, `--chunk-size`, `--list-chunks` and `--verify` on a twelve-frame
+// sequence: the frames each chunk takes, the chunk listing a farm script books tasks from, the
+// usage errors, and the check that finds what a task left undone.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ConvertFixture.h"
+
+namespace ari::test {
+namespace {
+
+class ChunkConvert : public ConvertFixture {
+protected:
+    void SetUp() override
+    {
+        ConvertFixture::SetUp();
+        make("seq.####.ari", {"--scene", "gradient", "--frames", "1001-1012"});
+    }
+
+    // The frames written under `prefix` ("a." for a.1001.ppm ...), by number.
+    std::vector<long> framesWritten(const std::string& prefix) const
+    {
+        std::vector<long> frames;
+        for (const auto& name : filesLeft())
+            if (name.rfind(prefix, 0) == 0) frames.push_back(std::stol(name.substr(prefix.size(), 4)));
+        std::sort(frames.begin(), frames.end());
+        return frames;
+    }
+
+    static ProgramResult convertWith(const std::string& options, const std::vector<std::string>& names)
+    {
+        std::vector<std::string> arguments;
+        std::istringstream words(options);
+        for (std::string word; words >> word;) arguments.push_back(word);
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        return convert(arguments);
+    }
+
+    static void cutShort(const std::string& file, std::uintmax_t bytes)
+    {
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) - bytes);
+    }
+};
+
+TEST_F(ChunkConvert, ChunksTakeContiguousPartsOfTheFrameList)
+{
+    struct Case {
+        std::string options;
+        std::vector<long> written;
+    };
+    const std::vector<Case> cases = {
+        {"--chunk-size 1 --chunk 3", {1003}},
+        {"--chunk-size 4 --chunk 3", {1009, 1010, 1011, 1012}},           // 4 divides 12
+        {"--chunk-size 5 --chunk 3", {1011, 1012}},                       // the last chunk is shorter
+        {"--chunk 2/5", {1004, 1005, 1006}},                              // 3 3 2 2 2: the larger first
+        {"--chunk 5/5", {1011, 1012}},
+        {"--chunk 1/1", {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012}},
+        {"--frames 1001-1003 --chunk 3/6", {1003}},                       // N above the frame count
+        {"--frames 1001-1003 --chunk 5/6", {}},                           // an empty part: nothing to do
+        {"--frames 1001-1012x2 --chunk 2/3", {1005, 1007}},               // chunks of the list, not of numbers
+        {"--frames 1010,1002,1005,1001 --chunk-size 2 --chunk 2", {1001, 1005}},  // in the order given
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string prefix = "c" + std::to_string(i) + ".";
+        const auto result = convertWith("-q " + cases[i].options, {path("seq.####.ari"), path(prefix + "####.ppm")});
+        EXPECT_EQ(result.exitCode, 0) << cases[i].options << "\n" << result.err;
+        EXPECT_EQ(framesWritten(prefix), cases[i].written) << cases[i].options;
+    }
+}
+
+TEST_F(ChunkConvert, FramesMissingFromAChunkAreNamedAsWithoutChunks)
+{
+    std::filesystem::remove(path("seq.1006.ari"));
+    // Without --frames the list runs from the first frame on disk to the last, gaps included.
+    const auto stopped = convertWith("--chunk-size 4 --chunk 2", {path("seq.####.ari"), path("m.####.ppm")});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_NE(stopped.err.find("missing frames of " + path("seq.####.ari") + ": 1006\n"), std::string::npos) << stopped.err;
+    EXPECT_TRUE(framesWritten("m.").empty());
+    const auto skipped = convertWith("-q --skip-bad-frames --chunk 2/3", {path("seq.####.ari"), path("m.####.ppm")});
+    EXPECT_EQ(skipped.exitCode, 1);
+    EXPECT_EQ(framesWritten("m."), (std::vector<long>{1005, 1007, 1008}));
+    // The chunk's other frames are there: nothing is reported of frames outside it.
+    const auto whole = convertWith("-q --chunk 3/3", {path("seq.####.ari"), path("m.####.ppm")});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+}
+
+TEST_F(ChunkConvert, ListChunksPrintsEachChunkAndWritesNothing)
+{
+    struct Case {
+        std::string options, listing;
+    };
+    const std::vector<Case> cases = {
+        {"--chunk-size 5", "1 1001-1005 5\n2 1006-1010 5\n3 1011-1012 2\n"},
+        {"--chunk-size 4 --chunk 2", "1 1001-1004 4\n2 1005-1008 4\n3 1009-1012 4\n"},
+        {"--chunk 1/5", "1 1001-1003 3\n2 1004-1006 3\n3 1007-1008 2\n4 1009-1010 2\n5 1011-1012 2\n"},
+        {"--frames 1001-1009x4 --chunk 1/4", "1 1001-1001 1\n2 1005-1005 1\n3 1009-1009 1\n4 - 0\n"},
+        {"--frames 1020,1001-1002 --chunk-size 2", "1 1020-1001 2\n2 1002-1002 1\n"},  // list order; 1020 is not on disk
+        {"--chunk-size 100", "1 1001-1012 12\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = convertWith("--list-chunks " + c.options, {path("seq.####.ari"), path("l.####.exr")});
+        EXPECT_EQ(result.exitCode, 0) << c.options << "\n" << result.err;
+        EXPECT_EQ(result.out, c.listing) << c.options;
+    }
+    EXPECT_TRUE(framesWritten("l.").empty());
+}
+
+TEST_F(ChunkConvert, ChunkMistakesAreUsageErrors)
+{
+    struct Case {
+        std::string options, message;
+    };
+    const std::vector<Case> cases = {
+        {"--chunk 0/4", "--chunk takes whole numbers from 1"},
+        {"--chunk 5/4", "chunk 5 of 4 does not exist"},
+        {"--chunk 1/0", "--chunk takes whole numbers from 1"},
+        {"--chunk 1/", "--chunk takes whole numbers from 1"},
+        {"--chunk x", "--chunk takes whole numbers from 1"},
+        {"--chunk-size 0 --chunk 1", "--chunk-size takes a whole number from 1"},
+        {"--chunk 2", "--chunk I needs /N"},
+        {"--chunk-size 4", "--chunk-size K needs --chunk I"},
+        {"--chunk 1/2 --chunk-size 4", "exclude each other"},
+        {"--chunk-size 5 --chunk 4", "past the last chunk: 12 frames make 3 chunks of 5"},
+        {"--list-chunks", "--list-chunks needs --chunk-size K or --chunk I/N"},
+        {"--list-chunks --verify --chunk-size 4", "exclude each other"},
+    };
+    for (const auto& c : cases) {
+        const auto result = convertWith(c.options, {path("seq.####.ari"), path("u.####.exr")});
+        EXPECT_EQ(result.exitCode, 2) << c.options;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.options << "\n" << result.err;
+    }
+    const auto single = convertWith("--chunk 1/2", {path("seq.1001.ari"), path("u.exr")});
+    EXPECT_EQ(single.exitCode, 2);
+    EXPECT_NE(single.err.find("are for sequences"), std::string::npos) << single.err;
+    EXPECT_TRUE(framesWritten("u.").empty());
+    EXPECT_FALSE(std::filesystem::exists(path("u.exr")));
+}
+
+TEST_F(ChunkConvert, VerifyNamesEachBadOutputAndTheChunksToRedo)
+{
+    const std::vector<std::string> names = {path("seq.####.ari"), path("v.####.exr")};
+    ASSERT_EQ(convertWith("-q", names).exitCode, 0);
+    const auto good = convertWith("--verify --chunk-size 4", names);
+    EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
+    EXPECT_EQ(good.out, "");
+
+    std::filesystem::remove(path("v.1002.exr"));
+    cutShort(path("v.1007.exr"), 100);
+    // What a task killed while writing leaves: its temporary file, no output.
+    std::filesystem::rename(path("v.1011.exr"), path(".ari-tmp-abcdefghijkl"));
+    const auto bad = convertWith("--verify --chunk-size 4", names);
+    EXPECT_EQ(bad.exitCode, 1);
+    const auto lines = bad.outLines();
+    ASSERT_EQ(lines.size(), 4u) << bad.out;
+    EXPECT_EQ(lines[0], "1002 " + path("v.1002.exr") + ": missing");
+    EXPECT_EQ(lines[1].rfind("1007 " + path("v.1007.exr") + ": unreadable: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "1011 " + path("v.1011.exr") + ": missing");
+    EXPECT_EQ(lines[3], "redo chunks: 1 2 3");
+
+    // One chunk checks only its own frames; without --chunk-size no redo line.
+    const auto second = convertWith("--verify --chunk-size 4 --chunk 2", names);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.outLines(), (std::vector<std::string>{lines[1], "redo chunks: 2"}));
+    const auto byParts = convertWith("--verify --chunk 1/3", names);
+    EXPECT_EQ(byParts.out, lines[0] + "\n");
+    // --frame-offset names the outputs the conversion wrote.
+    const auto offset = convertWith("--verify --frame-offset -1000 --frames 1001-1003", names);
+    EXPECT_EQ(offset.outLines().size(), 3u) << offset.out;
+    EXPECT_NE(offset.out.find("1001 " + path("v.0001.exr") + ": missing"), std::string::npos) << offset.out;
+
+    // The redone chunks make the sequence whole; the cut file must go first, as --no-clobber keeps it.
+    std::filesystem::remove(path("v.1007.exr"));
+    for (const std::string chunk : {"1", "2", "3"})
+        ASSERT_EQ(convertWith("-q --no-clobber --chunk-size 4 --chunk " + chunk, names).exitCode, 0);
+    EXPECT_EQ(convertWith("--verify --chunk-size 4", names).out, "");
+}
+
+// Every format ari writes, cut by a few bytes, is found: OpenImageIO alone reads some of them
+// as whole.
+TEST_F(ChunkConvert, VerifyFindsAFileCutShortInEveryFormat)
+{
+    for (const std::string ext : {"exr", "tif", "dpx", "png", "ppm", "jpg"}) {
+        const std::vector<std::string> names = {path("seq.####.ari"), path("f.####." + ext)};
+        ASSERT_EQ(convertWith("-q --frames 1001-1003", names).exitCode, 0) << ext;
+        cutShort(path("f.1001." + ext), 2);
+        cutShort(path("f.1002." + ext), std::filesystem::file_size(path("f.1002." + ext)) / 3);
+        const auto result = convertWith("--verify --frames 1001-1003", names);
+        EXPECT_EQ(result.exitCode, 1) << ext;
+        const auto lines = result.outLines();
+        ASSERT_EQ(lines.size(), 2u) << ext << "\n" << result.out;
+        EXPECT_NE(lines[0].find("1001 " + path("f.1001." + ext) + ": unreadable: "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("1002 " + path("f.1002." + ext) + ": unreadable: "), std::string::npos) << lines[1];
+    }
+}
+
+TEST_F(ChunkConvert, VerifyTakesAFolderOrANonImageAtAnOutputNameAsUnreadable)
+{
+    const std::vector<std::string> names = {path("seq.####.ari"), path("w.####.png")};
+    std::filesystem::create_directory(path("w.1001.png"));
+    std::ofstream(path("w.1002.png")) << "not an image";
+    const auto result = convertWith("--verify --frames 1001-1002", names);
+    EXPECT_EQ(result.exitCode, 1);
+    const auto lines = result.outLines();
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_EQ(lines[0], "1001 " + path("w.1001.png") + ": unreadable: not a regular file");
+    EXPECT_EQ(lines[1].rfind("1002 " + path("w.1002.png") + ": unreadable: ", 0), 0u) << lines[1];
+}
+
+} // namespace
+} // namespace ari::test
