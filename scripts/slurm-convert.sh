@@ -73,6 +73,21 @@ submit_round() {
 }
 
 # --- inside a verify job --------------------------------------------------------------------
+# --no-clobber keeps an output that exists, damaged or not: remove the regular files that the
+# report $1 calls unreadable, so that their chunk writes them again.
+remove_unreadable() {
+  local line path
+  while IFS= read -r line; do
+    case $line in *": unreadable: "*) ;; *) continue ;; esac
+    path=${line#* }
+    path=${path%%: unreadable: *}
+    if [ -f "$path" ] && [ ! -L "$path" ]; then
+      rm -f -- "$path"
+      echo "removed the unreadable $path"
+    fi
+  done <"$1"
+}
+
 run_verify() {
   local state=$1 round=$2 settings convert report status=0 redo ids
   load_list "$state/settings" settings
@@ -98,6 +113,7 @@ run_verify() {
     grep -v '^redo chunks: ' "$report" >&2 || true
     return 1
   fi
+  remove_unreadable "$report"
   ids=$(submit_round "$state" "$((round + 1))" "${redo// /,}")
   echo "resubmitted chunks $redo: jobs $ids"
   save_record "$state/round-$round.result" "next $((round + 1))"

@@ -3,8 +3,10 @@
 # - 48 frames with one array task cancelled midway: the verify job must resubmit that chunk, and
 #   the result must be the 48 frames of a local `ari convert`, pixel for pixel, with no
 #   temporary file left;
-# - 16 frames of which one is broken: the chunk is resubmitted up to --retries times, then
-#   `--wait` fails and names the frames still missing.
+# - 16 frames over a damaged output that `--no-clobber` would keep: the verify job removes it
+#   and resubmits its chunk;
+# - the same 16 frames of which one input is broken: the chunk is resubmitted up to --retries
+#   times, then `--wait` fails and names the frames still missing.
 # Needs root (the daemons run as root). Environment: ARI, SLURM_CONVERT (the script), SOURCE_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -73,11 +75,24 @@ leftovers=$(find "$work/out" -name '.ari-tmp-*')
 /usr/bin/python3 "$here/same_pixels.py" "$work/local" "$work/out" || fail "outputs differ from the local conversion"
 echo "PASS: a cancelled task is redone"
 
+# A damaged output (not a temporary file, so a finished name): kept by the tasks' --no-clobber,
+# called unreadable by the verify job, which removes it and redoes its chunk alone.
+broken="$work/broken/shot.%04d.ari"
+mkdir -p "$work/broken" "$work/damaged-out" "$work/broken-out"
+"$ARI" make --width 640 --height 360 --frames 1001-1016 "$broken" >/dev/null
+printf 'not a PNG' >"$work/damaged-out/shot.1003.png"
+"$SLURM_CONVERT" --ari "$ARI" --chunk-size 8 --cpus-per-task 1 --wait \
+  -- "$broken" "$work/damaged-out/shot.%04d.png" >"$work/damaged.out" 2>&1 \
+  || fail "slurm-convert.sh --wait failed over a damaged output: $(cat "$work/damaged.out")"
+state=$(echo "$work"/damaged-out/.slurm-convert-*)
+grep -q '^1003 .*: unreadable: ' "$state/verify-0.txt" || fail "the damaged output was not called unreadable"
+grep -qx 'redo chunks: 1' "$state/verify-0.txt" || fail "the first verify did not ask for chunk 1 alone"
+"$ARI" convert -q --verify "$broken" "$work/damaged-out/shot.%04d.png" >/dev/null \
+  || fail "the damaged output was not replaced"
+echo "PASS: a damaged output is redone"
+
 # A truncated input fails its chunk every time: one resubmission (--retries 1), then a failure
 # that names the chunk's frames from the broken one on (a task stops at its first bad frame).
-broken="$work/broken/shot.%04d.ari"
-mkdir -p "$work/broken" "$work/broken-out"
-"$ARI" make --width 640 --height 360 --frames 1001-1016 "$broken" >/dev/null
 truncate -s 5000 "$work/broken/shot.1010.ari"
 status=0
 "$SLURM_CONVERT" --ari "$ARI" --chunk-size 8 --cpus-per-task 1 --retries 1 --wait \
