@@ -150,11 +150,11 @@ submit() {
   local chunk_size=10 partition="" cpus=4 retries=2 ari="" wait=0
   while [ $# -gt 0 ]; do
     case $1 in
-      --chunk-size) chunk_size=${2:?}; shift 2 ;;
-      --partition) partition=${2:?}; shift 2 ;;
-      --cpus-per-task) cpus=${2:?}; shift 2 ;;
-      --retries) retries=${2:?}; shift 2 ;;
-      --ari) ari=${2:?}; shift 2 ;;
+      --chunk-size) [ $# -ge 2 ] || usage; chunk_size=$2; shift 2 ;;
+      --partition) [ $# -ge 2 ] || usage; partition=$2; shift 2 ;;
+      --cpus-per-task) [ $# -ge 2 ] || usage; cpus=$2; shift 2 ;;
+      --retries) [ $# -ge 2 ] || usage; retries=$2; shift 2 ;;
+      --ari) [ $# -ge 2 ] || usage; ari=$2; shift 2 ;;
       --wait) wait=1; shift ;;
       --) shift; break ;;
       *) usage ;;
