@@ -34,7 +34,7 @@ cluster_start "$work/cluster" || fail "the cluster did not start"
 
 in="$work/in/shot.%04d.ari"
 mkdir -p "$work/in" "$work/local" "$work/out"
-"$ARI" make --frames 1001-1048 "$in" >/dev/null
+"$ARI" make --width 1920 --height 1080 --frames 1001-1048 "$in" >/dev/null
 "$ARI" convert -q "$in" "$work/local/shot.%04d.exr" >/dev/null
 
 "$SLURM_CONVERT" --ari "$ARI" --chunk-size 8 --cpus-per-task 1 --wait \
