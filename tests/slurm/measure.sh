@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Frames per second of a 48-frame conversion through a one-node Slurm cluster (chunks of 8, two
 # cores a task) against the same conversion run locally with the same parallelism (6 jobs of 2
-# threads), and what each chunk costs around the conversion itself. Root only; not run by ctest.
+# threads) and with ari's default jobs, and what each chunk costs around the conversion itself.
+# Root only; not run by ctest.
 #   ARI=build/release/bin/ari bash tests/slurm/measure.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -23,6 +24,9 @@ for _ in $(seq "$runs"); do
   t0=$(now)
   "$ari" convert -q --jobs 6 --threads 2 "$in" "$work/local/shot.%04d.exr" >/dev/null
   t1=$(now)
+  rm -rf "$work/local" && mkdir "$work/local"
+  "$ari" convert -q "$in" "$work/local/shot.%04d.exr" >/dev/null
+  t1b=$(now)
   rm -rf "$work/out" && mkdir "$work/out"
   t2=$(now)
   bash "$here/../../scripts/slurm-convert.sh" --ari "$ari" --chunk-size 8 --cpus-per-task 2 \
@@ -32,11 +36,12 @@ for _ in $(seq "$runs"); do
   inside=$(cat "$work"/out/.slurm-convert-*/logs/convert-*.out \
     | sed -n 's/.*failed; \([0-9.]*\) \(m\?s\),.*/\1 \2/p' \
     | awk '{ print ($2 == "ms") ? $1 : $1 * 1000 }' | sort -n | tail -n 1)
-  /usr/bin/python3 - "$t0" "$t1" "$t2" "$t3" "$inside" <<'PY'
+  /usr/bin/python3 - "$t0" "$t1" "$t1b" "$t2" "$t3" "$inside" <<'PY'
 import sys
-t0, t1, t2, t3, inside = map(float, sys.argv[1:])
-local, cluster = t1 - t0, t3 - t2
-print(f"local {local:.2f} s ({48 / local:.1f} frames/s); cluster {cluster:.2f} s "
+t0, t1, t1b, t2, t3, inside = map(float, sys.argv[1:])
+local, default, cluster = t1 - t0, t1b - t1, t3 - t2
+print(f"local {local:.2f} s ({48 / local:.1f} frames/s); local with the default --jobs "
+      f"{default:.2f} s ({48 / default:.1f} frames/s); cluster {cluster:.2f} s "
       f"({48 / cluster:.1f} frames/s); slowest task's own conversion {inside / 1000:.2f} s; "
       f"around it {cluster - inside / 1000:.2f} s")
 PY
