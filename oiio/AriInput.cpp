@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include "ColorTags.h"
@@ -153,12 +154,16 @@ std::unique_ptr<KelFB::FrameBuffer> AriInput::decodeFrame(bool matchSpec) const
     return frame;
 }
 
-bool AriInput::decodesInPlace(OIIO::TypeDesc format, OIIO::stride_t xstride, OIIO::stride_t ystride) const
+bool AriInput::decodesInPlace(OIIO::TypeDesc format, const void* data, OIIO::stride_t xstride,
+                              OIIO::stride_t ystride) const
 {
     if (format != OIIO::TypeUnknown && format != m_spec.format) return false;
+    // Planes need 16-bit aligned samples and a pixel step that fits an int; any other buffer
+    // (an odd address, a huge or negative stride) goes through OpenImageIO's own copy.
     const OIIO::stride_t pixelBytes = OIIO::stride_t(m_spec.nchannels) * 2;
-    const bool planesFit = xstride >= pixelBytes && xstride % 2 == 0 && ystride % 2 == 0 &&
-                           ystride >= xstride * OIIO::stride_t(m_spec.width);
+    const bool planesFit = reinterpret_cast<std::uintptr_t>(data) % 2 == 0 && xstride >= pixelBytes &&
+                           xstride / 2 <= std::numeric_limits<int>::max() && xstride % 2 == 0 &&
+                           ystride % 2 == 0 && ystride >= xstride * OIIO::stride_t(m_spec.width);
     std::lock_guard lock(decodeMutex_);
     return reader_ && !frame_ && decodeError_.empty() && planesFit;
 }
@@ -201,7 +206,7 @@ bool AriInput::read_image(int subimage, int miplevel, int chbegin, int chend, OI
     const bool whole = subimage == 0 && miplevel == 0 && chbegin == 0 && chend == m_spec.nchannels && data;
     OIIO::stride_t xs = xstride, ys = ystride, zs = zstride;
     OIIO::ImageSpec::auto_stride(xs, ys, zs, m_spec.format, m_spec.nchannels, m_spec.width, m_spec.height);
-    if (!whole || !decodesInPlace(format, xs, ys))
+    if (!whole || !decodesInPlace(format, data, xs, ys))
         return OIIO::ImageInput::read_image(subimage, miplevel, chbegin, chend, format, data, xstride, ystride,
                                             zstride, progress_callback, progress_callback_data);
     try {
@@ -238,7 +243,7 @@ bool AriInput::read_native_scanlines(int subimage, int miplevel, int ybegin, int
         }
         const bool whole = ybegin == 0 && yend == m_spec.height && chbegin == 0 && chend == m_spec.nchannels;
         const auto pixelBytes = OIIO::stride_t(m_spec.nchannels) * 2;
-        if (whole && decodesInPlace(OIIO::TypeUnknown, pixelBytes, pixelBytes * m_spec.width)) {
+        if (whole && decodesInPlace(OIIO::TypeUnknown, data, pixelBytes, pixelBytes * m_spec.width)) {
             decodeInPlace(data, pixelBytes, pixelBytes * m_spec.width);
             return true;
         }

@@ -52,8 +52,9 @@ private:
     // Decodes on the first call; later calls return the same frame, or fail with the same message.
     const KelFB::FrameBuffer* decodedFrame();
     // Whether a read of every channel of every row into `data` with these byte strides can be
-    // decoded straight into it: native samples, nothing cached, strides that planes can describe.
-    bool decodesInPlace(OIIO::TypeDesc format, OIIO::stride_t xstride, OIIO::stride_t ystride) const;
+    // decoded straight into it: native samples, nothing cached, an aligned buffer and strides that
+    // planes can describe.
+    bool decodesInPlace(OIIO::TypeDesc format, const void* data, OIIO::stride_t xstride, OIIO::stride_t ystride) const;
     // The whole frame decoded into the caller's interleaved buffer; throws on a failed decode.
     void decodeInPlace(void* data, OIIO::stride_t xstride, OIIO::stride_t ystride) const;
 

@@ -2,6 +2,7 @@
 // pixels it delivers, the hints, and the files and settings it refuses.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -229,6 +230,23 @@ TEST_F(ImageInputPlugin, AWholeImageReadEqualsScanlineReads)
                     ASSERT_EQ(pixel[c], rows[rowSamples * std::size_t(y) + x * 3 + std::size_t(c)]) << x << "," << y;
                 ASSERT_EQ(pixel[3], 0x7777);
             }
+
+        // Buffers planes cannot describe go through OpenImageIO's copy and still get every
+        // sample: one at an odd address, and rows bottom-up (a negative row stride).
+        const std::size_t rowBytes = rowSamples * 2;
+        std::vector<unsigned char> unaligned(rows.size() * 2 + 1);
+        ASSERT_TRUE(whole->read_image(0, 0, 0, 3, imageSpec.format, unaligned.data() + 1)) << whole->geterror();
+        EXPECT_EQ(std::memcmp(unaligned.data() + 1, rows.data(), rows.size() * 2), 0);
+        std::vector<std::uint16_t> flipped(rows.size());
+        ASSERT_TRUE(whole->read_image(0, 0, 0, 3, imageSpec.format,
+                                      flipped.data() + rowSamples * std::size_t(imageSpec.height - 1), OIIO::AutoStride,
+                                      -OIIO::stride_t(rowBytes)))
+            << whole->geterror();
+        for (int y = 0; y < imageSpec.height; ++y)
+            ASSERT_EQ(std::memcmp(flipped.data() + rowSamples * std::size_t(imageSpec.height - 1 - y),
+                                  rows.data() + rowSamples * std::size_t(y), rowBytes),
+                      0)
+                << "row " << y;
     }
 }
 
