@@ -37,7 +37,20 @@ ARRIRAW_FORCE_INLINE float diagonalMean(const float* d, std::ptrdiff_t i, std::p
     return (wa * (d[i - p] + d[i + p]) + wb * (d[i - n] + d[i + n])) * (0.5f / (wa + wb));
 }
 
-} // namespace colourDifferenceDetail
+// The colour differences between green and red, and green and blue, over the samples at least
+// m - 1 inside the W x H buffer: G - R and G - B (GreenMinus), or R - G and B - G.
+template <bool GreenMinus>
+ARRIRAW_FORCE_INLINE void differencePlanes(const float* const rgb[3], int W, int H, std::ptrdiff_t s, int m,
+                                           float* withRed, float* withBlue) {
+    for (int y = m - 1; y < H - m + 1; ++y)
+        for (int x = m - 1; x < W - m + 1; ++x) {
+            const std::ptrdiff_t i = y * s + x;
+            withRed[i] = GreenMinus ? rgb[Green][i] - rgb[Red][i] : rgb[Red][i] - rgb[Green][i];
+            withBlue[i] = GreenMinus ? rgb[Green][i] - rgb[Blue][i] : rgb[Blue][i] - rgb[Green][i];
+        }
+}
+
+} // namespace colorDifferenceDetail
 
 // rgb is complete wherever it is at least m - 1 samples inside the W x H buffer; replaces green
 // at red/blue sites from margin m in by `weight` (0..1) of the step from the current green
@@ -47,12 +60,7 @@ ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W,
                                                      float* const rgb[3], float* gr, float* gb, float* tmp, int m,
                                                      float weight) {
     using namespace colorDifferenceDetail;
-    for (int y = m - 1; y < H - m + 1; ++y)
-        for (int x = m - 1; x < W - m + 1; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            gr[i] = rgb[Green][i] - rgb[Red][i];
-            gb[i] = rgb[Green][i] - rgb[Blue][i];
-        }
+    differencePlanes<true>(rgb, W, H, s, m, gr, gb);
     for (int y = m; y < H - m; ++y) {
         const int c = cfa.rowColor[y & 1];
         const float* d = c == Red ? gr : gb;
@@ -71,12 +79,7 @@ template <bool Reference>
 ARRIRAW_FORCE_INLINE void rebuildRedBlueFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
                                                         float* const rgb[3], float* dr, float* db, float* tmp, int m) {
     using namespace colorDifferenceDetail;
-    for (int y = m - 1; y < H - m + 1; ++y)
-        for (int x = m - 1; x < W - m + 1; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            dr[i] = rgb[Red][i] - rgb[Green][i];
-            db[i] = rgb[Blue][i] - rgb[Green][i];
-        }
+    differencePlanes<false>(rgb, W, H, s, m, dr, db);
     for (int y = m; y < H - m; ++y) {
         const int rowC = cfa.rowColor[y & 1], colC = cfa.rowColor[(y + 1) & 1], opposite = 2 - rowC;
         const float* dRow = rowC == Red ? dr : db;
