@@ -37,6 +37,14 @@ ArriRaw::MosaicImage mosaic(int width, int height, const std::function<std::uint
 
 FrameBuffer::Orientation noFlip = FrameBuffer::TOPLEFT;
 
+// A reader of this build's plug-in set to the fast debayer.
+Plugin::Reader fastReader()
+{
+    auto reader = Plugin::instance().create();
+    reader->setStringAttribute("debayer", "fast");
+    return reader;
+}
+
 struct FastCase {
     int dataType;
     const char* camera;
@@ -67,8 +75,7 @@ TEST(FastPath, OwnColorSamplesAreTheStoredValuesScaledToSixteenBits)
         fileSpec.fullArea = c.full;
         const std::string path = files.write("fast.ari", ArriRaw::makeArriFile(fileSpec, stored));
 
-        const auto reader = Plugin::instance().create();
-        reader->setStringAttribute("debayer", "fast");
+        const auto reader = fastReader();
         reader->setStringAttribute("colorspace", "ACES");  // the fast path is 16-bit all the same
         FrameBuffer fb;
         reader->readImage(fb, path, {});
@@ -107,8 +114,7 @@ TEST(FastPath, InterpolatedSamplesComeFromTheRightColor)
         fileSpec.cameraType = camera;
         fileSpec.fullArea = ArriRawMeta::SensorArea{1, 1, 17, 11};
         const std::string path = files.write("flat.ari", ArriRaw::makeArriFile(fileSpec, stored));
-        const auto reader = Plugin::instance().create();
-        reader->setStringAttribute("debayer", "fast");
+        const auto reader = fastReader();
         FrameBuffer fb;
         reader->readImage(fb, path, {});
         int channel = 0;
@@ -121,12 +127,7 @@ TEST(FastPath, InterpolatedSamplesComeFromTheRightColor)
 }
 
 // One fast decode of the file at `path` into `fb`.
-void fastDecode(const std::string& path, FrameBuffer& fb)
-{
-    const auto reader = Plugin::instance().create();
-    reader->setStringAttribute("debayer", "fast");
-    reader->readImage(fb, path, {});
-}
+void fastDecode(const std::string& path, FrameBuffer& fb) { fastReader()->readImage(fb, path, {}); }
 
 TEST(FastPath, AnAreaReachingOutsideTheRasterFillsOnlyTheStoredPart)
 {
@@ -185,8 +186,7 @@ TEST(FastPath, RefusesAnAreaNoRasterCouldHoldBeforeRestructuring)
     auto fileSpec = smallSpec(64, 36);
     fileSpec.fullArea = ArriRawMeta::SensorArea{0, 0, 32770, 2};
     const std::string path = files.write("huge.ari", fileSpec);
-    const auto reader = Plugin::instance().create();
-    reader->setStringAttribute("debayer", "fast");
+    const auto reader = fastReader();
     FrameBuffer fb;
     std::string text;
     try {
@@ -204,8 +204,7 @@ TEST(FastPath, TheProbeStillReportsTheDecodersSize)
     auto fileSpec = smallSpec(64, 36);
     fileSpec.activeArea = ArriRawMeta::SensorArea{4, 2, 56, 32};
     const std::string path = files.write("probe.ari", fileSpec);
-    const auto reader = Plugin::instance().create();
-    reader->setStringAttribute("debayer", "fast");
+    const auto reader = fastReader();
     reader->setStringAttribute("colorspace", "ACES");
     KelFB::FBInfo info;
     reader->getImageInfo(path, info);
