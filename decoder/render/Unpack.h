@@ -20,8 +20,6 @@ bool rasterFitsFile(const SourceFormat& source, std::size_t fileSize) noexcept;
 
 class RowUnpacker {
 public:
-    // An unpacker of no raster, to be assigned one.
-    RowUnpacker() noexcept = default;
     // The caller has checked rasterFitsFile.
     RowUnpacker(const SourceFormat& source, const std::uint8_t* file, std::size_t fileSize) noexcept;
 
