@@ -1,5 +1,6 @@
-// `ari convert` of one frame to each format: the pixels read back with OpenImageIO are the
-// decoded frame's (16-bit exact, half for EXR), and the orientation is applied or kept.
+// `ari convert` of one frame to each format, sample type and compression: every sample read back
+// (with OpenImageIO; PPM by hand) is the decoded frame's as the format stores it, on a frame of
+// several TIFF strips and PNG bands; and the orientation is applied or kept.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -31,50 +32,73 @@ protected:
 };
 
 // Expected sample of the written file from the stored sample `s` of the decoded frame.
-enum class Expect { Exact16, HalfOf16, HalfExact, HalfTo16, Bits10, Bits8 };
+enum class Expect {
+    Exact16,    // the 16-bit code itself, read as 16 bits
+    HalfExact,  // the half sample itself, read as half
+    HalfOf16,   // the half nearest s / 65535, read as half
+    HalfTo16,   // a half sample, clamped to 0..1, in 16 bits
+    Bits,       // the nearest code of `bits` bits, read as float
+    FloatOf16,  // s / 65535 as a float, read as float
+};
 
-bool matches(Expect expect, std::uint16_t stored, std::uint16_t read)
+// The code a file of `bits` integer bits holds for the 16-bit code `s`: the nearest.
+long nearestCode(std::uint16_t s, int bits)
+{
+    const long maximum = (1L << bits) - 1;
+    return (s * maximum + 32767) / 65535;
+}
+
+// `code`: the sample read as 16 bits or half bits; `value`: read as a float.
+bool matches(Expect expect, int bits, std::uint16_t stored, std::uint16_t code, double value)
 {
     switch (expect) {
     case Expect::Exact16:
-    case Expect::HalfExact: return stored == read;
-    case Expect::HalfOf16: return half(stored / 65535.0f).bits() == read;
-    case Expect::HalfTo16: {  // a half sample, clamped to 0..1, in 16 bits
+    case Expect::HalfExact: return stored == code;
+    case Expect::HalfOf16: return half(stored / 65535.0f).bits() == code;
+    case Expect::HalfTo16: {
         half h;
         h.setBits(stored);
-        return std::lround(std::clamp(static_cast<float>(h), 0.0f, 1.0f) * 65535.0f) == read;
+        return std::lround(std::clamp(static_cast<float>(h), 0.0f, 1.0f) * 65535.0f) == code;
     }
-    case Expect::Bits10: return std::abs(read / 65535.0 * 1023 - stored / 65535.0 * 1023) <= 1.0;
-    case Expect::Bits8: return std::abs(read / 65535.0 * 255 - stored / 65535.0 * 255) <= 1.0;
+    case Expect::Bits: return std::lround(value * ((1 << bits) - 1)) == nearestCode(stored, bits);
+    case Expect::FloatOf16: return static_cast<float>(value) == stored / 65535.0f;
     }
     return false;
 }
 
-TEST_F(ConvertFormats, WrittenPixelsAreTheDecodedFrame)
+TEST_F(ConvertFormats, EverySampleReadsBackAsEncoded)
 {
+    // 130 x 150: five 32-row TIFF strips (the last short) and three 64-row PNG bands.
+    constexpr int width = 130, height = 150;
     struct Case {
         std::string out;
         std::vector<std::string> options;
         bool aces;
-        TypeDesc readAs;
         Expect expect;
+        int bits;              // for Expect::Bits
         std::string fileType;  // the sample type OpenImageIO reports for the file
     };
     const std::vector<Case> cases = {
-        {"frame.exr", {"--set", "colorspace=LogC_WideGamut"}, false, TypeDesc::HALF, Expect::HalfOf16, "half"},
-        {"aces.exr", {}, true, TypeDesc::HALF, Expect::HalfExact, "half"},
-        {"float.exr", {"-d", "float"}, true, TypeDesc::HALF, Expect::HalfExact, "float"},
-        {"frame.tif", {}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
-        {"aces.tif", {}, true, TypeDesc::HALF, Expect::HalfExact, "float"},
-        {"frame.png", {}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
-        {"frame.ppm", {}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
-        {"aces.ppm", {}, true, TypeDesc::UINT16, Expect::HalfTo16, "uint16"},
-        {"frame8.ppm", {"-d", "uint8"}, false, TypeDesc::UINT16, Expect::Bits8, "uint8"},
-        {"frame16.dpx", {"-d", "uint16"}, false, TypeDesc::UINT16, Expect::Exact16, "uint16"},
-        {"frame10.dpx", {}, false, TypeDesc::UINT16, Expect::Bits10, "uint10"},
-        {"frame8.png", {"-d", "uint8"}, false, TypeDesc::UINT16, Expect::Bits8, "uint8"},
+        {"frame.exr", {"--set", "colorspace=LogC_WideGamut"}, false, Expect::HalfOf16, 16, "half"},
+        {"aces.exr", {}, true, Expect::HalfExact, 16, "half"},
+        {"float.exr", {"-d", "float"}, true, Expect::HalfExact, 32, "float"},
+        {"zip.tif", {}, false, Expect::Exact16, 16, "uint16"},
+        {"none.tif", {"--compression", "none"}, false, Expect::Exact16, 16, "uint16"},
+        {"lzw.tif", {"--compression", "lzw"}, false, Expect::Exact16, 16, "uint16"},
+        {"u8.tif", {"-d", "uint8"}, false, Expect::Bits, 8, "uint8"},
+        {"float.tif", {"-d", "float"}, false, Expect::FloatOf16, 32, "float"},
+        {"aces.tif", {}, true, Expect::HalfExact, 32, "float"},
+        {"acesNone.tif", {"--compression", "none"}, true, Expect::HalfExact, 32, "float"},
+        {"u16.png", {}, false, Expect::Exact16, 16, "uint16"},
+        {"u8.png", {"-d", "uint8"}, false, Expect::Bits, 8, "uint8"},
+        {"u10.dpx", {}, false, Expect::Bits, 10, "uint10"},
+        {"u12.dpx", {"-d", "uint12"}, false, Expect::Bits, 12, "uint12"},
+        {"u16.dpx", {"-d", "uint16"}, false, Expect::Exact16, 16, "uint16"},
+        {"u16.ppm", {}, false, Expect::Exact16, 16, "uint16"},
+        {"aces.ppm", {}, true, Expect::HalfTo16, 16, "uint16"},
+        {"u8.ppm", {"-d", "uint8"}, false, Expect::Bits, 8, "uint8"},
     };
-    const std::string file = make("in.ari");
+    const std::string file = make("in.ari", {"--width", std::to_string(width), "--height", std::to_string(height)});
     KelFB::FrameBuffer logC, aces;
     decode(logC, file);
     decode(aces, file, {"colorspace=SceneLinear_Aces"});
@@ -84,19 +108,29 @@ TEST_F(ConvertFormats, WrittenPixelsAreTheDecodedFrame)
         arguments.insert(arguments.end(), {file, path(c.out)});
         const auto result = convert(arguments);
         ASSERT_EQ(result.exitCode, 0) << c.out << "\n" << result.err;
-        const ImageRead image = readImage(path(c.out), c.readAs);
-        ASSERT_EQ(image.imageSpec.width, 64) << c.out;
-        ASSERT_EQ(image.imageSpec.height, 36) << c.out;
-        ASSERT_EQ(image.imageSpec.nchannels, 3) << c.out;
-        const int bits = image.imageSpec.get_int_attribute("oiio:BitsPerSample", 0);
-        const std::string fileType = bits == 10 ? "uint10" : image.imageSpec.format.c_str();
+        // Floats through OpenImageIO's conversion; PPM by hand in 16 bits (readImage).
+        const bool ppm = c.out.ends_with(".ppm");
+        const bool asFloat = !ppm && (c.expect == Expect::Bits || c.expect == Expect::FloatOf16);
+        const bool asHalf = c.expect == Expect::HalfExact || c.expect == Expect::HalfOf16;
+        const FloatRead floats = asFloat ? readFloatImage(path(c.out)) : FloatRead{};
+        const ImageRead codes = asFloat ? ImageRead{} : readImage(path(c.out), asHalf ? TypeDesc::HALF : TypeDesc::UINT16);
+        const OIIO::ImageSpec& header = asFloat ? floats.imageSpec : codes.imageSpec;
+        ASSERT_EQ(header.width, width) << c.out;
+        ASSERT_EQ(header.height, height) << c.out;
+        ASSERT_EQ(header.nchannels, 3) << c.out;
+        const int bits = header.get_int_attribute("oiio:BitsPerSample", 0);
+        const std::string fileType = bits == 10 || bits == 12 ? "uint" + std::to_string(bits) : header.format.c_str();
         EXPECT_EQ(fileType, c.fileType) << c.out;
         const KelFB::FrameBuffer& reference = c.aces ? aces : logC;
         int wrong = 0;
-        for (int y = 0; y < 36; ++y)
-            for (int x = 0; x < 64; ++x)
-                for (int ch = 0; ch < 3; ++ch)
-                    wrong += !matches(c.expect, stored(reference, ch, x, y), image.samples[(y * 64 + x) * 3 + ch]);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const std::size_t i = (std::size_t(y) * width + x) * 3 + ch;
+                    const std::uint16_t code = asFloat ? 0 : codes.samples[i];
+                    const double value = asFloat ? floats.samples[i] : code / 65535.0;
+                    wrong += !matches(c.expect, c.bits, stored(reference, ch, x, y), code, value);
+                }
         EXPECT_EQ(wrong, 0) << c.out;
     }
     EXPECT_FALSE(temporaryFilesLeft());

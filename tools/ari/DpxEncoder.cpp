@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "EncoderThreads.h"
+#include "FrameMetadata.h"
 #include "SampleRows.h"
 
 namespace ari {
@@ -89,13 +90,6 @@ void writeAspect(DpxHeader& header, float aspect)
     }
     header.u32(1628, horizontal);
     header.u32(1632, vertical);
-}
-
-unsigned bcd(int value) { return static_cast<unsigned>((value / 10) << 4 | (value % 10)); }
-
-std::uint32_t timeCodeWord(const readerhost::TimeCode& tc)
-{
-    return bcd(tc.hours) << 24 | bcd(tc.minutes) << 16 | bcd(tc.seconds) << 8 | bcd(tc.frames);
 }
 
 // Rows start on 32-bit words.
@@ -197,7 +191,7 @@ void writeFilmHeader(DpxHeader& header, const DpxFacts& facts)
 void writeTelevisionHeader(DpxHeader& header, const DpxFacts& facts)
 {
     if (facts.common.timeCode) {
-        header.u32(1920, timeCodeWord(*facts.common.timeCode));
+        header.u32(1920, readerhost::smpteTimeWord(*facts.common.timeCode));
         header.u32(1924, 0);
     }
     header.u8(1930, 0);

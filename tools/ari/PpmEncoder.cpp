@@ -35,19 +35,19 @@ std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vecto
     std::vector<unsigned char> out(header.size() + rowSamples * pixels.height * sampleBytes);
     std::memcpy(out.data(), header.data(), header.size());
     unsigned char* const samples = out.data() + header.size();
-    const bool asDecoded = review.empty() && !pixels.half;
+    // 16-bit codes as decoded go out through ppmHeader and swapToPpmSamples; here they would take
+    // one more copy of each row.
     forEachRowBand(pixels.height, 32, threads, [&](int firstRow, int endRow) {
-        std::vector<std::uint16_t> codes(bits == 8 || asDecoded ? 0 : rowSamples);
+        std::vector<std::uint16_t> codes(bits == 8 ? 0 : rowSamples);
         for (int y = firstRow; y < endRow; ++y) {
             unsigned char* row = samples + y * rowSamples * sampleBytes;
             if (bits == 8) {
                 sampleRow(pixels, review, y, SampleKind::Uint8, row);
                 continue;
             }
-            const std::uint16_t* source = asDecoded ? pixels.samples.data() + y * rowSamples : codes.data();
-            if (!asDecoded) sampleRow(pixels, review, y, SampleKind::Uint16, codes.data());
+            sampleRow(pixels, review, y, SampleKind::Uint16, codes.data());
             for (std::size_t i = 0; i < rowSamples; ++i) {  // big-endian
-                const std::uint16_t swapped = __builtin_bswap16(source[i]);
+                const std::uint16_t swapped = __builtin_bswap16(codes[i]);
                 std::memcpy(row + 2 * i, &swapped, 2);
             }
         }
