@@ -151,6 +151,28 @@ std::optional<std::string> cameraModel(const KelFB::FrameBuffer& fb)
     return fieldText(fb, "ARRI-Camera/CameraType");
 }
 
+std::optional<float> exposureSeconds(const KelFB::FrameBuffer& fb)
+{
+    const auto seconds = numberAttribute(fb, "ARRI-Camera/ExposureTime");
+    if (!seconds || !(*seconds > 0) || !std::isfinite(*seconds)) return std::nullopt;
+    return static_cast<float>(*seconds);
+}
+
+std::optional<int> exposureIndex(const KelFB::FrameBuffer& fb)
+{
+    const auto iso = numberAttribute(fb, "ARRI-Content/ExposureIndex");
+    if (!iso || !(*iso > 0) || !(*iso < 2147483647.0)) return std::nullopt;
+    return static_cast<int>(*iso);
+}
+
+std::optional<std::string> bodySerialNumber(const KelFB::FrameBuffer& fb)
+{
+    // A serial is a 32-bit number in the header; the bound keeps the conversion defined.
+    const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber");
+    if (!serial || !std::isfinite(*serial) || std::abs(*serial) >= 9.2e18) return std::nullopt;
+    return std::to_string(static_cast<long long>(*serial));
+}
+
 std::optional<float> focalLengthMM(const KelFB::FrameBuffer& fb)
 {
     const auto value = numberAttribute(fb, "ARRI-Lens/FocalLengthMM");

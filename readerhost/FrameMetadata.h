@@ -61,6 +61,12 @@ std::string decoderColorSpace(const KelFB::FrameBuffer& fb);
 
 // "ARRI-Camera/CameraModel", else "ARRI-Camera/CameraType" when the model is not set.
 std::optional<std::string> cameraModel(const KelFB::FrameBuffer& fb);
+// "ARRI-Camera/ExposureTime" in seconds, when above 0 and finite.
+std::optional<float> exposureSeconds(const KelFB::FrameBuffer& fb);
+// "ARRI-Content/ExposureIndex" (the ISO), when above 0 and below 2^31 - 1.
+std::optional<int> exposureIndex(const KelFB::FrameBuffer& fb);
+// "ARRI-Camera/CameraSerialNumber" as decimal text, when it is a finite number.
+std::optional<std::string> bodySerialNumber(const KelFB::FrameBuffer& fb);
 // "ARRI-Lens/FocalLengthMM" when above 0.
 std::optional<float> focalLengthMM(const KelFB::FrameBuffer& fb);
 

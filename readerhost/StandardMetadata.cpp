@@ -1,7 +1,5 @@
 #include "StandardMetadata.h"
 
-#include <cmath>
-
 #include "FrameMetadata.h"
 
 namespace readerhost {
@@ -11,15 +9,12 @@ void addStandardMetadata(OIIO::ImageSpec& imageSpec, const KelFB::FrameBuffer& f
     imageSpec.attribute("Make", "ARRI");
     if (const auto model = cameraModel(fb)) imageSpec.attribute("Model", *model);
     if (const auto date = captureDate(fb)) imageSpec.attribute("DateTime", *date);
-    if (const auto seconds = numberAttribute(fb, "ARRI-Camera/ExposureTime"); seconds && *seconds > 0 && std::isfinite(*seconds))
-        imageSpec.attribute("ExposureTime", static_cast<float>(*seconds));
+    if (const auto seconds = exposureSeconds(fb)) imageSpec.attribute("ExposureTime", *seconds);
     if (const auto f = apertureFNumber(fb)) imageSpec.attribute("FNumber", *f);
-    if (const auto iso = numberAttribute(fb, "ARRI-Content/ExposureIndex"); iso && *iso > 0 && *iso < 2147483647.0)
-        imageSpec.attribute("Exif:ISOSpeedRatings", static_cast<int>(*iso));
+    if (const auto iso = exposureIndex(fb)) imageSpec.attribute("Exif:ISOSpeedRatings", *iso);
     if (const auto focal = focalLengthMM(fb)) imageSpec.attribute("Exif:FocalLength", *focal);
     if (const auto lens = fieldText(fb, "ARRI-Lens/LensModel")) imageSpec.attribute("Exif:LensModel", *lens);
-    if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
-        imageSpec.attribute("Exif:BodySerialNumber", std::to_string(static_cast<long long>(*serial)));
+    if (const auto serial = bodySerialNumber(fb)) imageSpec.attribute("Exif:BodySerialNumber", *serial);
     if (const auto tc = masterTimeCode(fb)) {
         const unsigned timeCode[2] = {smpteTimeWord(*tc), 0};
         imageSpec.attribute("smpte:TimeCode", OIIO::TypeTimeCode, timeCode);

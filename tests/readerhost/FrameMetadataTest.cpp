@@ -116,4 +116,33 @@ TEST(FrameMetadataCameraModel, TheTypeStandsInForAnUnsetModel)
     EXPECT_EQ(readerhost::cameraModel(fb), "ALEXA 65");
 }
 
+// Values a header can hold that no file writer may be given: not positive, not finite, too large.
+TEST(FrameMetadataExposure, OnlyUsableValuesAreRead)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value;
+        bool usable;
+    };
+    for (const Case c : {Case{0.02f, true}, Case{0.0f, false}, Case{-1.0f, false}, Case{nan, false}, Case{inf, false}}) {
+        KelFB::FrameBuffer fb;
+        fb.newAttribute<float>("ARRI-Camera/ExposureTime", c.value);
+        fb.newAttribute<float>("ARRI-Content/ExposureIndex", c.value * 40000);
+        fb.newAttribute<float>("ARRI-Camera/CameraSerialNumber", c.value * 1e6f);
+        EXPECT_EQ(readerhost::exposureSeconds(fb).has_value(), c.usable) << c.value;
+        EXPECT_EQ(readerhost::exposureIndex(fb).has_value(), c.usable) << c.value;
+        // A serial of 0 or below is still a number; only what cannot be a number is dropped.
+        EXPECT_EQ(readerhost::bodySerialNumber(fb).has_value(), std::isfinite(c.value)) << c.value;
+    }
+    KelFB::FrameBuffer fb;
+    fb.newAttribute<float>("ARRI-Content/ExposureIndex", 3e9f);
+    fb.newAttribute<float>("ARRI-Camera/CameraSerialNumber", 1e20f);
+    EXPECT_FALSE(readerhost::exposureIndex(fb));
+    EXPECT_FALSE(readerhost::bodySerialNumber(fb));
+    fb.newAttribute<int>("ARRI-Content/ExposureIndex", 800);
+    fb.newAttribute<int>("ARRI-Camera/CameraSerialNumber", 12345);
+    EXPECT_EQ(readerhost::exposureIndex(fb), 800);
+    EXPECT_EQ(readerhost::bodySerialNumber(fb), "12345");
+}
+
 } // namespace

@@ -1,6 +1,5 @@
 #include "ImageFileFacts.h"
 
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -17,15 +16,12 @@ ImageFileFacts imageFileFacts(const KelFB::FrameBuffer& fb, const FramePixels& p
     ImageFileFacts facts;
     facts.model = cameraModel(fb);
     facts.dateTime = captureDate(fb);
-    if (const auto seconds = numberAttribute(fb, "ARRI-Camera/ExposureTime"); seconds && *seconds > 0 && std::isfinite(*seconds))
-        facts.exposureTime = static_cast<float>(*seconds);
+    facts.exposureTime = exposureSeconds(fb);
     facts.fNumber = apertureFNumber(fb);
-    if (const auto iso = numberAttribute(fb, "ARRI-Content/ExposureIndex"); iso && *iso > 0 && *iso < 2147483647.0)
-        facts.iso = static_cast<int>(*iso);
+    facts.iso = exposureIndex(fb);
     facts.focalLength = focalLengthMM(fb);
     facts.lensModel = fieldText(fb, "ARRI-Lens/LensModel");
-    if (const auto serial = numberAttribute(fb, "ARRI-Camera/CameraSerialNumber"))
-        facts.bodySerialNumber = std::to_string(static_cast<long long>(*serial));
+    facts.bodySerialNumber = bodySerialNumber(fb);
     facts.timeCode = masterTimeCode(fb);
     facts.frameRate = projectFrameRate(fb);
     facts.copyright = fieldText(fb, "ARRI-Clip/Company");
