@@ -2,6 +2,7 @@
 // sequence: the frames each chunk takes, the chunk listing a farm script books tasks from, the
 // usage errors, and the check that finds what a task left undone.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -206,6 +207,28 @@ TEST_F(ChunkConvert, VerifyTakesAFolderOrANonImageAtAnOutputNameAsUnreadable)
     ASSERT_EQ(lines.size(), 2u) << result.out;
     EXPECT_EQ(lines[0], "1001 " + path("w.1001.png") + ": unreadable: not a regular file");
     EXPECT_EQ(lines[1].rfind("1002 " + path("w.1002.png") + ": unreadable: ", 0), 0u) << lines[1];
+}
+
+// A tiled output (not one ari writes, but a farm may retile) reads whole by rows of tiles, and a
+// damaged tile in it is found.
+TEST_F(ChunkConvert, VerifyReadsATiledFileByRowsOfTiles)
+{
+    const std::vector<std::string> names = {path("seq.####.ari"), path("t.####.tif")};
+    ASSERT_EQ(convertWith("-q --frames 1001-1002", names).exitCode, 0);
+    for (const std::string frame : {"1001", "1002"}) {
+        const std::string file = path("t." + frame + ".tif");
+        ASSERT_EQ(std::system(("tiffcp -c zip -t -w 16 -l 16 " + file + " " + file + ".tiled && mv " + file + ".tiled " + file).c_str()), 0);
+    }
+    EXPECT_EQ(convertWith("--verify --frames 1001-1002", names).out, "");
+    // The tiles are written before the directory: bytes in the middle are a tile's.
+    {
+        std::fstream damaged(path("t.1002.tif"), std::ios::in | std::ios::out | std::ios::binary);
+        damaged.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path("t.1002.tif")) / 2));
+        damaged << std::string(64, '\xff');
+    }
+    const auto result = convertWith("--verify --frames 1001-1002", names);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out.rfind("1002 " + path("t.1002.tif") + ": unreadable: ", 0), 0u) << result.out;
 }
 
 } // namespace
