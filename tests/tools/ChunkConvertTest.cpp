@@ -2,6 +2,7 @@
 // sequence: the frames each chunk takes, the chunk listing a farm script books tasks from, the
 // usage errors, and the check that finds what a task left undone.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -206,6 +207,66 @@ TEST_F(ChunkConvert, VerifyTakesAFolderOrANonImageAtAnOutputNameAsUnreadable)
     ASSERT_EQ(lines.size(), 2u) << result.out;
     EXPECT_EQ(lines[0], "1001 " + path("w.1001.png") + ": unreadable: not a regular file");
     EXPECT_EQ(lines[1].rfind("1002 " + path("w.1002.png") + ": unreadable: ", 0), 0u) << lines[1];
+}
+
+// Hostile files at the output names: every offset and length a header claims is checked against
+// the file's size (in 64 bits: the TIFF case overflows 32), and a claimed size is never allocated
+// before the pixels read (the PPM claims 21.6 GB of pixels, with none there).
+TEST_F(ChunkConvert, VerifyTakesAHostileHeaderAsUnreadable)
+{
+    const auto bytes = [](std::initializer_list<int> values, std::size_t size = 0) {
+        std::string file;
+        for (const int v : values) file += static_cast<char>(v);
+        file.resize(std::max(size, file.size()));
+        return file;
+    };
+    struct Case {
+        std::string ext, contents, reason;  // reason: empty for any of OpenImageIO's
+    };
+    const std::vector<Case> cases = {
+        {"png", bytes({0x89, 'P', 'N', 'G'}, 10), "the file is 10 bytes, a header needs 20"},
+        {"png", bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, 64), "the file does not end with its IEND chunk"},
+        {"jpg", bytes({0xff, 0xd8, 0xff, 0xe0}, 64), "the file does not end with its end marker"},
+        {"dpx", bytes({'S', 'D', 'P', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}, 32),
+         "the file is 32 bytes, its header says 4294967295"},
+        {"dpx", bytes({'X', 'P', 'D', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0}, 32), ""},
+        {"tif", bytes({'I', 'I', 42, 0, 0xf0, 0xff, 0xff, 0xff}, 20), "the file is 20 bytes, its directory ends past 4294967282"},
+        {"tif", bytes({'M', 'M', 0, 42, 0, 0, 0, 8, 0xff, 0xff}, 20), "the file is 20 bytes, its directory ends at 786434"},
+        // One entry: 2^32 - 1 LONGs at offset 2^32 - 1.
+        {"tif", bytes({'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0, 1, 4, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0}),
+         "the file is 26 bytes, its tags end at 21474836475"},
+        {"ppm", "P6\n60000 60000\n65535\n" + std::string(100, 'x'), "its pixels do not read"},
+        {"ppm", "P6\n200000 200000\n65535\n" + std::string(100, 'x'), "its header claims 240000000000 bytes of pixels"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string output = path("h" + std::to_string(i) + ".1001." + cases[i].ext);
+        std::ofstream(output, std::ios::binary) << cases[i].contents;
+        const auto result = convertWith("--verify --frames 1001", {path("seq.####.ari"), path("h" + std::to_string(i) + ".####." + cases[i].ext)});
+        EXPECT_EQ(result.exitCode, 1) << i;
+        EXPECT_EQ(result.out.rfind("1001 " + output + ": unreadable: " + cases[i].reason, 0), 0u) << i << "\n" << result.out;
+    }
+}
+
+// A tiled output (not one ari writes, but a farm may retile) reads whole by rows of tiles, and a
+// damaged tile in it is found.
+TEST_F(ChunkConvert, VerifyReadsATiledFileByRowsOfTiles)
+{
+    const std::vector<std::string> names = {path("seq.####.ari"), path("t.####.tif")};
+    ASSERT_EQ(convertWith("-q --frames 1001-1002", names).exitCode, 0);
+    for (const std::string frame : {"1001", "1002"}) {
+        const std::string file = path("t." + frame + ".tif");
+        ASSERT_EQ(std::system(("tiffcp -c zip -t -w 16 -l 16 " + file + " " + file + ".tiled && mv " + file + ".tiled " + file).c_str()), 0);
+    }
+    EXPECT_EQ(convertWith("--verify --frames 1001-1002", names).out, "");
+    // The tiles are written before the directory: bytes in the middle are a tile's.
+    {
+        std::fstream damaged(path("t.1002.tif"), std::ios::in | std::ios::out | std::ios::binary);
+        damaged.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path("t.1002.tif")) / 2));
+        damaged << std::string(64, '\xff');
+    }
+    const auto result = convertWith("--verify --frames 1001-1002", names);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out.rfind("1002 " + path("t.1002.tif") + ": unreadable: ", 0), 0u) << result.out;
 }
 
 } // namespace

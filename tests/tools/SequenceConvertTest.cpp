@@ -171,6 +171,27 @@ TEST_F(SequenceConvert, ParallelJobsWriteTheSameFilesAsOne)
     }
 }
 
+// A job reuses its frames' pixels from frame to frame, and --resize replaces them with a smaller
+// image in between: each frame of the sequence is still the file its input makes alone.
+TEST_F(SequenceConvert, ResizedReviewsOfASequenceAreEachFrameAlone)
+{
+    std::filesystem::create_directory(path("seq"));
+    std::filesystem::create_directory(path("alone"));
+    const std::vector<std::string> options = {"-q", "--jobs", "1", "--review", "--resize", "50%"};
+    auto arguments = options;
+    arguments.insert(arguments.end(), {"--frames", "1001-1005", path("seq.####.ari"), path("seq/f.####.png")});
+    ASSERT_EQ(convert(arguments).exitCode, 0);
+    for (long f = 1001; f <= 1005; ++f) {
+        const std::string n = "f." + std::to_string(f) + ".png";
+        arguments = options;
+        arguments.insert(arguments.end(), {path("seq." + std::to_string(f) + ".ari"), path("alone/" + n)});
+        ASSERT_EQ(convert(arguments).exitCode, 0) << n;
+        const std::string alone = readText(path("alone/" + n));
+        ASSERT_FALSE(alone.empty()) << n;
+        EXPECT_EQ(readText(path("seq/" + n)), alone) << n;
+    }
+}
+
 // --frame-offset moves the output numbers only: each frame keeps its own time code.
 TEST_F(SequenceConvert, FrameOffsetShiftsTheNumberingAndKeepsTheTimeCode)
 {

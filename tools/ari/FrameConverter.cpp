@@ -36,7 +36,7 @@ bool decodesIntoPixels(const OutputOptions& options) { return options.format != 
 // The size and sample type of the frame the slot's pixels should hold: the last frame's, as a
 // sequence keeps its size, else the reader's answer. The reader is quiet here: readImage says
 // the same again. Nothing when the reader cannot tell (readImage then reports why).
-bool frameGeometry(KelFB::FrameBufferIO& reader, const std::string& in, const FramePixels& last, KelFB::FBInfo& info)
+bool frameGeometry(KelFB::FrameBufferIO& reader, const std::string& in, const FrameGeometry& last, KelFB::FBInfo& info)
 {
     if (last.width > 0) {
         info.width = last.width;
@@ -103,9 +103,10 @@ void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const Outp
     // that a --resize has replaced since.
     slot.frame = std::make_unique<KelFB::FrameBuffer>();
     KelFB::FBInfo info;
-    if (decodesIntoPixels(options) && frameGeometry(reader, in, slot.pixels, info))
+    if (decodesIntoPixels(options) && frameGeometry(reader, in, slot.decoded, info))
         mapOverPixels(*slot.frame, info.width, info.height, info.dataType == KelFB::FrameBuffer::HALF, slot.pixels);
     reader.readImage(*slot.frame, in, {});
+    slot.decoded = {slot.frame->width(), slot.frame->height(), slot.frame->dataType() == KelFB::FrameBuffer::HALF};
 }
 
 Publication finishFrame(FrameSlot& slot, const std::string& out, const OutputOptions& options, const PublishRules& rules,

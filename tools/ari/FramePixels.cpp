@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "EncoderThreads.h"
 #include "KelFB/FrameBuffer.h"
@@ -139,13 +138,7 @@ void interleavePlanes(const FrameBuffer& fb, bool applyOrientation, int threads,
     // at the top left when turned upright.
     const Mirroring mirror = mirroringOf(applyOrientation ? fb.orientation() : FrameBuffer::TOPLEFT);
     const Interleave interleave{{&fb, fb.nextPlane(), fb.nextPlane()->nextPlane()}, mirror.columns, mirror.rows};
-    const int bands = std::clamp(out.height / minRowsPerBand, 1, std::max(threads, 1));
-    std::vector<std::jthread> helpers;
-    for (int band = 1; band < bands; ++band)
-        helpers.emplace_back([&, band] {
-            interleave.rows(out, out.height * band / bands, out.height * (band + 1) / bands);
-        });
-    interleave.rows(out, 0, out.height / bands);
+    forEachRowBand(out.height, minRowsPerBand, std::max(threads, 1), [&](int first, int last) { interleave.rows(out, first, last); });
 }
 
 int tiffOrientation(const FrameBuffer& fb)

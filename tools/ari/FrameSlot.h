@@ -8,9 +8,16 @@
 
 namespace ari {
 
+// The size and sample type of a decoded frame.
+struct FrameGeometry {
+    int width = 0, height = 0;  // 0: nothing decoded yet
+    bool half = false;
+};
+
 struct FrameSlot {
     std::unique_ptr<KelFB::FrameBuffer> frame;
     FramePixels pixels;
+    FrameGeometry decoded;  // the last frame's, which the next one of a sequence keeps (--resize changes the pixels')
 };
 
 } // namespace ari

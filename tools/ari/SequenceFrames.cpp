@@ -24,7 +24,6 @@ SequenceFrames findSequenceFrames(const std::string& input, const std::string& f
     result.pattern = sequencePattern(input, !framesText.empty());
     if (!result.pattern) {
         if (!framesText.empty()) throw UsageError("--frames needs a frame pattern (#, @ or %0Nd) in '" + input + "'");
-        if (chunk.given()) throw UsageError("--chunk needs a sequence (#, @ or %0Nd) in '" + input + "'");
         return result;
     }
     // One listing of the folder answers for every frame: a sequence of many frames costs one

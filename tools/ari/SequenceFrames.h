@@ -25,9 +25,9 @@ struct SequenceFrames {
 // given (`framesGiven`), which makes it a pattern.
 std::optional<FramePattern> sequencePattern(const std::string& name, bool framesGiven);
 
-// `framesText`: the --frames value or empty; `chunk`: the task's chunk of the list, if any.
-// Throws UsageError for --frames or a chunk with a single file, a malformed list, or a chunk
-// past the list's end.
+// `framesText`: the --frames value or empty; `chunk`: the task's chunk of the list, if any (ari
+// convert refuses a chunk of a single file before). Throws UsageError for --frames with a single
+// file, a malformed list, or a chunk past the list's end.
 SequenceFrames findSequenceFrames(const std::string& input, const std::string& framesText,
                                   const ChunkRequest& chunk = {});
 
