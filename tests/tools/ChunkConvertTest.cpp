@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ConvertFixture.h"
+#include "RunProgram.h"
 
 namespace ari::test {
 namespace {
@@ -255,7 +256,9 @@ TEST_F(ChunkConvert, VerifyReadsATiledFileByRowsOfTiles)
     ASSERT_EQ(convertWith("-q --frames 1001-1002", names).exitCode, 0);
     for (const std::string frame : {"1001", "1002"}) {
         const std::string file = path("t." + frame + ".tif");
-        ASSERT_EQ(std::system(("tiffcp -c zip -t -w 16 -l 16 " + file + " " + file + ".tiled && mv " + file + ".tiled " + file).c_str()), 0);
+        const auto retiled = testsupport::runProgram({"tiffcp", "-c", "zip", "-t", "-w", "16", "-l", "16", file, file + ".tiled"});
+        ASSERT_EQ(retiled.exitCode, 0) << retiled.all();
+        std::filesystem::rename(file + ".tiled", file);
     }
     EXPECT_EQ(convertWith("--verify --frames 1001-1002", names).out, "");
     // The tiles are written before the directory: bytes in the middle are a tile's.

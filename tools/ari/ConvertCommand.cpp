@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -378,9 +379,25 @@ void convertTasks(const PluginLoader& plugin, const CommandLine& line, Run& run)
         applyAssignments(*reader, line.settings);
         runJob(*reader, run);
     };
-    std::vector<std::jthread> workers;
-    for (int i = 1; i < run.request.jobs; ++i) workers.emplace_back(work);
-    work();
+    // A failure outside any one frame (a reader or buffer that cannot be made) must not end the
+    // process from a worker thread: it stops the others and is rethrown here once they are done.
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto guardedWork = [&]() {
+        try {
+            work();
+        } catch (...) {
+            run.stop = true;
+            const std::lock_guard lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 1; i < run.request.jobs; ++i) workers.emplace_back(guardedWork);
+        guardedWork();
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 // "0.21 ms", "3.47 s": two decimals in the unit that keeps them meaningful.
