@@ -1,0 +1,35 @@
+#pragma once
+// Text burnt into a movie's frames (`--burn-in`): lines such as the time code, the clip name and
+// the frame number, drawn in a dark box in the frame's bottom-left corner, white on grey,
+// anti-aliased, with a monospace font found through fontconfig and drawn with FreeType. The text
+// is sized from the frame's height so that it stays legible when the movie is watched at a
+// quarter of its size.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ari {
+
+class BurnIn {
+public:
+    // Finds and opens the font. Throws std::runtime_error when fontconfig finds no monospace
+    // font or FreeType cannot open it.
+    BurnIn();
+    ~BurnIn();
+    BurnIn(const BurnIn&) = delete;
+    BurnIn& operator=(const BurnIn&) = delete;
+
+    // Draws `lines` (UTF-8; characters the font lacks become its replacement glyph), one under
+    // the other, into interleaved 16-bit RGB rows (width * height * 3 codes, top row first).
+    // Text and box are clipped to the frame: a frame too small for them gets what fits.
+    // Not safe to call from two threads at once on one BurnIn.
+    void draw(std::span<std::uint16_t> rgb, int width, int height, const std::vector<std::string>& lines);
+
+private:
+    struct Font;
+    std::unique_ptr<Font> font_;
+};
+
+} // namespace ari
