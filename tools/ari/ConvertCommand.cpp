@@ -19,6 +19,8 @@
 #include "FrameList.h"
 #include "FrameTasks.h"
 #include "ChunkListing.h"
+#include "MovieConversion.h"
+#include "MovieFormat.h"
 #include "OutputCheck.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
@@ -42,6 +44,9 @@ struct ConvertRequest {
     FrameSource source;  // IN, OUT, --frames, --frame-offset, --chunk
     bool listChunks = false, verify = false;  // write nothing: list the chunks, or check the outputs
     OutputOptions options;
+    std::optional<MovieOptions> movie;  // OUT is a movie
+    std::string quality, codec, bitrate;  // read once the format is known
+    bool burnIn = false;
     int jobs = 0;     // 0: chosen from the machine
     int threads = 0;  // per frame; 0: chosen from the machine
     bool skipBadFrames = false, quiet = false, verbose = false;
@@ -131,10 +136,83 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
                    "exr: zip none rle zips piz pxr24 b44 b44a dwaa[:LEVEL] dwab[:LEVEL] aces; tif: zip none lzw",
                    text(request.options.compression));
     addValueOption(options, "look", "aces|technical", "the review's look; implies --review", look);
-    addValueOption(options, "quality", "N", "JPEG quality, 1 to 100 (default 95)", count(request.options.quality, 100));
-    addValueOption(options, "resize", "WxH|N%", "resample the --review output to WxH, or N% (1 to 1000)",
+    addValueOption(options, "quality", "N", "JPEG quality, 1 to 100 (default 95); h264/h265: the constant rate factor",
+                   text(request.quality));
+    addValueOption(options, "codec", "NAME",
+                   "movies: prores_lt prores prores_hq prores_4444 (mov, mxf), dnxhr_lb dnxhr_sq dnxhr_hq dnxhr_hqx "
+                   "dnxhr_444 (mov, mxf), h264 h265 (mov, mp4); default prores_hq (mov), dnxhr_hqx (mxf), h264 (mp4)",
+                   text(request.codec));
+    addValueOption(options, "bitrate", "RATE", "h264/h265: a target rate in place of --quality (8000k, 20M)",
+                   text(request.bitrate));
+    addFlag(options, "burn-in", request.burnIn, "movies: time code, clip name and frame number in the bottom-left corner");
+    addValueOption(options, "resize", "WxH|N%", "resample the --review output (or any movie) to WxH, or N% (1 to 1000)",
                    [&request](const std::string&, const std::string& value) { request.options.resize = parseReviewSize(value); });
     return options;
+}
+
+// A whole number from `min` to `max` for `option`.
+int numberIn(const std::string& option, const std::string& text, int min, int max)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < min || value > max)
+        throw UsageError(option + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                         ", got '" + text + "'");
+    return value;
+}
+
+// --codec, --quality and --bitrate for a movie in `container`.
+MovieOptions readMovieOptions(const ConvertRequest& request, MovieContainer container)
+{
+    MovieOptions movie;
+    movie.container = container;
+    movie.codec = defaultMovieCodec(container);
+    if (!request.codec.empty()) {
+        const auto codec = movieCodecNamed(request.codec);
+        const auto& held = movieCodecsOf(container);
+        std::vector<std::string> names;
+        for (const MovieCodec c : held) names.emplace_back(movieCodecName(c));
+        if (!codec || std::find(held.begin(), held.end(), *codec) == held.end())
+            throw UsageError("--codec for this container is one of " + joined(names) + "; got '" + request.codec + "'");
+        movie.codec = *codec;
+    }
+    const MovieCodecFacts& facts = movieCodecFacts(movie.codec);
+    if (!request.quality.empty()) {
+        if (!facts.takesQuality) throw UsageError(std::string("--quality: ") + movieCodecName(movie.codec) + " takes none (its profile sets the rate)");
+        movie.quality = numberIn("--quality", request.quality, facts.qualityMin, facts.qualityMax);
+    }
+    if (!request.bitrate.empty()) {
+        if (!facts.takesBitrate) throw UsageError(std::string("--bitrate: ") + movieCodecName(movie.codec) + " takes none (its profile sets the rate)");
+        const auto bitrate = parseBitrate(request.bitrate);
+        if (!bitrate) throw UsageError("--bitrate takes bits per second, with k, M or G (1k to 10G): 8000k, 20M; got '" + request.bitrate + "'");
+        if (!request.quality.empty()) throw UsageError("--quality and --bitrate exclude each other");
+        movie.bitrate = *bitrate;
+    }
+    movie.burnIn = request.burnIn;
+    return movie;
+}
+
+// What a movie does not take, and what it takes from the image options.
+void readMovieRequest(const CommandLine& line, ConvertRequest& request, MovieContainer container)
+{
+    line.apply();
+    const auto refuse = [](bool given, const std::string& option) {
+        if (given) throw UsageError(option + " is not for movies");
+    };
+    refuse(!request.options.sampleType.empty(), "-d");
+    refuse(!request.options.compression.empty(), "--compression");
+    refuse(request.options.keepOrientation, "--keep-orientation");
+    refuse(request.listChunks, "--list-chunks");
+    refuse(request.verify, "--verify");
+    refuse(request.source.chunk.given(), "--chunk");
+    if (FramePattern::parse(request.source.output)) throw UsageError("a movie is one file: OUT takes no frame marker");
+    request.movie = readMovieOptions(request, container);
+    // The review rendering unless a colour space was chosen: then the frames go in as decoded.
+    const std::string readerArgs = std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "";
+    if (!colorSpaceChosen(line.settings, readerArgs)) request.options.review = true;
+    const bool inSequence = sequencePattern(request.source.input, !request.source.frames.empty()).has_value();
+    if (request.source.frameOffset != 0 && !inSequence) throw UsageError("--frame-offset is for sequences");
 }
 
 // The request's options are set by line.apply(), after IN and OUT are checked.
@@ -143,10 +221,18 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
     if (line.positional.size() != 2) throw UsageError("convert needs IN and OUT");
     request.source.input = line.positional[0];
     request.source.output = line.positional[1];
+    if (const auto container = movieContainerFromName(request.source.output)) return readMovieRequest(line, request, *container);
     const auto format = formatFromName(request.source.output);
-    if (!format) throw UsageError("'" + request.source.output + "': the extension picks the format: exr, tif, dpx, png, ppm, jpg");
+    if (!format)
+        throw UsageError("'" + request.source.output + "': the extension picks the format: exr, tif, dpx, png, ppm, jpg, or a movie: mov, mxf, mp4");
     request.options.format = *format;
     line.apply();
+    if (!request.codec.empty() || !request.bitrate.empty() || request.burnIn)
+        throw UsageError("--codec, --bitrate and --burn-in are for movies (mov, mxf, mp4)");
+    if (!request.quality.empty()) {
+        if (*format != FileFormat::Jpeg) throw UsageError("--quality is for JPEG and movies");
+        request.options.quality = numberIn("--quality", request.quality, 1, 100);
+    }
     const auto& types = sampleTypesOf(*format);
     if (!request.options.sampleType.empty() && !listed(types, request.options.sampleType))
         throw UsageError("-d for this format is one of " + joined(types) + "; got '" + request.options.sampleType + "'");
@@ -158,7 +244,6 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
         throw UsageError("the ACES container holds half samples only");
     request.options.colorSpace = colorSpaceToSet(*format, line.settings, std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "");
     if (request.options.review && *format == FileFormat::Exr) throw UsageError("--review is for display formats, not EXR");
-    if (request.options.quality != 0 && *format != FileFormat::Jpeg) throw UsageError("--quality is for JPEG");
     if (!request.options.resize.empty() && !request.options.review) throw UsageError("--resize is for --review outputs");
     // A single input file names a single output, whatever characters the names hold.
     const bool inSequence = sequencePattern(request.source.input, !request.source.frames.empty()).has_value();
@@ -430,6 +515,33 @@ void printSummary(const Tally& tally, std::size_t tasks, std::size_t missing, do
     std::cout << " (" << jobs << " jobs)" << std::endl;
 }
 
+// Decoding jobs for a movie, which is encoded on one thread (with the encoder's own threads):
+// enough to keep ahead of the fastest codec without holding many frames.
+constexpr int defaultMovieJobs = 3;
+
+int convertToMovie(const PluginLoader& plugin, const CommandLine& line, ConvertRequest& request)
+{
+    FramePlan plan = planFrames(request.source);
+    if (!plan.inputs.missing.empty()) {
+        std::cerr << "ari: missing frames of " << request.source.input << ": " << frameRunsText(plan.inputs.missing) << std::endl;
+        if (!request.skipBadFrames) return 1;
+    }
+    const bool explicitThreads = request.threads > 0;
+    if (request.jobs == 0) request.jobs = defaultMovieJobs;
+    chooseParallelism(request, plan.tasks.size());
+    request.options.threads = request.threads;
+    setReaderThreads(request.threads, explicitThreads);
+    checkReaderAcceptsArguments(plugin, request.quiet);
+    MovieRequest movie{request.source.input, request.source.output, std::move(plan.tasks), request.options,
+                       *request.movie, request.source.frameOffset, request.jobs, request.skipBadFrames,
+                       request.quiet, request.verbose, request.publish};
+    return convertMovie(movie, [&] {
+        auto reader = readerMadeQuietly(plugin);
+        applyAssignments(*reader, line.settings);
+        return reader;
+    });
+}
+
 } // namespace
 
 int runConvert(const std::vector<std::string>& arguments)
@@ -446,6 +558,7 @@ int runConvert(const std::vector<std::string>& arguments)
     checkAssignments(*readerMadeQuietly(plugin), line.settings);
     // Before anything is written: a closed stdout ends the reporting, not the work.
     UnfinishedFiles::installSignalHandlers();
+    if (request.movie) return convertToMovie(plugin, line, request);
     std::vector<long> missing;
     const std::vector<FrameTask> tasks = planTasks(request, missing);
     if (!missing.empty()) {

@@ -85,7 +85,7 @@ Publication publishImage(const KelFB::FrameBuffer& frame, const std::string& out
 
 } // namespace
 
-std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignment>& settings, const std::string& readerArgs)
+bool colorSpaceChosen(const std::vector<SettingAssignment>& settings, const std::string& readerArgs)
 {
     const bool chosen = std::any_of(settings.begin(), settings.end(), [](const auto& s) { return s.name == "colorspace"; });
     // The reader reads "--colorspace X" and "--colorspace=X" from IOARI_ARGS.
@@ -93,17 +93,28 @@ std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignme
     std::string word;
     bool inArgs = false;
     while (words >> word) inArgs = inArgs || word == "--colorspace" || word.starts_with("--colorspace=");
-    return chosen || inArgs ? std::string() : defaultColorSpace(format);
+    return chosen || inArgs;
+}
+
+std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignment>& settings, const std::string& readerArgs)
+{
+    return colorSpaceChosen(settings, readerArgs) ? std::string() : defaultColorSpace(format);
 }
 
 void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const OutputOptions& options, FrameSlot& slot)
 {
-    if (!options.colorSpace.empty()) reader.setStringAttribute("colorspace", options.colorSpace);
+    decodeFrame(reader, in, options.colorSpace, decodesIntoPixels(options), slot);
+}
+
+void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& colorSpace, bool intoPixels,
+                 FrameSlot& slot)
+{
+    if (!colorSpace.empty()) reader.setStringAttribute("colorspace", colorSpace);
     // A fresh frame each time: no attribute of the last frame stays, and no plane maps pixels
     // that a --resize has replaced since.
     slot.frame = std::make_unique<KelFB::FrameBuffer>();
     KelFB::FBInfo info;
-    if (decodesIntoPixels(options) && frameGeometry(reader, in, slot.decoded, info))
+    if (intoPixels && frameGeometry(reader, in, slot.decoded, info))
         mapOverPixels(*slot.frame, info.width, info.height, info.dataType == KelFB::FrameBuffer::HALF, slot.pixels);
     reader.readImage(*slot.frame, in, {});
     slot.decoded = {slot.frame->width(), slot.frame->height(), slot.frame->dataType() == KelFB::FrameBuffer::HALF};

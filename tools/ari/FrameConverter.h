@@ -28,6 +28,12 @@ std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignme
 // slot.pixels (kept from frame to frame). Sets options.colorSpace (if any) on the reader first.
 // Throws what the reader throws.
 void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const OutputOptions& options, FrameSlot& slot);
+// The same with the colour space to set (empty: none) and whether to decode into slot.pixels.
+void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& colorSpace, bool intoPixels,
+                 FrameSlot& slot);
+
+// True when --set or IOARI_ARGS (`readerArgs`) chose the reader's colour space.
+bool colorSpaceChosen(const std::vector<SettingAssignment>& settings, const std::string& readerArgs);
 
 // Encodes the slot's frame, in its pixels and in `scratch`, both kept from frame to frame.
 // Throws on any failure; OUT is then left as it was and no temporary file remains. Kept when

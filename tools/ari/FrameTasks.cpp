@@ -15,6 +15,7 @@ FramePlan planFrames(const FrameSource& source)
         plan.tasks.push_back({0, source.input, source.output, true});
         return plan;
     }
+    // A movie's frames have no names of their own.
     const auto outputs = FramePattern::parse(source.output);
     // The missing frames are the chunk's list with the present ones left out, in the same order.
     std::size_t nextMissing = 0;
@@ -27,7 +28,7 @@ FramePlan planFrames(const FrameSource& source)
                              std::to_string(frame) + " outside 32 bits");
         const bool present = nextMissing == inputs.missing.size() || inputs.missing[nextMissing] != frame;
         if (!present) ++nextMissing;
-        plan.tasks.push_back({frame, inputs.fileName(frame), outputs->fileName(outFrame), present});
+        plan.tasks.push_back({frame, inputs.fileName(frame), outputs ? outputs->fileName(outFrame) : source.output, present});
     }
     if (inputs.listed.empty()) throw std::runtime_error("no files match " + source.input);
     return plan;

@@ -45,83 +45,6 @@ std::string randomSuffix()
     return suffix;
 }
 
-// A temporary file that removes itself unless published.
-class Temporary {
-public:
-    explicit Temporary(const std::string& finalPath) : final_(finalPath)
-    {
-        const std::string folder = folderOf(finalPath);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = folder + "/" + temporaryMarker + randomSuffix();
-            slot_ = UnfinishedFiles::track(path_);
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd_ >= 0) return;
-            const int error = errno;
-            UnfinishedFiles::release(slot_);
-            slot_ = -1;
-            if (error != EEXIST) throw failure(final_, "cannot create a temporary file in " + folder, error);
-        }
-        throw failure(final_, "no free temporary name in " + folder, EEXIST);
-    }
-    ~Temporary()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        if (!published_) ::unlink(path_.c_str());
-        UnfinishedFiles::release(slot_);
-    }
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
-
-    void write(std::span<const FilePiece> pieces)
-    {
-        std::size_t size = 0;
-        for (const FilePiece piece : pieces) size += piece.size();
-        reserve(size);
-        for (const FilePiece piece : pieces) writeAll(piece);
-    }
-    void writeAll(std::span<const unsigned char> bytes)
-    {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw failure(final_, "write failed", n < 0 ? errno : EIO);
-            bytes = bytes.subspan(static_cast<std::size_t>(n));
-        }
-    }
-    void close(bool sync)
-    {
-        if (sync && ::fsync(fd_) != 0) throw failure(final_, "fsync failed", errno);
-        const int fd = fd_;
-        fd_ = -1;
-        // A delayed write error (NFS, some full disks) shows up only here.
-        if (::close(fd) != 0 && errno != EINTR) throw failure(final_, "close failed", errno);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    // The file's blocks are allocated before it is written: a full disk fails here, at once,
-    // and ext4 has no delayed allocation left to flush when the rename replaces a file (its
-    // auto_da_alloc writes the new file back first, 10 to 30 ms for a frame). File systems
-    // without preallocation write as they would have.
-    void reserve(std::size_t size)
-    {
-        if (size == 0) return;
-        int result;
-        do result = ::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
-        while (result == EINTR);
-        if (result == ENOSPC || result == EFBIG || result == EDQUOT || result == EIO) throw failure(final_, "write failed", result);
-    }
-
-public:
-    void published() { published_ = true; }
-
-private:
-    std::string final_, path_;
-    int fd_ = -1;
-    int slot_ = -1;
-    bool published_ = false;
-};
-
 // What stands at a name that could not be taken: a file to keep, or an error.
 bool keepable(const std::string& path)
 {
@@ -158,6 +81,87 @@ bool renameNoReplace(const std::string& from, const std::string& to, int& error)
 
 } // namespace
 
+TemporaryFile::TemporaryFile(const std::string& finalPath) : final_(finalPath)
+{
+    const std::string folder = folderOf(finalPath);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path_ = folder + "/" + temporaryMarker + randomSuffix();
+        slot_ = UnfinishedFiles::track(path_);
+        // Read and write: a movie's muxer reads back what it wrote.
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return;
+        const int error = errno;
+        UnfinishedFiles::release(slot_);
+        slot_ = -1;
+        if (error != EEXIST) throw failure(final_, "cannot create a temporary file in " + folder, error);
+    }
+    throw failure(final_, "no free temporary name in " + folder, EEXIST);
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+    if (!published_) ::unlink(path_.c_str());
+    UnfinishedFiles::release(slot_);
+}
+
+void TemporaryFile::write(std::span<const FilePiece> pieces)
+{
+    std::size_t size = 0;
+    for (const FilePiece piece : pieces) size += piece.size();
+    reserve(size);
+    for (const FilePiece piece : pieces) writeAll(piece);
+}
+
+void TemporaryFile::writeAll(std::span<const unsigned char> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw failure(final_, "write failed", n < 0 ? errno : EIO);
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+}
+
+// The file's blocks are allocated before it is written: a full disk fails here, at once, and ext4
+// has no delayed allocation left to flush when the rename replaces a file (its auto_da_alloc
+// writes the new file back first, 10 to 30 ms for a frame). File systems without preallocation
+// write as they would have.
+void TemporaryFile::reserve(std::size_t size)
+{
+    if (size == 0) return;
+    int result;
+    do result = ::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
+    while (result == EINTR);
+    if (result == ENOSPC || result == EFBIG || result == EDQUOT || result == EIO) throw failure(final_, "write failed", result);
+}
+
+void TemporaryFile::close(bool sync)
+{
+    if (sync && ::fsync(fd_) != 0) throw failure(final_, "fsync failed", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    // A delayed write error (NFS, some full disks) shows up only here.
+    if (::close(fd) != 0 && errno != EINTR) throw failure(final_, "close failed", errno);
+}
+
+Publication TemporaryFile::publish(const PublishRules& rules)
+{
+    close(rules.sync);
+    if (rules.noClobber) {
+        int error = 0;
+        if (!renameNoReplace(path_, final_, error)) {
+            if (error == EEXIST && keepable(final_)) return Publication::Kept;
+            throw failure(final_, "cannot move the finished file into place", error);
+        }
+    } else if (::rename(path_.c_str(), final_.c_str()) != 0) {
+        throw failure(final_, "cannot move the finished file into place", errno);
+    }
+    published_ = true;
+    if (rules.sync) syncFolder(final_);
+    return Publication::Written;
+}
+
 bool finishedOutputExists(const std::string& path) { return keepable(path); }
 
 Publication publishFile(const std::string& finalPath, std::span<const unsigned char> bytes, const PublishRules& rules)
@@ -168,21 +172,9 @@ Publication publishFile(const std::string& finalPath, std::span<const unsigned c
 
 Publication publishFile(const std::string& finalPath, std::span<const FilePiece> pieces, const PublishRules& rules)
 {
-    Temporary temporary(finalPath);
+    TemporaryFile temporary(finalPath);
     temporary.write(pieces);
-    temporary.close(rules.sync);
-    if (rules.noClobber) {
-        int error = 0;
-        if (!renameNoReplace(temporary.path(), finalPath, error)) {
-            if (error == EEXIST && keepable(finalPath)) return Publication::Kept;
-            throw failure(finalPath, "cannot move the finished file into place", error);
-        }
-    } else if (::rename(temporary.path().c_str(), finalPath.c_str()) != 0) {
-        throw failure(finalPath, "cannot move the finished file into place", errno);
-    }
-    temporary.published();
-    if (rules.sync) syncFolder(finalPath);
-    return Publication::Written;
+    return temporary.publish(rules);
 }
 
 } // namespace ari

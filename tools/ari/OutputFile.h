@@ -16,6 +16,9 @@ struct PublishRules {
 
 enum class Publication { Written, Kept };
 
+// A piece of a file: bytes written one after the other with the pieces before and after it.
+using FilePiece = std::span<const unsigned char>;
+
 // Throws std::runtime_error naming `finalPath` and the reason. With noClobber, Kept when a file
 // (or a link to one) was at the name by the time of the rename; a folder or a dangling link
 // there is an error.
@@ -23,8 +26,36 @@ Publication publishFile(const std::string& finalPath, std::span<const unsigned c
 
 // The same for a file made of pieces held apart (a header and samples encoded where they lie),
 // written one after the other.
-using FilePiece = std::span<const unsigned char>;
 Publication publishFile(const std::string& finalPath, std::span<const FilePiece> pieces, const PublishRules& rules);
+
+// A file being written beside `finalPath` under a temporary name (temporaryMarker), for a file
+// that is written as it is made (a movie). It is removed on destruction unless published.
+class TemporaryFile {
+public:
+    // Throws std::runtime_error naming `finalPath` when no temporary file can be made.
+    explicit TemporaryFile(const std::string& finalPath);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Open for reading and writing, until publish().
+    int fd() const { return fd_; }
+    // The pieces one after the other, their blocks allocated first. Throws as publishFile.
+    void write(std::span<const FilePiece> pieces);
+    // Closes the file (synced when the rules say so) and renames it to the final name under
+    // `rules`, as publishFile does. Throws std::runtime_error.
+    Publication publish(const PublishRules& rules);
+
+private:
+    void writeAll(std::span<const unsigned char> bytes);
+    void reserve(std::size_t size);
+    void close(bool sync);
+
+    std::string final_, path_;
+    int fd_ = -1;
+    int slot_ = -1;
+    bool published_ = false;
+};
 
 // For --no-clobber before any work: true when a file (or a link to one) is at `path`; false when
 // nothing is; throws std::runtime_error for a folder or a dangling link, which no run can keep.

@@ -61,4 +61,23 @@ std::uint32_t bcdTimeCode(long frames, const TimeCodeRate& rate)
            bcd(frames % fps);
 }
 
+std::optional<std::string> shiftedTimeCode(const std::string& label, long frames, double fps)
+{
+    const bool dropFrame = label.size() > 8 && label[8] == ';';
+    long count = 0;
+    TimeCodeRate rate;
+    try {
+        rate = timeCodeRate(fps, dropFrame);
+        count = timeCodeFrames(label, rate);
+    } catch (const UsageError&) {
+        return std::nullopt;
+    }
+    const long day = framesPerDay(rate);
+    const std::uint32_t bcd = bcdTimeCode(((count + frames % day) % day + day) % day, rate);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x%c%02x", bcd >> 24, bcd >> 16 & 0xff, bcd >> 8 & 0xff,
+                  dropFrame ? ';' : ':', bcd & 0xff);
+    return std::string(text);
+}
+
 } // namespace ari

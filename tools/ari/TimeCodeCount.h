@@ -4,6 +4,7 @@
 // labels skip the first 2 (4 at 59.94) frame numbers of every minute not divisible by ten, so
 // that the label keeps to the clock.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ari {
@@ -23,5 +24,10 @@ long timeCodeFrames(const std::string& text, const TimeCodeRate& rate);
 
 // A count of frames since midnight as the header's BCD time code 0xHHMMSSFF (wrapping at 24 hours).
 std::uint32_t bcdTimeCode(long frames, const TimeCodeRate& rate);
+
+// A time code label ("hh:mm:ss:ff", or "hh:mm:ss;ff" at a drop-frame rate) moved by `frames` at
+// `fps`, wrapping at 24 hours. Nothing when the label does not count at that rate (a frame
+// number of 24 at 24 fps, drop frame at 25).
+std::optional<std::string> shiftedTimeCode(const std::string& label, long frames, double fps);
 
 } // namespace ari

@@ -1,0 +1,270 @@
+#include "MovieConversion.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "BurnIn.h"
+#include "DecodeAhead.h"
+#include "FrameConverter.h"
+#include "KelFB/FrameBuffer.h"
+#include "KelFB/FrameBufferIO.h"
+#include "MovieEncoder.h"
+#include "MoviePicture.h"
+#include "Progress.h"
+#include "ReaderOutput.h"
+#include "TimeCodeCount.h"
+
+namespace ari {
+namespace {
+
+// A position of the movie as a job left it: a picture, or why there is none.
+struct DecodedPicture {
+    std::optional<MoviePicture> picture;
+    std::string failure;
+};
+
+struct MovieRun {
+    const MovieRequest& request;
+    Progress& progress;
+    DecodeAhead<DecodedPicture> frames;
+
+    void say(const std::string& line)
+    {
+        if (request.quiet) return;
+        progress.message([&] {
+            std::cout.flush();
+            std::cerr << line << std::endl;
+        });
+    }
+    void sayAlways(const std::string& line)
+    {
+        progress.message([&] {
+            std::cout.flush();
+            std::cerr << line << std::endl;
+        });
+    }
+};
+
+// The frame number the movie's burn-in and messages give: the input's, moved by --frame-offset.
+long shownFrame(const MovieRequest& request, const FrameTask& task) { return task.frame + request.frameOffset; }
+
+std::string clipNameOf(const MovieRequest& request, const MoviePicture& picture)
+{
+    if (!picture.clipName.empty()) return picture.clipName;
+    return std::filesystem::path(request.input).stem().string();
+}
+
+std::vector<std::string> burnInLines(const MovieRequest& request, const FrameTask& task, const MoviePicture& picture)
+{
+    std::vector<std::string> lines{clipNameOf(request, picture)};
+    std::string second = picture.timeCode.empty() ? "--:--:--:--" : picture.timeCode;
+    if (task.frame != 0 || request.frameOffset != 0) second += "  " + std::to_string(shownFrame(request, task));
+    lines.push_back(second);
+    return lines;
+}
+
+DecodedPicture decodePicture(KelFB::FrameBufferIO& reader, const FrameTask& task, MovieRun& run, FrameSlot& slot,
+                             BurnIn* burnIn)
+{
+    if (!task.present) return {std::nullopt, "missing"};
+    try {
+        const auto forward = [&](const std::string& lines) {
+            if (!run.request.quiet && !lines.empty()) run.progress.message([&] { std::cerr << lines << std::flush; });
+        };
+        MoviePicture picture = withReaderOutput(task.in, [&] {
+            decodeFrame(reader, task.in, run.request.picture.colorSpace, true, slot);
+            return moviePicture(*slot.frame, slot.pixels, run.request.picture);
+        }, forward);
+        if (burnIn) burnIn->draw(picture.rgb, picture.width, picture.height, burnInLines(run.request, task, picture));
+        return {std::move(picture), {}};
+    } catch (const std::exception& failure) {
+        return {std::nullopt, failure.what()};
+    }
+}
+
+// One job: its own reader, frame slot and burn-in font, decoding the positions it claims.
+void decodeJob(MovieRun& run, const ReaderFactory& makeReader)
+{
+    const auto reader = makeReader();
+    FrameSlot slot;
+    std::optional<BurnIn> burnIn;
+    if (run.request.movie.burnIn) burnIn.emplace();
+    while (const std::optional<std::size_t> position = run.frames.claim())
+        run.frames.deliver(*position, decodePicture(*reader, run.request.tasks[*position], run, slot, burnIn ? &*burnIn : nullptr));
+}
+
+MovieSettings movieSettings(const MovieRequest& request, const MoviePicture& first, std::size_t framesBefore, MovieRun& run)
+{
+    MovieSettings settings;
+    settings.container = request.movie.container;
+    settings.codec = request.movie.codec;
+    settings.width = first.width;
+    settings.height = first.height;
+    if (first.rate) {
+        settings.rateNumerator = first.rate->numerator;
+        settings.rateDenominator = first.rate->denominator;
+    } else {
+        run.say("ari: " + request.input + " gives no frame rate; the movie runs at 24 fps");
+    }
+    // The movie's first frame is `framesBefore` frames ahead of the first one decoded.
+    if (!first.timeCode.empty()) {
+        const long shift = request.frameOffset - static_cast<long>(framesBefore);
+        const double fps = static_cast<double>(settings.rateNumerator) / settings.rateDenominator;
+        settings.timeCode = shiftedTimeCode(first.timeCode, shift, fps).value_or("");
+        if (settings.timeCode.empty()) run.say("ari: time code " + first.timeCode + " does not count at this frame rate; the movie has none");
+    }
+    settings.quality = request.movie.quality;
+    settings.bitrate = request.movie.bitrate;
+    settings.color = first.color;
+    settings.title = clipNameOf(request, first);
+    return settings;
+}
+
+std::string frameName(const MovieRequest& request, const FrameTask& task)
+{
+    return task.frame == 0 && request.frameOffset == 0 ? task.in : "frame " + std::to_string(shownFrame(request, task));
+}
+
+// What the encoder made of the frames.
+struct MovieTally {
+    long written = 0, held = 0;
+    bool failed = false;
+};
+
+// Takes the pictures in order and encodes them into `file`. A bad frame stops the movie, or with
+// --skip-bad-frames the previous picture stands in for it (the first good one for bad frames at
+// the start).
+MovieTally encodeMovie(MovieRun& run, int fd)
+{
+    const MovieRequest& request = run.request;
+    std::optional<MovieEncoder> encoder;
+    MoviePicture last;
+    std::vector<std::size_t> badBefore;  // bad positions before the first good picture
+    MovieTally tally;
+    for (std::size_t position = 0; position < request.tasks.size(); ++position) {
+        std::optional<DecodedPicture> decoded = run.frames.take();
+        if (!decoded) {  // a job could not start
+            tally.failed = true;
+            return tally;
+        }
+        const FrameTask& task = request.tasks[position];
+        if (decoded->picture && encoder && (decoded->picture->width != last.width || decoded->picture->height != last.height)) {
+            decoded->failure = std::to_string(decoded->picture->width) + "x" + std::to_string(decoded->picture->height) +
+                               " is not the movie's size, " + std::to_string(last.width) + "x" + std::to_string(last.height);
+            decoded->picture.reset();
+        }
+        if (!decoded->picture) {
+            if (!request.skipBadFrames) {
+                run.sayAlways("ari: " + task.in + ": " + decoded->failure);
+                tally.failed = true;
+                return tally;
+            }
+            if (!encoder) {
+                run.sayAlways("ari: " + task.in + ": " + decoded->failure);
+                badBefore.push_back(position);
+                continue;
+            }
+            encoder->write(last.rgb);
+            ++tally.written;
+            ++tally.held;
+            run.sayAlways("ari: " + task.in + ": " + decoded->failure + "; the movie holds the frame before in its place");
+            run.progress.frameDone();
+            continue;
+        }
+        if (!encoder) {
+            encoder.emplace(movieSettings(request, *decoded->picture, badBefore.size(), run), fd);
+            for (const std::size_t bad : badBefore) {
+                encoder->write(decoded->picture->rgb);
+                ++tally.written;
+                ++tally.held;
+                run.sayAlways("ari: " + frameName(request, request.tasks[bad]) + " of the movie shows " + frameName(request, task) +
+                              " in its place");
+                run.progress.frameDone();
+            }
+        }
+        encoder->write(decoded->picture->rgb);
+        ++tally.written;
+        if (request.verbose) run.say(task.in + " -> " + request.output);
+        last = std::move(*decoded->picture);
+        run.progress.frameDone();
+    }
+    if (!encoder) {
+        run.sayAlways("ari: no frame of " + request.input + " could be decoded; no movie written");
+        tally.failed = true;
+        return tally;
+    }
+    encoder->finish();
+    return tally;
+}
+
+// Decoder jobs beside the encoder: at most window + 1 decoded pictures are held.
+std::size_t windowFor(int jobs) { return static_cast<std::size_t>(std::max(1, jobs)) * 2; }
+
+std::string rateText(double perSecond)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f", perSecond);
+    return text;
+}
+
+} // namespace
+
+int convertMovie(const MovieRequest& request, const ReaderFactory& makeReader)
+{
+    if (request.publish.noClobber && finishedOutputExists(request.output)) {
+        if (!request.quiet) std::cout << "ari convert: " << request.output << " exists, kept" << std::endl;
+        return 0;
+    }
+    Progress progress(Progress::styleFor(request.quiet), static_cast<int>(request.tasks.size()));
+    MovieRun run{request, progress, DecodeAhead<DecodedPicture>(request.tasks.size(), windowFor(request.jobs))};
+    const auto start = std::chrono::steady_clock::now();
+    TemporaryFile file(request.output);
+    MovieTally tally;
+    // A job that cannot start (no reader, no font) stops the movie; the encoder reports it.
+    std::mutex failureMutex;
+    std::exception_ptr jobFailure;
+    {
+        std::vector<std::jthread> jobs;
+        for (int i = 0; i < request.jobs; ++i)
+            jobs.emplace_back([&] {
+                try {
+                    decodeJob(run, makeReader);
+                } catch (...) {
+                    const std::lock_guard lock(failureMutex);
+                    if (!jobFailure) jobFailure = std::current_exception();
+                    run.frames.stop();
+                }
+            });
+        try {
+            tally = encodeMovie(run, file.fd());
+        } catch (...) {
+            run.frames.stop();
+            throw;
+        }
+        run.frames.stop();
+    }
+    progress.finish();
+    if (jobFailure) std::rethrow_exception(jobFailure);
+    if (tally.failed) return 1;
+    const Publication publication = file.publish(request.publish);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!request.quiet) {
+        std::cout << "ari convert: " << request.output;
+        if (publication == Publication::Kept)
+            std::cout << " appeared meanwhile, kept";
+        else
+            std::cout << ": " << tally.written << " frames" << (tally.held ? " (" + std::to_string(tally.held) + " held)" : "");
+        std::cout << "; " << rateText(seconds) << " s, " << rateText(seconds > 0 ? tally.written / seconds : 0)
+                  << " frames/s (" << request.jobs << " decode jobs)" << std::endl;
+    }
+    return tally.held == 0 ? 0 : 1;
+}
+
+} // namespace ari

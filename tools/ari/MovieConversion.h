@@ -1,0 +1,46 @@
+#pragma once
+// `ari convert IN OUT.mov|.mxf|.mp4`: one movie from a sequence's frames (or a single frame).
+// Frames are decoded ahead on a pool of jobs, each with its own reader, made into pictures
+// (MoviePicture, with the burn-in when asked) and encoded in list order on this thread into a
+// temporary file beside OUT, which is renamed into place once the movie's trailer is written.
+// Any failure, or a fatal signal, leaves nothing at OUT that was not there before.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FrameTasks.h"
+#include "MovieFormat.h"
+#include "OutputFile.h"
+#include "OutputOptions.h"
+#include "ReaderPlugin.h"
+
+namespace ari {
+
+struct MovieOptions {
+    MovieContainer container = MovieContainer::Mov;
+    MovieCodec codec = MovieCodec::ProresHq;
+    int quality = -1;        // -1: the codec's default
+    long long bitrate = 0;   // 0: none asked
+    bool burnIn = false;     // time code, clip name and frame number in the bottom-left corner
+};
+
+struct MovieRequest {
+    std::string input, output;
+    std::vector<FrameTask> tasks;  // the movie's frames in list order, the missing included
+    OutputOptions picture;         // review, look, resize, colour space, decoder threads
+    MovieOptions movie;
+    long frameOffset = 0;          // added to the burn-in's frame numbers and to the start time code
+    int jobs = 1;                  // frames decoded at once
+    bool skipBadFrames = false;    // a frame that cannot be decoded holds the previous one
+    bool quiet = false, verbose = false;
+    PublishRules publish;
+};
+
+// A new reader with the command's --set assignments applied.
+using ReaderFactory = std::function<readerhost::ReaderPlugin::Reader()>;
+
+// The exit status: 0 when every frame is in the movie, 1 when the movie could not be written or
+// holds frames in place of bad ones. Throws what cannot be reported per frame (no temporary file).
+int convertMovie(const MovieRequest& request, const ReaderFactory& makeReader);
+
+} // namespace ari
