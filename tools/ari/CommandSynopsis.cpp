@@ -12,8 +12,10 @@ const std::vector<CommandSynopsis>& commandSynopses()
          "              [--compression NAME] [--review] [--look aces|technical] [--no-clobber] [--sync]\n"
          "              [--skip-bad-frames] [--chunk I/N | --chunk-size K --chunk I] [-q|-v] IN OUT\n"
          "  ari convert --chunk-size K|--chunk I/N --list-chunks [options] IN OUT\n"
-         "  ari convert --verify [--chunk-size K] [--chunk I/N|I] [options] IN OUT\n",
-         "      one frame or a sequence (name.####.ari, name.%04d.ari) to .exr .tif .dpx .png .ppm .jpg\n", true},
+         "  ari convert --verify [--chunk-size K] [--chunk I/N|I] [options] IN OUT\n"
+         "  ari convert [--codec NAME] [--quality N|--bitrate RATE] [--burn-in] [--resize WxH|N%] [options] IN OUT.mov|.mxf|.mp4\n",
+         "      one frame or a sequence (name.####.ari, name.%04d.ari) to .exr .tif .dpx .png .ppm .jpg,\n"
+         "      or to one movie (.mov ProRes 422 HQ, .mxf DNxHR HQX, .mp4 H.264)\n", true},
         {"settings", "  ari settings [--list] [--set NAME=VALUE]...\n",
          "      the reader's settings after IOARI_ARGS and the --sets, as JSON; --list: every setting and its values\n",
          true},

@@ -1,0 +1,269 @@
+// `ari convert` to movies, end to end: the real ari and plug-in write the movie, FFmpeg's own
+// ffprobe and ffmpeg read it back.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "ConvertFixture.h"
+
+namespace ari::test {
+namespace {
+
+// ffprobe's view of a movie's video stream: "codec_name", "profile", "pix_fmt", "width", "height",
+// "nb_read_frames", "r_frame_rate", "color_primaries", "color_transfer", "color_space",
+// "color_range", and "timecode" from whichever tag holds it (a stream's, a time code track's or the
+// container's).
+std::map<std::string, std::string> probe(const std::string& movie)
+{
+    const auto result = testsupport::runProgram(
+        {"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+         "stream=codec_type,codec_name,profile,pix_fmt,width,height,nb_read_frames,r_frame_rate,color_primaries,"
+         "color_transfer,color_space,color_range:stream_tags=timecode:format_tags=timecode",
+         "-of", "default=noprint_wrappers=1", movie});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::map<std::string, std::string> facts;
+    std::istringstream lines(result.out);
+    std::string line;
+    bool video = false;
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "codec_type") video = value == "video";
+        if (key == "TAG:timecode") key = "timecode";
+        if ((video || key == "timecode") && !facts.contains(key)) facts[key] = value;
+    }
+    return facts;
+}
+
+// Every frame of the movie as 16-bit RGB, decoded by ffmpeg.
+std::vector<std::uint16_t> decodedFrames(const std::string& movie)
+{
+    const auto result = testsupport::runProgram({"ffmpeg", "-v", "error", "-i", movie, "-f", "rawvideo", "-pix_fmt", "rgb48le", "-"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::uint16_t> samples(result.out.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(result.out[2 * i]) |
+                                                static_cast<unsigned char>(result.out[2 * i + 1]) << 8);
+    return samples;
+}
+
+// PSNR of BT.709 luma between two RGB images of 16-bit codes, from `first` of each.
+double lumaPsnr(const std::uint16_t* a, const std::uint16_t* b, std::size_t pixels)
+{
+    double squares = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const auto luma = [&](const std::uint16_t* p) {
+            return (0.2126 * p[3 * i] + 0.7152 * p[3 * i + 1] + 0.0722 * p[3 * i + 2]) / 65535.0;
+        };
+        const double d = luma(a) - luma(b);
+        squares += d * d;
+    }
+    return squares == 0 ? 200.0 : 10.0 * std::log10(pixels / squares);
+}
+
+class MovieConvert : public ConvertFixture {
+protected:
+    // An 8-frame clip at 23.976 fps from 01:00:00:20.
+    std::string clip()
+    {
+        return make("clip.####.ari", {"--width", "320", "--height", "180", "--scene", "sample", "--frames", "1001-1008",
+                                      "--timecode", "01:00:00:20", "--fps", "23.976"});
+    }
+};
+
+TEST_F(MovieConvert, EachContainerTakesItsDefaultCodecWithTheClipsRateTimeCodeAndBt709Tags)
+{
+    const std::string in = clip();
+    struct Case {
+        std::string name, codec, profile, pixelFormat;
+    };
+    for (const Case& c : std::vector<Case>{{"m.mov", "prores", "HQ", "yuv422p10le"},
+                                           {"m.mxf", "dnxhd", "DNXHR HQX", "yuv422p10le"},
+                                           {"m.mp4", "h264", "High", "yuv420p"}}) {
+        const auto converted = convert({"-q", in, path(c.name)});
+        ASSERT_EQ(converted.exitCode, 0) << c.name << converted.all();
+        auto facts = probe(path(c.name));
+        EXPECT_EQ(facts["codec_name"], c.codec) << c.name;
+        EXPECT_EQ(facts["profile"], c.profile) << c.name;
+        EXPECT_EQ(facts["pix_fmt"], c.pixelFormat) << c.name;
+        EXPECT_EQ(facts["width"], "320") << c.name;
+        EXPECT_EQ(facts["height"], "180") << c.name;
+        EXPECT_EQ(facts["nb_read_frames"], "8") << c.name;
+        EXPECT_EQ(facts["r_frame_rate"], "24000/1001") << c.name;
+        EXPECT_EQ(facts["timecode"], "01:00:00:20") << c.name;
+        EXPECT_EQ(facts["color_primaries"], "bt709") << c.name;
+        EXPECT_EQ(facts["color_transfer"], "bt709") << c.name;
+        EXPECT_EQ(facts["color_space"], "bt709") << c.name;
+        EXPECT_EQ(facts["color_range"], "tv") << c.name;
+    }
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
+TEST_F(MovieConvert, AProResHqFrameIsTheReviewRenderingOfItsFrame)
+{
+    const std::string in = clip();
+    ASSERT_EQ(convert({"-q", in, path("m.mov")}).exitCode, 0);
+    const auto review = convert({"-q", "--review", "--frames", "1003", in, path("r.####.ppm")});
+    ASSERT_EQ(review.exitCode, 0) << review.all();
+    const ImageRead reference = readImage(path("r.1003.ppm"), OIIO::TypeDesc::UINT16);
+    const std::vector<std::uint16_t> movie = decodedFrames(path("m.mov"));
+    const std::size_t pixels = 320 * 180;
+    ASSERT_EQ(movie.size(), 8 * pixels * 3);
+    ASSERT_EQ(reference.samples.size(), pixels * 3);
+    const double psnr = lumaPsnr(movie.data() + 2 * pixels * 3, reference.samples.data(), pixels);
+    std::cout << "luma PSNR of a ProRes HQ frame against --review: " << psnr << " dB" << std::endl;
+    EXPECT_GE(psnr, 40.0);
+    // Frames are in list order: the neighbours are further from it (the scene moves).
+    EXPECT_GT(psnr, lumaPsnr(movie.data() + 3 * pixels * 3, reference.samples.data(), pixels));
+}
+
+TEST_F(MovieConvert, AChosenColourSpaceGoesInAsDecodedTaggedAsWhatItIs)
+{
+    const std::string in = clip();
+    ASSERT_EQ(convert({"-q", "--set", "colorspace=LogC_WideGamut", in, path("log.mov")}).exitCode, 0);
+    auto log = probe(path("log.mov"));
+    EXPECT_EQ(log["color_primaries"], "unknown");
+    EXPECT_EQ(log["color_transfer"], "unknown");
+    EXPECT_EQ(log["color_space"], "bt709");  // the matrix the frames were converted with
+    EXPECT_EQ(log["pix_fmt"], "yuv422p10le");
+    ASSERT_EQ(convert({"-q", "--set", "colorspace=Video_ITU2020", in, path("v.mov")}).exitCode, 0);
+    auto video = probe(path("v.mov"));
+    EXPECT_EQ(video["color_primaries"], "bt2020");
+    EXPECT_EQ(video["color_space"], "bt2020nc");
+    // LogC is flatter than the review rendering of the same frame.
+    ASSERT_EQ(convert({"-q", in, path("review.mov")}).exitCode, 0);
+    EXPECT_LT(lumaPsnr(decodedFrames(path("log.mov")).data(), decodedFrames(path("review.mov")).data(), 320 * 180), 30.0);
+}
+
+TEST_F(MovieConvert, FrameOffsetMovesTheStartTimeCode)
+{
+    const std::string in = clip();
+    ASSERT_EQ(convert({"-q", "--frame-offset", "10", in, path("m.mov")}).exitCode, 0);
+    EXPECT_EQ(probe(path("m.mov"))["timecode"], "01:00:01:06");
+    ASSERT_EQ(convert({"-q", "--frames", "1004-1008", in, path("late.mov")}).exitCode, 0);
+    EXPECT_EQ(probe(path("late.mov"))["timecode"], "01:00:00:23");
+}
+
+TEST_F(MovieConvert, ABadFrameStopsTheMovieUnlessSkippedWhenThePreviousOneIsHeld)
+{
+    const std::string in = clip();
+    std::filesystem::remove(path("clip.1004.ari"));
+    const auto stopped = convert({"-q", in, path("m.mov")});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_NE(stopped.err.find("1004"), std::string::npos) << stopped.err;
+    EXPECT_FALSE(std::filesystem::exists(path("m.mov")));
+    // A damaged frame, found only when decoded.
+    std::filesystem::resize_file(path("clip.1006.ari"), 4096);
+    const auto damaged = convert({"-q", "--frames", "1005-1008", in, path("d.mov")});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(path("d.mov")));
+    EXPECT_FALSE(temporaryFilesLeft());
+
+    const auto held = convert({"--skip-bad-frames", in, path("m.mov")});
+    EXPECT_EQ(held.exitCode, 1) << held.all();
+    EXPECT_NE(held.err.find("holds the frame before"), std::string::npos) << held.err;
+    EXPECT_EQ(probe(path("m.mov"))["nb_read_frames"], "8");
+    const std::vector<std::uint16_t> frames = decodedFrames(path("m.mov"));
+    const std::size_t frame = 320 * 180 * 3;
+    ASSERT_EQ(frames.size(), 8 * frame);
+    const auto same = [&](int a, int b) { return std::equal(&frames[a * frame], &frames[(a + 1) * frame], &frames[b * frame]); };
+    EXPECT_TRUE(same(2, 3));   // 1004 (missing) holds 1003
+    EXPECT_TRUE(same(4, 5));   // 1006 (damaged) holds 1005
+    EXPECT_FALSE(same(1, 2));
+}
+
+TEST_F(MovieConvert, BurnInGoesInTheBottomLeftCornerAfterTheResize)
+{
+    const std::string in = clip();
+    ASSERT_EQ(convert({"-q", "--resize", "200%", in, path("plain.mov")}).exitCode, 0);
+    ASSERT_EQ(convert({"-q", "--resize", "200%", "--burn-in", in, path("burnt.mov")}).exitCode, 0);
+    auto facts = probe(path("burnt.mov"));
+    EXPECT_EQ(facts["width"], "640");
+    EXPECT_EQ(facts["height"], "360");
+    const std::vector<std::uint16_t> plain = decodedFrames(path("plain.mov")), burnt = decodedFrames(path("burnt.mov"));
+    ASSERT_EQ(plain.size(), burnt.size());
+    // How much a region of the first frame changed, on average, in codes.
+    const auto change = [&](int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c) sum += std::abs(plain[(y * 640 + x) * 3 + c] - burnt[(y * 640 + x) * 3 + c]);
+        return sum / ((x1 - x0) * (y1 - y0) * 3);
+    };
+    EXPECT_GT(change(8, 300, 120, 350), 2000.0);  // the box and its text
+    EXPECT_LT(change(400, 20, 630, 200), 300.0);  // the top right: only the codec's noise
+}
+
+TEST_F(MovieConvert, AnInterruptedEncodeLeavesNoFile)
+{
+    make("big.####.ari", {"--width", "1920", "--height", "1080", "--scene", "gradient", "--frames", "1-48"});
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const pid_t child = testsupport::startProgram(
+            {ARI_PROGRAM_PATH, "convert", "-q", path("big.####.ari"), path("big.mov")}, cleanEnvironment);
+        // Stop it once the temporary movie holds some frames.
+        for (int i = 0; i < 5000; ++i) {
+            bool growing = false;
+            for (const auto& entry : std::filesystem::directory_iterator(path("")))
+                growing = growing || (entry.path().filename().string().starts_with(".ari-tmp-") && entry.file_size() > 1000000);
+            if (growing) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        kill(child, signal);
+        const int status = testsupport::waitForProgram(child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(std::filesystem::exists(path("big.mov")));
+        EXPECT_FALSE(temporaryFilesLeft()) << strsignal(signal);
+    }
+}
+
+TEST_F(MovieConvert, ASingleFileIsAOneFrameMovieAndNoClobberKeepsAMovie)
+{
+    const std::string in = make("one.ari", {"--width", "320", "--height", "180"});
+    ASSERT_EQ(convert({"-q", in, path("one.mp4")}).exitCode, 0);
+    EXPECT_EQ(probe(path("one.mp4"))["nb_read_frames"], "1");
+    std::ofstream(path("kept.mov")) << "precious";
+    const auto kept = convert({"--no-clobber", in, path("kept.mov")});
+    EXPECT_EQ(kept.exitCode, 0) << kept.all();
+    EXPECT_EQ(readText(path("kept.mov")), "precious");
+}
+
+TEST_F(MovieConvert, OptionsAMovieCannotTakeAreUsageErrors)
+{
+    const std::string in = clip();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--codec", "prores_hq", in, path("x.mp4")},    // ProRes is not held by MP4
+        {"--codec", "h264", in, path("x.mxf")},
+        {"--codec", "vp9", in, path("x.mov")},
+        {"--quality", "20", in, path("x.mov")},         // ProRes: the profile sets the rate
+        {"--bitrate", "20M", in, path("x.mxf")},
+        {"--quality", "52", in, path("x.mp4")},
+        {"--bitrate", "fast", in, path("x.mp4")},
+        {"--quality", "18", "--bitrate", "8M", in, path("x.mp4")},
+        {"-d", "uint8", in, path("x.mov")},
+        {"--compression", "zip", in, path("x.mov")},
+        {"--chunk", "1/2", in, path("x.mov")},
+        {"--verify", in, path("x.mov")},
+        {in, path("x.####.mov")},
+        {"--codec", "h264", in, path("x.####.exr")},
+        {"--burn-in", in, path("x.####.png")},
+        {"--frame-offset", "3", path("clip.1001.ari"), path("x.mov")},
+    };
+    for (const auto& arguments : cases) {
+        const auto result = convert(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments[0] << " " << arguments[1] << ": " << result.all();
+    }
+    for (const auto& name : filesLeft()) EXPECT_TRUE(name.ends_with(".ari")) << name;
+}
+
+} // namespace
+} // namespace ari::test
