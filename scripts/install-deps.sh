@@ -13,6 +13,7 @@ packages=(
   libopencolorio-dev opencolorio-tools
   libjpeg62-turbo-dev libtiff-dev libpng-dev zlib1g-dev
   libtiff-tools pngcheck
+  ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   clang libclang-rt-14-dev
   dpkg-dev lintian
   python3-openimageio python3-numpy

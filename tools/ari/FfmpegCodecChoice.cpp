@@ -1,0 +1,86 @@
+#include "FfmpegCodecChoice.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/dict.h>
+}
+
+namespace ari {
+
+const FfmpegCodecChoice& ffmpegCodecChoice(MovieCodec codec)
+{
+    // prores_ks sets the QuickTime tag ('apco'...'ap4h') from its profile; DNxHR's 8-bit profiles
+    // take 4:2:2 at 8 bits, HQX 10 bits; H.265 is fed 10 bits (movieCodecFacts).
+    static const FfmpegCodecChoice proresLt{"prores_ks", AV_PIX_FMT_YUV422P10LE, FF_PROFILE_PRORES_LT, "lt"};
+    static const FfmpegCodecChoice prores{"prores_ks", AV_PIX_FMT_YUV422P10LE, FF_PROFILE_PRORES_STANDARD, "standard"};
+    static const FfmpegCodecChoice proresHq{"prores_ks", AV_PIX_FMT_YUV422P10LE, FF_PROFILE_PRORES_HQ, "hq"};
+    static const FfmpegCodecChoice prores4444{"prores_ks", AV_PIX_FMT_YUV444P10LE, FF_PROFILE_PRORES_4444, "4444"};
+    static const FfmpegCodecChoice dnxhrLb{"dnxhd", AV_PIX_FMT_YUV422P, FF_PROFILE_DNXHR_LB, "dnxhr_lb"};
+    static const FfmpegCodecChoice dnxhrSq{"dnxhd", AV_PIX_FMT_YUV422P, FF_PROFILE_DNXHR_SQ, "dnxhr_sq"};
+    static const FfmpegCodecChoice dnxhrHq{"dnxhd", AV_PIX_FMT_YUV422P, FF_PROFILE_DNXHR_HQ, "dnxhr_hq"};
+    static const FfmpegCodecChoice dnxhrHqx{"dnxhd", AV_PIX_FMT_YUV422P10LE, FF_PROFILE_DNXHR_HQX, "dnxhr_hqx"};
+    static const FfmpegCodecChoice dnxhr444{"dnxhd", AV_PIX_FMT_YUV444P10LE, FF_PROFILE_DNXHR_444, "dnxhr_444"};
+    static const FfmpegCodecChoice h264{"libx264", AV_PIX_FMT_YUV420P, FF_PROFILE_UNKNOWN, nullptr};
+    static const FfmpegCodecChoice h265{"libx265", AV_PIX_FMT_YUV420P10LE, FF_PROFILE_UNKNOWN, nullptr};
+    switch (codec) {
+    case MovieCodec::ProresLt: return proresLt;
+    case MovieCodec::Prores: return prores;
+    case MovieCodec::ProresHq: return proresHq;
+    case MovieCodec::Prores4444: return prores4444;
+    case MovieCodec::DnxhrLb: return dnxhrLb;
+    case MovieCodec::DnxhrSq: return dnxhrSq;
+    case MovieCodec::DnxhrHq: return dnxhrHq;
+    case MovieCodec::DnxhrHqx: return dnxhrHqx;
+    case MovieCodec::Dnxhr444: return dnxhr444;
+    case MovieCodec::H264: return h264;
+    case MovieCodec::H265: return h265;
+    }
+    return proresHq;
+}
+
+void checkMovieSettings(const MovieSettings& settings)
+{
+    const std::string codecName = movieCodecName(settings.codec);
+    const auto& held = movieCodecsOf(settings.container);
+    if (std::find(held.begin(), held.end(), settings.codec) == held.end())
+        throw std::runtime_error("this movie container cannot hold " + codecName);
+    constexpr int largest = 16384;
+    if (settings.width < 2 || settings.height < 2 || settings.width > largest || settings.height > largest)
+        throw std::runtime_error("a movie frame of " + std::to_string(settings.width) + "x" +
+                                 std::to_string(settings.height) + " is outside 2x2..16384x16384");
+    if (settings.rateNumerator <= 0 || settings.rateDenominator <= 0)
+        throw std::runtime_error("the frame rate " + std::to_string(settings.rateNumerator) + "/" +
+                                 std::to_string(settings.rateDenominator) + " is not positive");
+    const MovieCodecFacts& facts = movieCodecFacts(settings.codec);
+    if (settings.quality >= 0 && !facts.takesQuality)
+        throw std::runtime_error(codecName + " takes no quality: its profile fixes the rate");
+    if (settings.quality >= 0 && (settings.quality < facts.qualityMin || settings.quality > facts.qualityMax))
+        throw std::runtime_error("the quality of " + codecName + " is " + std::to_string(facts.qualityMin) + ".." +
+                                 std::to_string(facts.qualityMax) + ", not " + std::to_string(settings.quality));
+    if (settings.bitrate != 0 && !facts.takesBitrate)
+        throw std::runtime_error(codecName + " takes no bit rate: its profile fixes the rate");
+    if (settings.bitrate < 0) throw std::runtime_error("a negative bit rate");
+}
+
+AVDictionary* ffmpegCodecOptions(const MovieSettings& settings, AVCodecContext* codec)
+{
+    const FfmpegCodecChoice& choice = ffmpegCodecChoice(settings.codec);
+    const MovieCodecFacts& facts = movieCodecFacts(settings.codec);
+    AVDictionary* options = nullptr;
+    if (choice.profileName) av_dict_set(&options, "profile", choice.profileName, 0);
+    if (facts.takesBitrate && settings.bitrate > 0) {
+        codec->bit_rate = settings.bitrate;
+    } else if (facts.takesQuality) {
+        const int quality = settings.quality >= 0 ? settings.quality : facts.qualityDefault;
+        av_dict_set_int(&options, "crf", quality, 0);
+    }
+    // x265 prints to stderr itself, not through av_log.
+    if (settings.codec == MovieCodec::H265) av_dict_set(&options, "x265-params", "log-level=none", 0);
+    return options;
+}
+
+} // namespace ari

@@ -1,0 +1,76 @@
+// Loads ari_moviewriter.so (beside this program, or $ARI_MOVIEWRITER) once and forwards
+// MovieEncoder to it.
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "MovieEncoder.h"
+#include "MovieWriterEntry.h"
+#include "ProgramModule.h"
+
+namespace ari {
+namespace {
+
+struct MovieWriterModule {
+    MovieOpenFunction open = nullptr;
+    MovieWriteFunction write = nullptr;
+    MovieFinishFunction finish = nullptr;
+    MovieCloseFunction close = nullptr;
+};
+
+MovieWriterModule loadModule()
+{
+    const auto function = [](const char* symbol) {
+        return moduleFunction("the movie writer", "ARI_MOVIEWRITER", "ari_moviewriter.so", symbol);
+    };
+    MovieWriterModule module;
+    module.open = reinterpret_cast<MovieOpenFunction>(function(movieOpenSymbol));
+    module.write = reinterpret_cast<MovieWriteFunction>(function(movieWriteSymbol));
+    module.finish = reinterpret_cast<MovieFinishFunction>(function(movieFinishSymbol));
+    module.close = reinterpret_cast<MovieCloseFunction>(function(movieCloseSymbol));
+    return module;  // stays loaded for the life of the process
+}
+
+const MovieWriterModule& movieWriter()
+{
+    static std::once_flag once;
+    static MovieWriterModule module;
+    static std::string loadError;
+    std::call_once(once, [] {
+        try {
+            module = loadModule();
+        } catch (const std::exception& error) {
+            loadError = error.what();
+        }
+    });
+    if (!module.open) throw std::runtime_error(loadError);
+    return module;
+}
+
+} // namespace
+
+MovieEncoder::MovieEncoder(const MovieSettings& settings, int fd)
+{
+    char error[1024] = {};
+    if (movieWriter().open(&settings, fd, &handle_, error, sizeof error) != 0) throw std::runtime_error(error);
+}
+
+MovieEncoder::~MovieEncoder()
+{
+    if (handle_) movieWriter().close(handle_);
+}
+
+void MovieEncoder::write(std::span<const std::uint16_t> rgb)
+{
+    char error[1024] = {};
+    if (movieWriter().write(handle_, rgb.data(), rgb.size(), error, sizeof error) != 0) throw std::runtime_error(error);
+    ++frames_;
+}
+
+void MovieEncoder::finish()
+{
+    char error[1024] = {};
+    if (movieWriter().finish(handle_, error, sizeof error) != 0) throw std::runtime_error(error);
+}
+
+} // namespace ari

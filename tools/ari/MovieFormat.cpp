@@ -1,0 +1,125 @@
+#include "MovieFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <utility>
+
+namespace ari {
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+constexpr std::array<std::pair<MovieCodec, const char*>, 11> codecNames = {{
+    {MovieCodec::ProresLt, "prores_lt"}, {MovieCodec::Prores, "prores"}, {MovieCodec::ProresHq, "prores_hq"},
+    {MovieCodec::Prores4444, "prores_4444"}, {MovieCodec::DnxhrLb, "dnxhr_lb"}, {MovieCodec::DnxhrSq, "dnxhr_sq"},
+    {MovieCodec::DnxhrHq, "dnxhr_hq"}, {MovieCodec::DnxhrHqx, "dnxhr_hqx"}, {MovieCodec::Dnxhr444, "dnxhr_444"},
+    {MovieCodec::H264, "h264"}, {MovieCodec::H265, "h265"},
+}};
+
+} // namespace
+
+std::optional<MovieContainer> movieContainerFromName(const std::string& fileName)
+{
+    const std::size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos) return std::nullopt;
+    const std::string extension = lowerCase(fileName.substr(dot + 1));
+    if (extension == "mov") return MovieContainer::Mov;
+    if (extension == "mxf") return MovieContainer::Mxf;
+    if (extension == "mp4") return MovieContainer::Mp4;
+    return std::nullopt;
+}
+
+std::optional<MovieCodec> movieCodecNamed(const std::string& name)
+{
+    for (const auto& [codec, codecName] : codecNames)
+        if (name == codecName) return codec;
+    return std::nullopt;
+}
+
+const char* movieCodecName(MovieCodec codec)
+{
+    for (const auto& [each, codecName] : codecNames)
+        if (each == codec) return codecName;
+    return "";
+}
+
+MovieCodec defaultMovieCodec(MovieContainer container) { return movieCodecsOf(container).front(); }
+
+// Every pair here encodes, muxes and reads back with FFmpeg 5.1; the ones left out do not: MP4
+// has no code for ProRes or DNxHR, and FFmpeg's MXF muxer takes H.264 only in a few intra
+// profiles and no H.265.
+const std::vector<MovieCodec>& movieCodecsOf(MovieContainer container)
+{
+    using C = MovieCodec;
+    static const std::vector<MovieCodec> mov = {C::ProresHq, C::ProresLt, C::Prores, C::Prores4444, C::DnxhrLb,
+                                                C::DnxhrSq, C::DnxhrHq, C::DnxhrHqx, C::Dnxhr444, C::H264, C::H265};
+    static const std::vector<MovieCodec> mxf = {C::DnxhrHqx, C::DnxhrLb, C::DnxhrSq, C::DnxhrHq, C::Dnxhr444,
+                                                C::ProresLt, C::Prores, C::ProresHq, C::Prores4444};
+    static const std::vector<MovieCodec> mp4 = {C::H264, C::H265};
+    switch (container) {
+    case MovieContainer::Mov: return mov;
+    case MovieContainer::Mxf: return mxf;
+    case MovieContainer::Mp4: return mp4;
+    }
+    return mov;
+}
+
+const MovieCodecFacts& movieCodecFacts(MovieCodec codec)
+{
+    // ProRes and DNxHR: the profile fixes the rate. H.264: CRF 18, visually lossless for dailies.
+    // H.265 codes 10 bits (a log picture graded from it bands at 8) at CRF 20, about the quality
+    // of H.264 at 18 in less space.
+    static const MovieCodecFacts prores422{10, 422, false, 0, 0, 0, false};
+    static const MovieCodecFacts prores4444{10, 444, false, 0, 0, 0, false};
+    static const MovieCodecFacts dnxhr8{8, 422, false, 0, 0, 0, false};
+    static const MovieCodecFacts dnxhrHqx{10, 422, false, 0, 0, 0, false};
+    static const MovieCodecFacts dnxhr444{10, 444, false, 0, 0, 0, false};
+    static const MovieCodecFacts h264{8, 420, true, 0, 51, 18, true};
+    static const MovieCodecFacts h265{10, 420, true, 0, 51, 20, true};
+    switch (codec) {
+    case MovieCodec::ProresLt:
+    case MovieCodec::Prores:
+    case MovieCodec::ProresHq: return prores422;
+    case MovieCodec::Prores4444: return prores4444;
+    case MovieCodec::DnxhrLb:
+    case MovieCodec::DnxhrSq:
+    case MovieCodec::DnxhrHq: return dnxhr8;
+    case MovieCodec::DnxhrHqx: return dnxhrHqx;
+    case MovieCodec::Dnxhr444: return dnxhr444;
+    case MovieCodec::H264: return h264;
+    case MovieCodec::H265: return h265;
+    }
+    return prores422;
+}
+
+std::optional<long long> parseBitrate(const std::string& text)
+{
+    long long number = 0;
+    const char* const end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc() || rest == text.data() || number <= 0) return std::nullopt;
+    long long scale = 1;
+    if (rest != end) {
+        if (rest + 1 != end) return std::nullopt;
+        switch (*rest) {
+        case 'k': scale = 1000; break;
+        case 'M': scale = 1000 * 1000; break;
+        case 'G': scale = 1000 * 1000 * 1000; break;
+        default: return std::nullopt;
+        }
+    }
+    constexpr long long lowest = 1000, highest = 10LL * 1000 * 1000 * 1000;
+    if (number > highest / scale) return std::nullopt;
+    const long long bitsPerSecond = number * scale;
+    if (bitsPerSecond < lowest || bitsPerSecond > highest) return std::nullopt;
+    return bitsPerSecond;
+}
+
+} // namespace ari
