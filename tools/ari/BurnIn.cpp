@@ -180,6 +180,14 @@ struct Rect {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
+// A glyph where it is drawn: its bitmap's top-left pixel in the frame.
+struct PlacedGlyph {
+    const Glyph* glyph;
+    std::int64_t left, top;
+
+    bool coversRow(std::int64_t y) const { return y >= top && y < top + glyph->rows; }
+};
+
 class RgbFrame {
 public:
     RgbFrame(std::span<std::uint16_t> rgb, int width) : rgb_(rgb), width_(width) {}
@@ -189,27 +197,32 @@ public:
         return rgb_.data() + (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 3;
     }
 
-    void fill(const Rect& area, std::uint16_t code) const
+    // The box and the text a row at a time, so that each row is blended while it is in cache.
+    void paint(const Rect& box, const std::vector<PlacedGlyph>& text) const
     {
-        for (std::int64_t y = area.y0; y < area.y1; ++y) std::fill(pixel(area.x0, y), pixel(area.x1, y), code);
-    }
-
-    // White over what is there, by the glyph's coverage; only inside `clip`.
-    void blendWhite(const Glyph& glyph, std::int64_t left, std::int64_t top, const Rect& clip) const
-    {
-        const Rect area = Rect{left, top, left + glyph.width, top + glyph.rows}.intersect(clip);
-        for (std::int64_t y = area.y0; y < area.y1; ++y) {
-            const std::uint8_t* coverage = glyph.coverage.data() + (y - top) * glyph.width + (area.x0 - left);
-            std::uint16_t* out = pixel(area.x0, y);
-            for (std::int64_t x = area.x0; x < area.x1; ++x, ++coverage, out += 3) {
-                if (*coverage == 0) continue;
-                for (int c = 0; c < 3; ++c)
-                    out[c] = static_cast<std::uint16_t>(out[c] + ((fullScale - out[c]) * unsigned(*coverage) + 127) / 255);
-            }
+        for (std::int64_t y = box.y0; y < box.y1; ++y) {
+            std::fill(pixel(box.x0, y), pixel(box.x1, y), boxCode);
+            for (const PlacedGlyph& placed : text)
+                if (placed.coversRow(y)) blendWhite(placed, y, box);
         }
     }
 
 private:
+    // White over what is there, by the glyph's coverage, in row y and inside `clip`.
+    void blendWhite(const PlacedGlyph& placed, std::int64_t y, const Rect& clip) const
+    {
+        const std::int64_t x0 = std::max(placed.left, clip.x0);
+        const std::int64_t x1 = std::min(placed.left + placed.glyph->width, clip.x1);
+        const std::uint8_t* coverage =
+            placed.glyph->coverage.data() + (y - placed.top) * placed.glyph->width + (x0 - placed.left);
+        std::uint16_t* out = pixel(x0, y);
+        for (std::int64_t x = x0; x < x1; ++x, ++coverage, out += 3) {
+            if (*coverage == 0) continue;
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<std::uint16_t>(out[c] + ((fullScale - out[c]) * unsigned(*coverage) + 127) / 255);
+        }
+    }
+
     std::span<std::uint16_t> rgb_;
     int width_;
 };
@@ -234,8 +247,8 @@ struct BurnIn::Font {
     int measuredCapHeight();
     std::int64_t lineAdvance(const std::u32string& line);
     Rect box(const std::vector<std::u32string>& lines, int height);
-    void drawLine(const RgbFrame& frame, const std::u32string& line, std::int64_t penX, std::int64_t baseline,
-                  const Rect& clip);
+    void place(const std::u32string& line, std::int64_t penX, std::int64_t baseline, const Rect& clip,
+               std::vector<PlacedGlyph>& placed);
 };
 
 BurnIn::Font::Font(const FontFile& file)
@@ -322,13 +335,16 @@ Rect BurnIn::Font::box(const std::vector<std::u32string>& lines, int height)
     return {layout.margin, bottom - boxHeight, layout.margin + boxWidth, bottom};
 }
 
-void BurnIn::Font::drawLine(const RgbFrame& frame, const std::u32string& line, std::int64_t penX, std::int64_t baseline,
-                            const Rect& clip)
+// The glyphs of a line that show inside `clip`, from the pen on the baseline rightwards.
+void BurnIn::Font::place(const std::u32string& line, std::int64_t penX, std::int64_t baseline, const Rect& clip,
+                         std::vector<PlacedGlyph>& placed)
 {
     for (const char32_t code : line) {
         if (penX >= clip.x1) return;  // the rest of a long line is clipped anyway
         const Glyph& shape = glyph(code);
-        frame.blendWhite(shape, penX + shape.left, baseline - shape.top, clip);
+        const PlacedGlyph where{&shape, penX + shape.left, baseline - shape.top};
+        if (!Rect{where.left, where.top, where.left + shape.width, where.top + shape.rows}.intersect(clip).empty())
+            placed.push_back(where);
         penX += shape.advance;
     }
 }
@@ -350,13 +366,13 @@ void BurnIn::draw(std::span<std::uint16_t> rgb, int width, int height, const std
     const Rect box = font_->box(text, height);
     const Rect visible = box.intersect(Rect{0, 0, width, height});
     if (visible.empty()) return;
-    const RgbFrame frame(rgb, width);
-    frame.fill(visible, boxCode);
     const Layout& layout = font_->layout;
+    std::vector<PlacedGlyph> placed;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::int64_t baseline = box.y0 + layout.padding + layout.capHeight + std::int64_t(i) * layout.linePitch;
-        font_->drawLine(frame, text[i], box.x0 + layout.padding, baseline, visible);
+        font_->place(text[i], box.x0 + layout.padding, baseline, visible, placed);
     }
+    RgbFrame(rgb, width).paint(visible, placed);
 }
 
 } // namespace ari
