@@ -166,17 +166,34 @@ TEST_F(BurnInDrawing, FramesTooSmallOrLinesTooLongGetWhatFits)
     };
     const std::string longLine(300, 'W');
     const std::vector<Case> cases = {
-        {1, 1, dailyLines},          {7, 3, dailyLines},           {40, 2000, {longLine}},
-        {2880, 1620, {longLine}},    {640, 360, {"\xff\xc3", ""}}, {2, 2, {"\xff"}},
-        {6560, 3100, {"", "", ""}},  {64, 64, std::vector<std::string>(200, "x")},
+        {1, 1, dailyLines},         {7, 3, dailyLines},           {40, 2000, {longLine}},
+        {20, 20, {longLine}},       {640, 360, {"\xff\xc3", ""}}, {2, 2, {"\xff"}},
+        {6560, 3100, {"", "", ""}}, {64, 64, std::vector<std::string>(200, "x")},
     };
     for (const Case& c : cases) {
         const GreyFrame frame = drawn(burnIn, c.width, c.height, c.lines);
         EXPECT_TRUE(frame.guardIntact()) << c.width << "x" << c.height;
     }
-    // The long line runs to the frame's right edge and no further.
-    const GreyFrame wide = drawn(burnIn, 2880, 1620, {longLine});
-    EXPECT_EQ(touchedBounds(wide).x1, 2880);
+}
+
+TEST_F(BurnInDrawing, TextWiderThanTheFrameIsCutAtItsRightEdge)
+{
+    struct Case {
+        int width, height;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {Case{300, 1000, dailyLines}, Case{2880, 1620, {std::string(300, 'W')}}}) {
+        const GreyFrame frame = drawn(burnIn, c.width, c.height, c.lines);
+        const Bounds box = touchedBounds(frame);
+        const int margin = c.height / 50;
+        // One rectangle from the corner margin to the right edge: a glyph cut at the edge that
+        // ran on would land in the next row's margin.
+        EXPECT_EQ(box.x0, margin) << c.width;
+        EXPECT_EQ(box.x1, c.width) << c.width;
+        EXPECT_EQ(box.y1, c.height - margin) << c.width;
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) ASSERT_TRUE(frame.touched(x, y)) << x << "," << y;
+    }
 }
 
 TEST_F(BurnInDrawing, NoLinesDrawNothing)
