@@ -18,6 +18,7 @@ packages=(
   dpkg-dev lintian
   python3-openimageio python3-numpy
   groff-base
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   slurmctld slurmd slurm-client munge
 )
 

@@ -1,0 +1,213 @@
+// The burn-in drawn into 16-bit RGB frames with the real font that fontconfig finds and FreeType
+// renders: a dark box in the bottom-left corner with white text, legible at a quarter of the
+// size, nothing drawn outside the box or the frame, broken UTF-8 drawn as U+FFFD.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BurnIn.h"
+
+namespace ari::test {
+namespace {
+
+constexpr std::uint16_t midGrey = 32768;
+const std::vector<std::string> dailyLines = {"01:00:41:07", "A001C003_250101_R1AB", "frame 1001"};
+
+// A mid-grey frame with a few codes past its end that draw() must never touch.
+struct GreyFrame {
+    static constexpr std::size_t guardCodes = 64;
+    static constexpr std::uint16_t guardCode = 12345;
+
+    int width;
+    int height;
+    std::vector<std::uint16_t> codes;
+
+    GreyFrame(int w, int h) : width(w), height(h), codes(std::size_t(w) * h * 3, midGrey)
+    {
+        codes.insert(codes.end(), guardCodes, guardCode);
+    }
+
+    std::span<std::uint16_t> rgb() { return {codes.data(), codes.size() - guardCodes}; }
+    const std::uint16_t* pixel(int x, int y) const { return codes.data() + (std::size_t(y) * width + x) * 3; }
+    bool touched(int x, int y) const
+    {
+        const std::uint16_t* p = pixel(x, y);
+        return p[0] != midGrey || p[1] != midGrey || p[2] != midGrey;
+    }
+    bool guardIntact() const
+    {
+        return std::all_of(codes.end() - guardCodes, codes.end(), [](std::uint16_t c) { return c == guardCode; });
+    }
+};
+
+GreyFrame drawn(BurnIn& burnIn, int width, int height, const std::vector<std::string>& lines)
+{
+    GreyFrame frame(width, height);
+    burnIn.draw(frame.rgb(), width, height, lines);
+    return frame;
+}
+
+struct Bounds {
+    int x0, y0, x1, y1;  // half-open
+};
+
+Bounds touchedBounds(const GreyFrame& frame)
+{
+    Bounds b{frame.width, frame.height, 0, 0};
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (frame.touched(x, y)) b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1)};
+    return b;
+}
+
+// Rows of the box in which some pixel is more than half way from the box to white.
+int brightRows(const GreyFrame& frame, const Bounds& box)
+{
+    int rows = 0;
+    for (int y = box.y0; y < box.y1; ++y) {
+        bool bright = false;
+        for (int x = box.x0; x < box.x1 && !bright; ++x) bright = frame.pixel(x, y)[1] > 40000;
+        rows += bright;
+    }
+    return rows;
+}
+
+class BurnInDrawing : public ::testing::Test {
+protected:
+    BurnIn burnIn;
+};
+
+TEST_F(BurnInDrawing, DarkBoxInTheBottomLeftCornerWithWhiteTextAndNothingElseTouched)
+{
+    const int width = 2880, height = 1620;
+    const GreyFrame frame = drawn(burnIn, width, height, dailyLines);
+    const Bounds box = touchedBounds(frame);
+    // The corner margin is 2 % of the height, 32 px here.
+    EXPECT_NEAR(box.x0, 32, 2);
+    EXPECT_NEAR(height - box.y1, 32, 2);
+    EXPECT_LT(box.x1, width / 2);
+    EXPECT_GT(box.y0, height / 2);
+    int dark = 0, nearWhite = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const std::uint16_t* p = frame.pixel(x, y);
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;
+            dark += p[1] < midGrey / 2;
+            nearWhite += p[1] > 62000;
+        }
+    const int area = (box.x1 - box.x0) * (box.y1 - box.y0);
+    // Every pixel of the rectangle is box or text: it is one box, mostly dark.
+    EXPECT_GT(dark, area / 2);
+    EXPECT_GT(nearWhite, 1000);
+    EXPECT_TRUE(frame.guardIntact());
+}
+
+TEST_F(BurnInDrawing, CapHeightStaysLegibleAtAQuarterOfTheSize)
+{
+    struct Case {
+        int height;
+        int smallestCap, largestCap;
+    };
+    // About 1/27 of the height (1/30..1/25), never under 10 px.
+    for (const Case& c : {Case{1620, 1620 / 30, 1620 / 25}, Case{1080, 1080 / 30, 1080 / 25}, Case{3100, 3100 / 30, 3100 / 25},
+                          Case{200, 10, 11}}) {
+        const GreyFrame frame = drawn(burnIn, 2 * c.height, c.height, {"HHHH"});
+        const int cap = brightRows(frame, touchedBounds(frame));
+        EXPECT_GE(cap, c.smallestCap) << c.height;
+        EXPECT_LE(cap, c.largestCap) << c.height;
+        if (c.height == 1620) {
+            EXPECT_GE(cap / 4.0, 8.0);
+        }
+    }
+}
+
+TEST_F(BurnInDrawing, DifferentLinesGiveDifferentPixelsAndTheSameLinesTheSame)
+{
+    const GreyFrame first = drawn(burnIn, 2880, 1620, dailyLines);
+    const GreyFrame next = drawn(burnIn, 2880, 1620, {"01:00:41:08", "A001C003_250101_R1AB", "frame 1002"});
+    EXPECT_NE(first.codes, next.codes);
+    // The same again, after another size has replaced the rendered glyphs, and from a new BurnIn.
+    drawn(burnIn, 640, 360, dailyLines);
+    EXPECT_EQ(drawn(burnIn, 2880, 1620, dailyLines).codes, first.codes);
+    BurnIn another;
+    EXPECT_EQ(drawn(another, 2880, 1620, dailyLines).codes, first.codes);
+}
+
+TEST_F(BurnInDrawing, BrokenUtf8IsDrawnAsReplacementCharacters)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    struct Case {
+        const char* bytes;
+        int replacements;
+    };
+    // Each maximal broken piece is one U+FFFD: a stray byte, a cut sequence, a surrogate, an
+    // overlong form, a code point past U+10FFFF.
+    for (const Case& c : {Case{"\xff\xc3", 2}, Case{"\xe2\x82", 1}, Case{"\xed\xa0\x80", 3}, Case{"\xc0\xaf", 2},
+                          Case{"\xf4\x90\x80\x80", 4}, Case{"\x80", 1}}) {
+        std::string expected;
+        for (int i = 0; i < c.replacements; ++i) expected += replacement;
+        EXPECT_EQ(drawn(burnIn, 640, 360, {std::string("x") + c.bytes + "y"}).codes,
+                  drawn(burnIn, 640, 360, {"x" + expected + "y"}).codes)
+            << c.replacements;
+    }
+    // Valid sequences are not replaced.
+    EXPECT_NE(drawn(burnIn, 640, 360, {"\xc3\xa9"}).codes, drawn(burnIn, 640, 360, {replacement}).codes);
+}
+
+TEST_F(BurnInDrawing, FramesTooSmallOrLinesTooLongGetWhatFits)
+{
+    struct Case {
+        int width, height;
+        std::vector<std::string> lines;
+    };
+    const std::string longLine(300, 'W');
+    const std::vector<Case> cases = {
+        {1, 1, dailyLines},         {7, 3, dailyLines},           {40, 2000, {longLine}},
+        {20, 20, {longLine}},       {640, 360, {"\xff\xc3", ""}}, {2, 2, {"\xff"}},
+        {6560, 3100, {"", "", ""}}, {64, 64, std::vector<std::string>(200, "x")},
+    };
+    for (const Case& c : cases) {
+        const GreyFrame frame = drawn(burnIn, c.width, c.height, c.lines);
+        EXPECT_TRUE(frame.guardIntact()) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(BurnInDrawing, TextWiderThanTheFrameIsCutAtItsRightEdge)
+{
+    struct Case {
+        int width, height;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {Case{300, 1000, dailyLines}, Case{2880, 1620, {std::string(300, 'W')}}}) {
+        const GreyFrame frame = drawn(burnIn, c.width, c.height, c.lines);
+        const Bounds box = touchedBounds(frame);
+        const int margin = c.height / 50;
+        // One rectangle from the corner margin to the right edge: a glyph cut at the edge that
+        // ran on would land in the next row's margin.
+        EXPECT_EQ(box.x0, margin) << c.width;
+        EXPECT_EQ(box.x1, c.width) << c.width;
+        EXPECT_EQ(box.y1, c.height - margin) << c.width;
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) ASSERT_TRUE(frame.touched(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(BurnInDrawing, NoLinesDrawNothing)
+{
+    const GreyFrame frame = drawn(burnIn, 640, 360, {});
+    EXPECT_EQ(touchedBounds(frame).x1, 0);
+}
+
+TEST_F(BurnInDrawing, ACodeBufferSmallerThanTheFrameIsRefused)
+{
+    std::vector<std::uint16_t> codes(100 * 100 * 3 - 1, midGrey);
+    EXPECT_THROW(burnIn.draw(codes, 100, 100, dailyLines), std::invalid_argument);
+    EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](std::uint16_t c) { return c == midGrey; }));
+}
+
+} // namespace
+} // namespace ari::test
