@@ -24,23 +24,21 @@ namespace {
 std::map<std::string, std::string> probe(const std::string& movie)
 {
     const auto result = testsupport::runProgram(
-        {"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-         "stream=codec_type,codec_name,profile,pix_fmt,width,height,nb_read_frames,r_frame_rate,color_primaries,"
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=codec_name,profile,pix_fmt,width,height,nb_read_frames,r_frame_rate,color_primaries,"
          "color_transfer,color_space,color_range:stream_tags=timecode:format_tags=timecode",
          "-of", "default=noprint_wrappers=1", movie});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::map<std::string, std::string> facts;
     std::istringstream lines(result.out);
     std::string line;
-    bool video = false;
     while (std::getline(lines, line)) {
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
         std::string key = line.substr(0, equals);
         const std::string value = line.substr(equals + 1);
-        if (key == "codec_type") video = value == "video";
         if (key == "TAG:timecode") key = "timecode";
-        if ((video || key == "timecode") && !facts.contains(key)) facts[key] = value;
+        if (!facts.contains(key)) facts[key] = value;
     }
     return facts;
 }
@@ -73,11 +71,18 @@ double lumaPsnr(const std::uint16_t* a, const std::uint16_t* b, std::size_t pixe
 
 class MovieConvert : public ConvertFixture {
 protected:
-    // An 8-frame clip at 23.976 fps from 01:00:00:20.
+    // An 8-frame clip at 23.976 fps from 01:00:00:20, each frame exposed differently so that no
+    // two are alike.
     std::string clip()
     {
-        return make("clip.####.ari", {"--width", "320", "--height", "180", "--scene", "sample", "--frames", "1001-1008",
-                                      "--timecode", "01:00:00:20", "--fps", "23.976"});
+        const char* timeCodes[] = {"01:00:00:20", "01:00:00:21", "01:00:00:22", "01:00:00:23",
+                                   "01:00:01:00", "01:00:01:01", "01:00:01:02", "01:00:01:03"};
+        const char* exposureIndices[] = {"400", "500", "640", "800", "1000", "1280", "1600", "2000"};
+        for (int i = 0; i < 8; ++i)
+            make("clip." + std::to_string(1001 + i) + ".ari",
+                 {"--width", "320", "--height", "180", "--ei", exposureIndices[i], "--timecode", timeCodes[i],
+                  "--fps", "23.976"});
+        return path("clip.####.ari");
     }
 };
 

@@ -55,15 +55,19 @@ struct MovieRun {
 // The frame number the movie's burn-in and messages give: the input's, moved by --frame-offset.
 long shownFrame(const MovieRequest& request, const FrameTask& task) { return task.frame + request.frameOffset; }
 
-std::string clipNameOf(const MovieRequest& request, const MoviePicture& picture)
+// The camera's clip name, else the input's file name without its frame number and extension.
+std::string clipNameOf(const FrameTask& task, const MoviePicture& picture)
 {
     if (!picture.clipName.empty()) return picture.clipName;
-    return std::filesystem::path(request.input).stem().string();
+    std::string stem = std::filesystem::path(task.in).stem().string();
+    const std::size_t kept = stem.find_last_not_of("0123456789");
+    if (task.frame != 0 && kept != std::string::npos) stem.erase(stem.find_last_not_of("._-", kept) + 1);
+    return stem;
 }
 
 std::vector<std::string> burnInLines(const MovieRequest& request, const FrameTask& task, const MoviePicture& picture)
 {
-    std::vector<std::string> lines{clipNameOf(request, picture)};
+    std::vector<std::string> lines{clipNameOf(task, picture)};
     std::string second = picture.timeCode.empty() ? "--:--:--:--" : picture.timeCode;
     if (task.frame != 0 || request.frameOffset != 0) second += "  " + std::to_string(shownFrame(request, task));
     lines.push_back(second);
@@ -100,7 +104,8 @@ void decodeJob(MovieRun& run, const ReaderFactory& makeReader)
         run.frames.deliver(*position, decodePicture(*reader, run.request.tasks[*position], run, slot, burnIn ? &*burnIn : nullptr));
 }
 
-MovieSettings movieSettings(const MovieRequest& request, const MoviePicture& first, std::size_t framesBefore, MovieRun& run)
+MovieSettings movieSettings(const MovieRequest& request, const FrameTask& task, const MoviePicture& first,
+                            std::size_t framesBefore, MovieRun& run)
 {
     MovieSettings settings;
     settings.container = request.movie.container;
@@ -123,7 +128,7 @@ MovieSettings movieSettings(const MovieRequest& request, const MoviePicture& fir
     settings.quality = request.movie.quality;
     settings.bitrate = request.movie.bitrate;
     settings.color = first.color;
-    settings.title = clipNameOf(request, first);
+    settings.title = clipNameOf(task, first);
     return settings;
 }
 
@@ -179,7 +184,7 @@ MovieTally encodeMovie(MovieRun& run, int fd)
             continue;
         }
         if (!encoder) {
-            encoder.emplace(movieSettings(request, *decoded->picture, badBefore.size(), run), fd);
+            encoder.emplace(movieSettings(request, task, *decoded->picture, badBefore.size(), run), fd);
             for (const std::size_t bad : badBefore) {
                 encoder->write(decoded->picture->rgb);
                 ++tally.written;
