@@ -172,7 +172,7 @@ TEST_F(BurnInDrawing, FramesTooSmallOrLinesTooLongGetWhatFits)
     const std::vector<Case> cases = {
         {1, 1, dailyLines},         {7, 3, dailyLines},           {40, 2000, {longLine}},
         {20, 20, {longLine}},       {640, 360, {"\xff\xc3", ""}}, {2, 2, {"\xff"}},
-        {6560, 3100, {"", "", ""}}, {64, 64, std::vector<std::string>(200, "x")},
+        {6560, 3100, {"", "", ""}}, {64, 64, std::vector<std::string>(200, "x")}, {2, 100000, {longLine}},
     };
     for (const Case& c : cases) {
         const GreyFrame frame = drawn(burnIn, c.width, c.height, c.lines);
