@@ -1,15 +1,19 @@
 // The burn-in drawn into 16-bit RGB frames with the real font that fontconfig finds and FreeType
 // renders: a dark box in the bottom-left corner with white text, legible at a quarter of the
-// size, nothing drawn outside the box or the frame, broken UTF-8 drawn as U+FFFD.
+// size, nothing drawn outside the box or the frame, broken UTF-8 drawn as U+FFFD; a clear error
+// when fontconfig finds no monospace font.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "BurnIn.h"
+#include "TempFolder.h"
 
 namespace ari::test {
 namespace {
@@ -168,7 +172,7 @@ TEST_F(BurnInDrawing, FramesTooSmallOrLinesTooLongGetWhatFits)
     const std::vector<Case> cases = {
         {1, 1, dailyLines},         {7, 3, dailyLines},           {40, 2000, {longLine}},
         {20, 20, {longLine}},       {640, 360, {"\xff\xc3", ""}}, {2, 2, {"\xff"}},
-        {6560, 3100, {"", "", ""}}, {64, 64, std::vector<std::string>(200, "x")},
+        {6560, 3100, {"", "", ""}}, {64, 64, std::vector<std::string>(200, "x")}, {2, 100000, {longLine}},
     };
     for (const Case& c : cases) {
         const GreyFrame frame = drawn(burnIn, c.width, c.height, c.lines);
@@ -207,6 +211,30 @@ TEST_F(BurnInDrawing, ACodeBufferSmallerThanTheFrameIsRefused)
     std::vector<std::uint16_t> codes(100 * 100 * 3 - 1, midGrey);
     EXPECT_THROW(burnIn.draw(codes, 100, 100, dailyLines), std::invalid_argument);
     EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](std::uint16_t c) { return c == midGrey; }));
+}
+
+TEST(BurnInFont, NoMonospaceFontIsAClearError)
+{
+    // A fontconfig configuration whose only font folder is empty.
+    const testsupport::TempFolder folder;
+    const std::string fonts = folder.file("fonts");
+    std::filesystem::create_directory(fonts);
+    const std::string config = "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts + "</dir><cachedir>" + folder.file("cache") +
+                               "</cachedir></fontconfig>\n";
+    const std::string configFile = folder.write("fonts.conf", std::vector<std::uint8_t>(config.begin(), config.end()));
+    const char* const before = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("FONTCONFIG_FILE", configFile.c_str(), 1);
+    try {
+        BurnIn burnIn;
+        ADD_FAILURE() << "no error without a font";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("no monospace font"), std::string::npos) << error.what();
+    }
+    if (before != nullptr)
+        ::setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        ::unsetenv("FONTCONFIG_FILE");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 namespace ari {
 namespace {
@@ -95,57 +96,59 @@ struct FontFile {
     int faceIndex = 0;
 };
 
-// Asks fontconfig for "monospace:bold" in a configuration of our own (never the process's
-// default one, which the host may use); only a fixed-width match will do.
+struct FontconfigFree {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using FontconfigConfig = std::unique_ptr<FcConfig, FontconfigFree>;
+using FontconfigPattern = std::unique_ptr<FcPattern, FontconfigFree>;
+
+// The best match for "monospace:bold" in a configuration of our own: the process's default one
+// (FcInit, FcFini) is left to whoever else uses fontconfig in it.
+FontconfigPattern matchMonospaceBold()
+{
+    const FontconfigConfig config(FcInitLoadConfigAndFonts());
+    const FontconfigPattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>("monospace:bold")));
+    if (!config || !pattern) throw std::runtime_error("burn-in: fontconfig could not be set up");
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    return FontconfigPattern(FcFontMatch(config.get(), pattern.get(), &result));
+}
+
+// Only a fixed-width font will do: the lines of time code and frame numbers keep their width.
 FontFile findMonospaceFont()
 {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:bold"));
-    if (config == nullptr || pattern == nullptr) {
-        if (pattern != nullptr) FcPatternDestroy(pattern);
-        if (config != nullptr) FcConfigDestroy(config);
-        throw std::runtime_error("burn-in: fontconfig could not be set up");
-    }
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
+    const FontconfigPattern match = matchMonospaceBold();
     FontFile found;
     int spacing = FC_PROPORTIONAL;
-    std::string family;
-    if (match != nullptr) {
-        found.path = fontconfigText(match, FC_FILE);
-        family = fontconfigText(match, FC_FAMILY);
-        FcPatternGetInteger(match, FC_INDEX, 0, &found.faceIndex);
-        FcPatternGetInteger(match, FC_SPACING, 0, &spacing);
-        FcPatternDestroy(match);
+    if (match) {
+        found.path = fontconfigText(match.get(), FC_FILE);
+        FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.faceIndex);
+        FcPatternGetInteger(match.get(), FC_SPACING, 0, &spacing);
     }
-    FcConfigDestroy(config);
     if (found.path.empty())
         throw std::runtime_error("burn-in: fontconfig finds no monospace font (install fonts-dejavu-core)");
     if (spacing < FC_DUAL)
-        throw std::runtime_error("burn-in: fontconfig finds no monospace font, only \"" + family + "\" (" + found.path +
-                                 "); install fonts-dejavu-core");
+        throw std::runtime_error("burn-in: fontconfig finds no monospace font, only \"" + fontconfigText(match.get(), FC_FAMILY) +
+                                 "\" (" + found.path + "); install fonts-dejavu-core");
     return found;
 }
 
 // A glyph's anti-aliased coverage (0..255), top row first, and where it sits from the pen.
-struct Glyph {
+struct GlyphBitmap {
     int left = 0;  // from the pen to the bitmap's first column
     int top = 0;   // from the baseline up to the bitmap's first row
     int width = 0;
     int rows = 0;
-    int advance = 0;
     std::vector<std::uint8_t> coverage;
 };
 
-Glyph copyBitmap(const FT_GlyphSlot slot)
+GlyphBitmap copyBitmap(const FT_GlyphSlot slot)
 {
-    Glyph glyph;
+    GlyphBitmap glyph;
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
-    glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr) return glyph;
     glyph.width = static_cast<int>(bitmap.width);
@@ -182,7 +185,7 @@ struct Rect {
 
 // A glyph where it is drawn: its bitmap's top-left pixel in the frame.
 struct PlacedGlyph {
-    const Glyph* glyph;
+    const GlyphBitmap* glyph;
     std::int64_t left, top;
 
     bool coversRow(std::int64_t y) const { return y >= top && y < top + glyph->rows; }
@@ -227,107 +230,126 @@ private:
     int width_;
 };
 
+struct FreeTypeFree {
+    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+
+using GlyphLine = std::vector<FT_UInt>;  // glyph indices
+
 } // namespace
 
-// FreeType's face, set to the size of the last frame drawn, with the glyphs rendered at that size.
+// FreeType's face, set to the size of the last frame drawn, with the advances and bitmaps of the
+// glyphs used so far at that size. Glyphs are rendered only once they show, so that a line
+// measured but cut off renders nothing.
 struct BurnIn::Font {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    std::unique_ptr<FT_LibraryRec_, FreeTypeFree> library;
+    std::unique_ptr<FT_FaceRec_, FreeTypeFree> face;  // destroyed before its library
     int frameHeight = 0;  // the frame height the size and glyphs below are for
     Layout layout;
-    std::vector<std::optional<Glyph>> glyphs;  // by glyph index: bounded by the font
+    // By glyph index, so bounded by the font; -1 for an advance not yet known.
+    std::vector<int> advances;
+    std::vector<std::optional<GlyphBitmap>> bitmaps;
 
     explicit Font(const FontFile& file);
-    ~Font();
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
 
     void sizeFor(int height);
-    const Glyph& glyph(char32_t code);
+    GlyphLine glyphLine(std::string_view utf8) const;
+    int advance(FT_UInt index);
+    const GlyphBitmap& bitmap(FT_UInt index);
     int measuredCapHeight();
-    std::int64_t lineAdvance(const std::u32string& line);
-    Rect box(const std::vector<std::u32string>& lines, int height);
-    void place(const std::u32string& line, std::int64_t penX, std::int64_t baseline, const Rect& clip,
+    std::int64_t lineAdvance(const GlyphLine& line);
+    Rect box(const std::vector<GlyphLine>& lines, int height);
+    void place(const GlyphLine& line, std::int64_t penX, std::int64_t baseline, const Rect& clip,
                std::vector<PlacedGlyph>& placed);
 };
 
 BurnIn::Font::Font(const FontFile& file)
 {
-    if (const FT_Error error = FT_Init_FreeType(&library))
+    FT_Library newLibrary = nullptr;
+    if (const FT_Error error = FT_Init_FreeType(&newLibrary))
         throw std::runtime_error("burn-in: FreeType could not be set up (error " + std::to_string(error) + ")");
-    if (const FT_Error error = FT_New_Face(library, file.path.c_str(), file.faceIndex, &face)) {
-        FT_Done_FreeType(library);
+    library.reset(newLibrary);
+    FT_Face newFace = nullptr;
+    if (const FT_Error error = FT_New_Face(library.get(), file.path.c_str(), file.faceIndex, &newFace))
         throw std::runtime_error("burn-in: FreeType cannot open the font " + file.path + " (error " + std::to_string(error) +
                                  ")");
-    }
-    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
+    face.reset(newFace);
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
         throw std::runtime_error("burn-in: the font " + file.path + " is not scalable");
-    }
 }
 
-BurnIn::Font::~Font()
+// Code points the font lacks get glyph 0, the font's own replacement glyph.
+GlyphLine BurnIn::Font::glyphLine(std::string_view utf8) const
 {
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+    GlyphLine line;
+    for (const char32_t code : codePoints(utf8)) {
+        const FT_UInt index = FT_Get_Char_Index(face.get(), code);
+        line.push_back(index < advances.size() ? index : 0);
+    }
+    return line;
 }
 
-const Glyph& BurnIn::Font::glyph(char32_t code)
+// Hinted, in whole pixels; a glyph FreeType cannot load advances as the widest does.
+int BurnIn::Font::advance(FT_UInt index)
 {
-    FT_UInt index = FT_Get_Char_Index(face, code);  // 0, the font's own replacement glyph, when it lacks one
-    if (index >= glyphs.size()) index = 0;
-    std::optional<Glyph>& cached = glyphs[index];
-    if (!cached) {
-        // A glyph that fails to render draws nothing but still advances.
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) == 0) {
-            cached = copyBitmap(face->glyph);
-        } else {
-            cached.emplace();
-            cached->advance = int((face->size->metrics.max_advance + 32) >> 6);
-        }
+    int& cached = advances[index];
+    if (cached < 0) {
+        FT_Fixed advance = 0;  // 16.16 pixels
+        if (FT_Get_Advance(face.get(), index, FT_LOAD_DEFAULT, &advance) != 0) advance = face->size->metrics.max_advance << 10;
+        cached = static_cast<int>((advance + 0x8000) >> 16);
     }
+    return cached;
+}
+
+// A glyph that fails to render draws nothing.
+const GlyphBitmap& BurnIn::Font::bitmap(FT_UInt index)
+{
+    std::optional<GlyphBitmap>& cached = bitmaps[index];
+    if (!cached) cached = FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER) == 0 ? copyBitmap(face->glyph) : GlyphBitmap{};
     return *cached;
 }
 
 // The rendered height of "H", which the size is chosen for.
 int BurnIn::Font::measuredCapHeight()
 {
-    if (FT_Load_Char(face, 'H', FT_LOAD_DEFAULT) != 0) return 0;
+    if (FT_Load_Char(face.get(), 'H', FT_LOAD_DEFAULT) != 0) return 0;
     return static_cast<int>((face->glyph->metrics.horiBearingY + 32) >> 6);
 }
 
 void BurnIn::Font::sizeFor(int height)
 {
     if (height == frameHeight) return;
+    frameHeight = 0;  // until the size below is set
     const int wanted = std::clamp(height / capHeightDivisor, smallestCapHeight, largestCapHeight);
     // The em size from the outline's cap height; 0.73 em (DejaVu's) when the font has no "H".
     double capPerEm = 0.73;
-    if (FT_Load_Char(face, 'H', FT_LOAD_NO_SCALE) == 0 && face->glyph->metrics.horiBearingY > 0)
+    if (FT_Load_Char(face.get(), 'H', FT_LOAD_NO_SCALE) == 0 && face->glyph->metrics.horiBearingY > 0)
         capPerEm = double(face->glyph->metrics.horiBearingY) / face->units_per_EM;
     const auto pixelsPerEm = static_cast<FT_UInt>(std::lround(wanted / capPerEm));
-    if (const FT_Error error = FT_Set_Pixel_Sizes(face, 0, pixelsPerEm))
+    if (const FT_Error error = FT_Set_Pixel_Sizes(face.get(), 0, pixelsPerEm))
         throw std::runtime_error("burn-in: FreeType cannot size the font (error " + std::to_string(error) + ")");
     const int capHeight = std::max(measuredCapHeight(), 1);
     layout = {capHeight, std::max(2, int(std::lround(boxPaddingPerCap * capHeight))),
               int(std::lround(linePitchPerCap * capHeight)), int((-face->size->metrics.descender + 63) >> 6),
               int(std::lround(cornerMarginPerHeight * height))};
-    glyphs.assign(std::size_t(face->num_glyphs), std::nullopt);
+    advances.assign(std::size_t(face->num_glyphs), -1);
+    bitmaps.assign(std::size_t(face->num_glyphs), std::nullopt);
     frameHeight = height;
 }
 
-std::int64_t BurnIn::Font::lineAdvance(const std::u32string& line)
+std::int64_t BurnIn::Font::lineAdvance(const GlyphLine& line)
 {
-    std::int64_t advance = 0;
-    for (const char32_t code : line) advance += glyph(code).advance;
-    return advance;
+    std::int64_t sum = 0;
+    for (const FT_UInt index : line) sum += advance(index);
+    return sum;
 }
 
 // The box: text lines one under the other with padding around, in the bottom-left corner.
-Rect BurnIn::Font::box(const std::vector<std::u32string>& lines, int height)
+Rect BurnIn::Font::box(const std::vector<GlyphLine>& lines, int height)
 {
     std::int64_t widest = 0;
-    for (const std::u32string& line : lines) widest = std::max(widest, lineAdvance(line));
+    for (const GlyphLine& line : lines) widest = std::max(widest, lineAdvance(line));
     const std::int64_t boxWidth = widest + 2 * layout.padding;
     const std::int64_t boxHeight = std::int64_t(2) * layout.padding + layout.capHeight +
                                    std::int64_t(lines.size() - 1) * layout.linePitch + layout.descent;
@@ -336,16 +358,19 @@ Rect BurnIn::Font::box(const std::vector<std::u32string>& lines, int height)
 }
 
 // The glyphs of a line that show inside `clip`, from the pen on the baseline rightwards.
-void BurnIn::Font::place(const std::u32string& line, std::int64_t penX, std::int64_t baseline, const Rect& clip,
+void BurnIn::Font::place(const GlyphLine& line, std::int64_t penX, std::int64_t baseline, const Rect& clip,
                          std::vector<PlacedGlyph>& placed)
 {
-    for (const char32_t code : line) {
+    // A line more than two ems above or below the clip shows nothing: its glyphs are not rendered.
+    const std::int64_t reach = 2 * std::int64_t(face->size->metrics.y_ppem);
+    if (baseline + reach <= clip.y0 || baseline - reach >= clip.y1) return;
+    for (const FT_UInt index : line) {
         if (penX >= clip.x1) return;  // the rest of a long line is clipped anyway
-        const Glyph& shape = glyph(code);
+        const GlyphBitmap& shape = bitmap(index);
         const PlacedGlyph where{&shape, penX + shape.left, baseline - shape.top};
         if (!Rect{where.left, where.top, where.left + shape.width, where.top + shape.rows}.intersect(clip).empty())
             placed.push_back(where);
-        penX += shape.advance;
+        penX += advance(index);
     }
 }
 
@@ -360,9 +385,9 @@ void BurnIn::draw(std::span<std::uint16_t> rgb, int width, int height, const std
         throw std::invalid_argument("burn-in: " + std::to_string(rgb.size()) + " codes hold no " + std::to_string(width) +
                                     "x" + std::to_string(height) + " RGB frame");
     font_->sizeFor(height);
-    std::vector<std::u32string> text;
+    std::vector<GlyphLine> text;
     text.reserve(lines.size());
-    for (const std::string& line : lines) text.push_back(codePoints(line));
+    for (const std::string& line : lines) text.push_back(font_->glyphLine(line));
     const Rect box = font_->box(text, height);
     const Rect visible = box.intersect(Rect{0, 0, width, height});
     if (visible.empty()) return;
