@@ -20,8 +20,10 @@ string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends is computed by dpkg-shlibdeps from what the binaries link.
+# Depends is computed by dpkg-shlibdeps from what the binaries link, and the font `--burn-in`
+# draws with (fontconfig's monospace), which no library pulls in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # libarriraw and libKelFB have SONAMEs in /usr/lib: a shlibs file for packages that link them, and
 # the ldconfig trigger Debian asks of every package with such libraries (CPack's own postinst and
 # postrm call ldconfig too, which lintian only warns about).
