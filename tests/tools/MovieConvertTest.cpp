@@ -185,6 +185,15 @@ TEST_F(MovieConvert, ABadFrameStopsTheMovieUnlessSkippedWhenThePreviousOneIsHeld
     EXPECT_TRUE(same(2, 3));   // 1004 (missing) holds 1003
     EXPECT_TRUE(same(4, 5));   // 1006 (damaged) holds 1005
     EXPECT_FALSE(same(1, 2));
+
+    // A bad first frame: the first good one stands in, and the time code counts back to it.
+    const auto first = convert({"--skip-bad-frames", "--frames", "1000-1002", in, path("f.mov")});
+    EXPECT_EQ(first.exitCode, 1) << first.all();
+    EXPECT_NE(first.err.find("frame 1000 of the movie shows frame 1001"), std::string::npos) << first.err;
+    EXPECT_EQ(probe(path("f.mov"))["timecode"], "01:00:00:19");
+    const std::vector<std::uint16_t> start = decodedFrames(path("f.mov"));
+    ASSERT_EQ(start.size(), 3 * frame);
+    EXPECT_TRUE(std::equal(&start[0], &start[frame], &start[frame]));
 }
 
 TEST_F(MovieConvert, BurnInGoesInTheBottomLeftCornerAfterTheResize)

@@ -143,69 +143,93 @@ struct MovieTally {
     bool failed = false;
 };
 
-// Takes the pictures in order and encodes them into `file`. A bad frame stops the movie, or with
-// --skip-bad-frames the previous picture stands in for it (the first good one for bad frames at
-// the start).
+// The movie as the pictures arrive in order. A bad frame stops it, or with --skip-bad-frames the
+// previous picture stands in for it (the first good one for bad frames at the start, which come
+// before the encoder can be opened with a picture's size).
+class MovieAssembly {
+public:
+    MovieAssembly(MovieRun& run, int fd) : run_(run), request_(run.request), fd_(fd) {}
+
+    // False when the movie stops at this frame.
+    bool add(std::size_t position, DecodedPicture decoded)
+    {
+        const FrameTask& task = request_.tasks[position];
+        if (decoded.picture && encoder_ && (decoded.picture->width != last_.width || decoded.picture->height != last_.height)) {
+            decoded.failure = sizeText(*decoded.picture) + " is not the movie's size, " + sizeText(last_);
+            decoded.picture.reset();
+        }
+        if (!decoded.picture) return bad(position, decoded.failure);
+        if (!encoder_) open(task, *decoded.picture);
+        write(decoded.picture->rgb, false);
+        if (request_.verbose) run_.say(task.in + " -> " + request_.output);
+        last_ = std::move(*decoded.picture);
+        return true;
+    }
+    // False when no frame made it: there is no movie.
+    bool finish()
+    {
+        if (!encoder_) {
+            run_.sayAlways("ari: no frame of " + request_.input + " could be decoded; no movie written");
+            return false;
+        }
+        encoder_->finish();
+        return true;
+    }
+    const MovieTally& tally() const { return tally_; }
+
+private:
+    static std::string sizeText(const MoviePicture& p) { return std::to_string(p.width) + "x" + std::to_string(p.height); }
+
+    bool bad(std::size_t position, const std::string& failure)
+    {
+        const FrameTask& task = request_.tasks[position];
+        if (!request_.skipBadFrames || !encoder_) run_.sayAlways("ari: " + task.in + ": " + failure);
+        if (!request_.skipBadFrames) return false;
+        if (!encoder_) {
+            badBefore_.push_back(position);
+            return true;
+        }
+        run_.sayAlways("ari: " + task.in + ": " + failure + "; the movie holds the frame before in its place");
+        write(last_.rgb, true);
+        return true;
+    }
+    void open(const FrameTask& task, const MoviePicture& first)
+    {
+        encoder_.emplace(movieSettings(request_, task, first, badBefore_.size(), run_), fd_);
+        for (const std::size_t bad : badBefore_) {
+            run_.sayAlways("ari: " + frameName(request_, request_.tasks[bad]) + " of the movie shows " + frameName(request_, task) +
+                           " in its place");
+            write(first.rgb, true);
+        }
+    }
+    void write(const std::vector<std::uint16_t>& rgb, bool held)
+    {
+        encoder_->write(rgb);
+        ++tally_.written;
+        if (held) ++tally_.held;
+        run_.progress.frameDone();
+    }
+
+    MovieRun& run_;
+    const MovieRequest& request_;
+    int fd_;
+    std::optional<MovieEncoder> encoder_;
+    MoviePicture last_;
+    std::vector<std::size_t> badBefore_;  // bad positions before the first good picture
+    MovieTally tally_;
+};
+
+// Takes the pictures in order and encodes them into `fd`.
 MovieTally encodeMovie(MovieRun& run, int fd)
 {
-    const MovieRequest& request = run.request;
-    std::optional<MovieEncoder> encoder;
-    MoviePicture last;
-    std::vector<std::size_t> badBefore;  // bad positions before the first good picture
-    MovieTally tally;
-    for (std::size_t position = 0; position < request.tasks.size(); ++position) {
+    MovieAssembly movie(run, fd);
+    for (std::size_t position = 0; position < run.request.tasks.size(); ++position) {
         std::optional<DecodedPicture> decoded = run.frames.take();
-        if (!decoded) {  // a job could not start
-            tally.failed = true;
-            return tally;
-        }
-        const FrameTask& task = request.tasks[position];
-        if (decoded->picture && encoder && (decoded->picture->width != last.width || decoded->picture->height != last.height)) {
-            decoded->failure = std::to_string(decoded->picture->width) + "x" + std::to_string(decoded->picture->height) +
-                               " is not the movie's size, " + std::to_string(last.width) + "x" + std::to_string(last.height);
-            decoded->picture.reset();
-        }
-        if (!decoded->picture) {
-            if (!request.skipBadFrames) {
-                run.sayAlways("ari: " + task.in + ": " + decoded->failure);
-                tally.failed = true;
-                return tally;
-            }
-            if (!encoder) {
-                run.sayAlways("ari: " + task.in + ": " + decoded->failure);
-                badBefore.push_back(position);
-                continue;
-            }
-            encoder->write(last.rgb);
-            ++tally.written;
-            ++tally.held;
-            run.sayAlways("ari: " + task.in + ": " + decoded->failure + "; the movie holds the frame before in its place");
-            run.progress.frameDone();
-            continue;
-        }
-        if (!encoder) {
-            encoder.emplace(movieSettings(request, task, *decoded->picture, badBefore.size(), run), fd);
-            for (const std::size_t bad : badBefore) {
-                encoder->write(decoded->picture->rgb);
-                ++tally.written;
-                ++tally.held;
-                run.sayAlways("ari: " + frameName(request, request.tasks[bad]) + " of the movie shows " + frameName(request, task) +
-                              " in its place");
-                run.progress.frameDone();
-            }
-        }
-        encoder->write(decoded->picture->rgb);
-        ++tally.written;
-        if (request.verbose) run.say(task.in + " -> " + request.output);
-        last = std::move(*decoded->picture);
-        run.progress.frameDone();
+        // Nothing: a job could not start, and says why.
+        if (!decoded || !movie.add(position, std::move(*decoded))) return {movie.tally().written, movie.tally().held, true};
     }
-    if (!encoder) {
-        run.sayAlways("ari: no frame of " + request.input + " could be decoded; no movie written");
-        tally.failed = true;
-        return tally;
-    }
-    encoder->finish();
+    MovieTally tally = movie.tally();
+    tally.failed = !movie.finish();
     return tally;
 }
 
