@@ -180,8 +180,9 @@ TEST_F(MovieEncoderTest, EveryContainerAndCodecReadsBackWithItsStreamFacts)
             EXPECT_EQ(field(fields, "streams.stream.0.color_space"), "bt709");
             EXPECT_EQ(field(fields, "streams.stream.0.color_transfer"), "bt709");
             EXPECT_EQ(field(fields, "streams.stream.0.color_primaries"), "bt709");
-            if (container != MovieContainer::Mp4) {
-                EXPECT_EQ(timeCodeOf(fields), "01:02:03:04");
+            EXPECT_EQ(timeCodeOf(fields), "01:02:03:04");
+            if (container != MovieContainer::Mxf) {  // QuickTime's time code track
+                EXPECT_EQ(field(fields, "streams.stream.1.codec_tag_string"), "tmcd");
             }
             if (container != MovieContainer::Mxf) {  // FFmpeg's MXF writer keeps no title
                 EXPECT_EQ(field(fields, "format.tags.title"), "A001C003");
@@ -319,8 +320,11 @@ TEST_F(MovieEncoderTest, AProresHqFrameDecodesBackToItsSource)
     settings.height = 540;
     const std::string movie = encode(settings, 1, "psnr.mov");
     const std::string decoded = folder.file("decoded.rgb");
-    const auto result = testsupport::runProgram({"ffmpeg", "-v", "error", "-i", movie, "-frames:v", "1", "-f", "rawvideo",
-                                                 "-pix_fmt", "rgb48le", decoded});
+    // The decode's matrix and range are given, not taken from the tags the encoder wrote.
+    const auto result = testsupport::runProgram(
+        {"ffmpeg", "-v", "error", "-i", movie, "-frames:v", "1", "-vf",
+         "scale=in_color_matrix=bt709:in_range=tv:out_range=pc:flags=accurate_rnd+full_chroma_int", "-f", "rawvideo",
+         "-pix_fmt", "rgb48le", decoded});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto bytes = testsupport::readBytes(decoded);
     const auto source = barsAndRamp(settings.width, settings.height);
