@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -180,8 +182,9 @@ TEST_F(MovieEncoderTest, EveryContainerAndCodecReadsBackWithItsStreamFacts)
             EXPECT_EQ(field(fields, "streams.stream.0.color_space"), "bt709");
             EXPECT_EQ(field(fields, "streams.stream.0.color_transfer"), "bt709");
             EXPECT_EQ(field(fields, "streams.stream.0.color_primaries"), "bt709");
-            if (container != MovieContainer::Mp4) {
-                EXPECT_EQ(timeCodeOf(fields), "01:02:03:04");
+            EXPECT_EQ(timeCodeOf(fields), "01:02:03:04");
+            if (container != MovieContainer::Mxf) {  // QuickTime's time code track
+                EXPECT_EQ(field(fields, "streams.stream.1.codec_tag_string"), "tmcd");
             }
             if (container != MovieContainer::Mxf) {  // FFmpeg's MXF writer keeps no title
                 EXPECT_EQ(field(fields, "format.tags.title"), "A001C003");
@@ -280,18 +283,26 @@ TEST_F(MovieEncoderTest, AFrameOfTheWrongSizeIsRefused)
     ::close(fd);
 }
 
-// Writes frames until the encoder throws (a full device, a descriptor not open for writing).
-void expectWriteFailure(int fd, MovieContainer container, MovieCodec codec)
+// Writes frames until the encoder throws (a full device, a descriptor not open for writing);
+// `spoil` runs once the encoder is open. An encoder that has failed keeps refusing.
+void expectWriteFailure(int fd, MovieContainer container, MovieCodec codec, const std::function<void()>& spoil = {})
 {
     ASSERT_GE(fd, 0);
+    std::unique_ptr<ari::MovieEncoder> encoder;
     try {
-        ari::MovieEncoder encoder(settingsFor(container, codec), fd);
-        for (int frame = 0; frame < 4; ++frame) encoder.write(barsAndRamp(320, 180, frame));
-        encoder.finish();
+        encoder = std::make_unique<ari::MovieEncoder>(settingsFor(container, codec), fd);
+        if (spoil) spoil();
+        for (int frame = 0; frame < 4; ++frame) encoder->write(barsAndRamp(320, 180, frame));
+        encoder->finish();
         ADD_FAILURE() << "the movie was written";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("cannot write the movie"), std::string::npos) << error.what();
     }
+    if (encoder) {
+        EXPECT_THROW(encoder->write(barsAndRamp(320, 180)), std::runtime_error);
+        EXPECT_THROW(encoder->finish(), std::runtime_error);
+    }
+    encoder.reset();
     ::close(fd);
 }
 
@@ -301,6 +312,14 @@ TEST_F(MovieEncoderTest, AFailedWriteThrows)
     expectWriteFailure(::open("/dev/full", O_RDWR | O_CLOEXEC), MovieContainer::Mp4, MovieCodec::H264);
     const std::string path = folder.write("readonly.mxf", {});
     expectWriteFailure(::open(path.c_str(), O_RDONLY | O_CLOEXEC), MovieContainer::Mxf, MovieCodec::DnxhrHqx);
+    // The header written, the descriptor then turns read-only: the frames' writes fail.
+    const std::string later = folder.file("later.mov");
+    const int fd = ::open(later.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    expectWriteFailure(fd, MovieContainer::Mov, MovieCodec::ProresHq, [&] {
+        const int readOnly = ::open(later.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::dup2(readOnly, fd), fd);
+        ::close(readOnly);
+    });
 }
 
 // BT.709 luma of R'G'B' codes, as 0..65535.
@@ -319,8 +338,11 @@ TEST_F(MovieEncoderTest, AProresHqFrameDecodesBackToItsSource)
     settings.height = 540;
     const std::string movie = encode(settings, 1, "psnr.mov");
     const std::string decoded = folder.file("decoded.rgb");
-    const auto result = testsupport::runProgram({"ffmpeg", "-v", "error", "-i", movie, "-frames:v", "1", "-f", "rawvideo",
-                                                 "-pix_fmt", "rgb48le", decoded});
+    // The decode's matrix and range are given, not taken from the tags the encoder wrote.
+    const auto result = testsupport::runProgram(
+        {"ffmpeg", "-v", "error", "-i", movie, "-frames:v", "1", "-vf",
+         "scale=in_color_matrix=bt709:in_range=tv:out_range=pc:flags=accurate_rnd+full_chroma_int", "-f", "rawvideo",
+         "-pix_fmt", "rgb48le", decoded});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto bytes = testsupport::readBytes(decoded);
     const auto source = barsAndRamp(settings.width, settings.height);

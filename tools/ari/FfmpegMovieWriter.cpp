@@ -86,10 +86,20 @@ T* checkedAllocation(T* allocated, const char* what)
 class FfmpegMovieWriter {
 public:
     FfmpegMovieWriter(const MovieSettings& settings, int fd);
-    void write(const std::uint16_t* rgb, std::size_t count);
-    void finish();
+    // After a failure the encoder's state is not trusted again: later calls throw its reason.
+    void write(const std::uint16_t* rgb, std::size_t count)
+    {
+        checkFrameSize(count);
+        guarded([&] { writeFrame(rgb); });
+    }
+    void finish() { guarded([&] { flushAndFinish(); }); }
 
 private:
+    template <class Work>
+    void guarded(Work&& work);
+    void checkFrameSize(std::size_t count) const;
+    void writeFrame(const std::uint16_t* rgb);
+    void flushAndFinish();
     void openMuxer();
     void openEncoder();
     void addStream();
@@ -111,7 +121,20 @@ private:
     std::unique_ptr<AVPacket, PacketFree> packet_;
     long frames_ = 0;
     bool finished_ = false;
+    std::string failure_;  // the first failure of write or finish
 };
+
+template <class Work>
+void FfmpegMovieWriter::guarded(Work&& work)
+{
+    if (!failure_.empty()) throw std::runtime_error("the movie failed before: " + failure_);
+    try {
+        work();
+    } catch (const std::exception& error) {
+        failure_ = error.what();
+        throw;
+    }
+}
 
 FfmpegMovieWriter::FfmpegMovieWriter(const MovieSettings& settings, int fd)
     : settings_(settings), choice_(ffmpegCodecChoice(settings.codec)), output_(fd)
@@ -210,13 +233,17 @@ AVFrame* FfmpegMovieWriter::nextFrame()
     return frame;
 }
 
-void FfmpegMovieWriter::write(const std::uint16_t* rgb, std::size_t count)
+void FfmpegMovieWriter::checkFrameSize(std::size_t count) const
 {
-    if (finished_) throw std::runtime_error("a frame after the movie was finished");
     const std::size_t expected = static_cast<std::size_t>(settings_.width) * static_cast<std::size_t>(settings_.height) * 3;
     if (count != expected)
         throw std::runtime_error("a movie frame of " + std::to_string(count) + " codes, not " + std::to_string(expected) +
                                  " (" + std::to_string(settings_.width) + "x" + std::to_string(settings_.height) + " RGB)");
+}
+
+void FfmpegMovieWriter::writeFrame(const std::uint16_t* rgb)
+{
+    if (finished_) throw std::runtime_error("a frame after the movie was finished");
     captureFfmpegLog();
     AVFrame* frame = nextFrame();
     converter_->convert(rgb, frame);
@@ -239,7 +266,7 @@ void FfmpegMovieWriter::encode(const AVFrame* frame)
     }
 }
 
-void FfmpegMovieWriter::finish()
+void FfmpegMovieWriter::flushAndFinish()
 {
     if (finished_) return;
     captureFfmpegLog();

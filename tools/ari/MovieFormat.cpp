@@ -53,15 +53,14 @@ const char* movieCodecName(MovieCodec codec)
 MovieCodec defaultMovieCodec(MovieContainer container) { return movieCodecsOf(container).front(); }
 
 // Every pair here encodes, muxes and reads back with FFmpeg 5.1; the ones left out do not: MP4
-// has no code for ProRes or DNxHR, and FFmpeg's MXF muxer takes H.264 only in a few intra
-// profiles and no H.265.
+// has no code for ProRes or DNxHR, and FFmpeg's MXF muxer has none for H.265.
 const std::vector<MovieCodec>& movieCodecsOf(MovieContainer container)
 {
     using C = MovieCodec;
     static const std::vector<MovieCodec> mov = {C::ProresHq, C::ProresLt, C::Prores, C::Prores4444, C::DnxhrLb,
                                                 C::DnxhrSq, C::DnxhrHq, C::DnxhrHqx, C::Dnxhr444, C::H264, C::H265};
     static const std::vector<MovieCodec> mxf = {C::DnxhrHqx, C::DnxhrLb, C::DnxhrSq, C::DnxhrHq, C::Dnxhr444,
-                                                C::ProresLt, C::Prores, C::ProresHq, C::Prores4444};
+                                                C::ProresLt, C::Prores, C::ProresHq, C::Prores4444, C::H264};
     static const std::vector<MovieCodec> mp4 = {C::H264, C::H265};
     switch (container) {
     case MovieContainer::Mov: return mov;
