@@ -256,7 +256,7 @@ TEST_F(MovieConvert, OptionsAMovieCannotTakeAreUsageErrors)
     const std::string in = clip();
     const std::vector<std::vector<std::string>> cases = {
         {"--codec", "prores_hq", in, path("x.mp4")},    // ProRes is not held by MP4
-        {"--codec", "h264", in, path("x.mxf")},
+        {"--codec", "h265", in, path("x.mxf")},
         {"--codec", "vp9", in, path("x.mov")},
         {"--quality", "20", in, path("x.mov")},         // ProRes: the profile sets the rate
         {"--bitrate", "20M", in, path("x.mxf")},

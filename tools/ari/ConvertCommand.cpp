@@ -140,7 +140,8 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
                    text(request.quality));
     addValueOption(options, "codec", "NAME",
                    "movies: prores_lt prores prores_hq prores_4444 (mov, mxf), dnxhr_lb dnxhr_sq dnxhr_hq dnxhr_hqx "
-                   "dnxhr_444 (mov, mxf), h264 h265 (mov, mp4); default prores_hq (mov), dnxhr_hqx (mxf), h264 (mp4)",
+                   "dnxhr_444 (mov, mxf), h264 (mov, mxf, mp4), h265 (mov, mp4); default prores_hq (mov), dnxhr_hqx (mxf), "
+                   "h264 (mp4)",
                    text(request.codec));
     addValueOption(options, "bitrate", "RATE", "h264/h265: a target rate in place of --quality (8000k, 20M)",
                    text(request.bitrate));
