@@ -141,6 +141,15 @@ TEST_F(BurnInDrawing, DifferentLinesGiveDifferentPixelsAndTheSameLinesTheSame)
     EXPECT_EQ(drawn(another, 2880, 1620, dailyLines).codes, first.codes);
 }
 
+TEST_F(BurnInDrawing, GlyphsDroppedOverTheCacheBudgetAreRenderedAgainTheSame)
+{
+    // A budget of one byte drops every frame's glyphs before the next frame.
+    BurnIn dropping(1);
+    const std::vector<std::vector<std::string>> frames = {dailyLines, {"01:00:41:08", "A001C003_250101_R1AB", "frame 1002"}, dailyLines};
+    for (const std::vector<std::string>& lines : frames)
+        EXPECT_EQ(drawn(dropping, 2880, 1620, lines).codes, drawn(burnIn, 2880, 1620, lines).codes) << lines[2];
+}
+
 TEST_F(BurnInDrawing, BrokenUtf8IsDrawnAsReplacementCharacters)
 {
     const std::string replacement = "\xef\xbf\xbd";

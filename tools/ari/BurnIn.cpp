@@ -240,8 +240,8 @@ using GlyphLine = std::vector<FT_UInt>;  // glyph indices
 } // namespace
 
 // FreeType's face, set to the size of the last frame drawn, with the advances and bitmaps of the
-// glyphs used so far at that size. Glyphs are rendered only once they show, so that a line
-// measured but cut off renders nothing.
+// glyphs used so far at that size (the bitmaps up to a budget). Glyphs are rendered only once they
+// show, so that a line measured but cut off renders nothing.
 struct BurnIn::Font {
     std::unique_ptr<FT_LibraryRec_, FreeTypeFree> library;
     std::unique_ptr<FT_FaceRec_, FreeTypeFree> face;  // destroyed before its library
@@ -250,13 +250,16 @@ struct BurnIn::Font {
     // By glyph index, so bounded by the font; -1 for an advance not yet known.
     std::vector<int> advances;
     std::vector<std::optional<GlyphBitmap>> bitmaps;
+    std::size_t bitmapBytes = 0;  // the coverage `bitmaps` holds
+    std::size_t bitmapBudget;
 
-    explicit Font(const FontFile& file);
+    Font(const FontFile& file, std::size_t bitmapBudget);
 
     void sizeFor(int height);
     GlyphLine glyphLine(std::string_view utf8) const;
     int advance(FT_UInt index);
     const GlyphBitmap& bitmap(FT_UInt index);
+    void trimBitmaps();
     int measuredCapHeight();
     std::int64_t lineAdvance(const GlyphLine& line);
     Rect box(const std::vector<GlyphLine>& lines, int height);
@@ -264,7 +267,7 @@ struct BurnIn::Font {
                std::vector<PlacedGlyph>& placed);
 };
 
-BurnIn::Font::Font(const FontFile& file)
+BurnIn::Font::Font(const FontFile& file, std::size_t budget) : bitmapBudget(budget)
 {
     FT_Library newLibrary = nullptr;
     if (const FT_Error error = FT_Init_FreeType(&newLibrary))
@@ -306,8 +309,19 @@ int BurnIn::Font::advance(FT_UInt index)
 const GlyphBitmap& BurnIn::Font::bitmap(FT_UInt index)
 {
     std::optional<GlyphBitmap>& cached = bitmaps[index];
-    if (!cached) cached = FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER) == 0 ? copyBitmap(face->glyph) : GlyphBitmap{};
+    if (!cached) {
+        cached = FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER) == 0 ? copyBitmap(face->glyph) : GlyphBitmap{};
+        bitmapBytes += cached->coverage.size();
+    }
     return *cached;
+}
+
+// Between frames only: the glyphs placed for a frame point into `bitmaps`.
+void BurnIn::Font::trimBitmaps()
+{
+    if (bitmapBytes <= bitmapBudget) return;
+    bitmaps.assign(bitmaps.size(), std::nullopt);
+    bitmapBytes = 0;
 }
 
 // The rendered height of "H", which the size is chosen for.
@@ -335,6 +349,7 @@ void BurnIn::Font::sizeFor(int height)
               int(std::lround(cornerMarginPerHeight * height))};
     advances.assign(std::size_t(face->num_glyphs), -1);
     bitmaps.assign(std::size_t(face->num_glyphs), std::nullopt);
+    bitmapBytes = 0;
     frameHeight = height;
 }
 
@@ -374,7 +389,7 @@ void BurnIn::Font::place(const GlyphLine& line, std::int64_t penX, std::int64_t 
     }
 }
 
-BurnIn::BurnIn() : font_(std::make_unique<Font>(findMonospaceFont())) {}
+BurnIn::BurnIn(std::size_t glyphCacheBytes) : font_(std::make_unique<Font>(findMonospaceFont(), glyphCacheBytes)) {}
 
 BurnIn::~BurnIn() = default;
 
@@ -385,6 +400,7 @@ void BurnIn::draw(std::span<std::uint16_t> rgb, int width, int height, const std
         throw std::invalid_argument("burn-in: " + std::to_string(rgb.size()) + " codes hold no " + std::to_string(width) +
                                     "x" + std::to_string(height) + " RGB frame");
     font_->sizeFor(height);
+    font_->trimBitmaps();
     std::vector<GlyphLine> text;
     text.reserve(lines.size());
     for (const std::string& line : lines) text.push_back(font_->glyphLine(line));

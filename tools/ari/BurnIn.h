@@ -4,6 +4,7 @@
 // anti-aliased, with a monospace font found through fontconfig and drawn with FreeType. The text
 // is sized from the frame's height so that it stays legible when the movie is watched at a
 // quarter of its size.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,9 +15,15 @@ namespace ari {
 
 class BurnIn {
 public:
+    // Rendered glyphs kept from frame to frame. A 1620-line frame's two lines take 28 KB; all
+    // 3316 glyphs of DejaVu Sans Mono Bold take 8 MB at that size, 3 GB at 32768 lines.
+    static constexpr std::size_t defaultGlyphCacheBytes = std::size_t(64) << 20;
+
     // Finds and opens the font. Throws std::runtime_error when fontconfig finds no monospace
-    // font or FreeType cannot open it.
-    BurnIn();
+    // font or FreeType cannot open it. Once the rendered glyphs hold more than `glyphCacheBytes`
+    // they are dropped before the next frame, so that lines with ever new characters cannot
+    // make them grow to the font's whole repertoire.
+    explicit BurnIn(std::size_t glyphCacheBytes = defaultGlyphCacheBytes);
     ~BurnIn();
     BurnIn(const BurnIn&) = delete;
     BurnIn& operator=(const BurnIn&) = delete;
