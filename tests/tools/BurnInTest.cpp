@@ -169,6 +169,15 @@ TEST_F(BurnInDrawing, BrokenUtf8IsDrawnAsReplacementCharacters)
     }
     // Valid sequences are not replaced.
     EXPECT_NE(drawn(burnIn, 640, 360, {"\xc3\xa9"}).codes, drawn(burnIn, 640, 360, {replacement}).codes);
+    // Each valid sequence is one character, at the edges of the ranges the lead bytes allow: the
+    // code points DejaVu Sans Mono lacks (U+D7FF, U+FFFF, U+10000, U+10FFFF) all draw its
+    // missing-glyph box, which is not U+FFFD, and U+1D55A (double-struck i) it has.
+    const auto line = [&](const std::string& bytes) { return drawn(burnIn, 640, 360, {"x" + bytes + "y"}).codes; };
+    const auto missing = line("\xef\xbf\xbf");
+    EXPECT_NE(missing, line(replacement));
+    for (const char* bytes : {"\xed\x9f\xbf", "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf"}) EXPECT_EQ(line(bytes), missing) << bytes;
+    EXPECT_NE(line("\xf0\x9d\x95\x9a"), missing);
+    EXPECT_NE(line("\xf0\x9d\x95\x9a"), line(replacement));
 }
 
 TEST_F(BurnInDrawing, FramesTooSmallOrLinesTooLongGetWhatFits)
