@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -231,28 +232,77 @@ TEST_F(BurnInDrawing, ACodeBufferSmallerThanTheFrameIsRefused)
     EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](std::uint16_t c) { return c == midGrey; }));
 }
 
-TEST(BurnInFont, NoMonospaceFontIsAClearError)
+// A fontconfig configuration of its own (FONTCONFIG_FILE) whose only font folder is `fonts`,
+// for as long as it lives.
+class FontFolder {
+public:
+    FontFolder()
+    {
+        std::filesystem::create_directory(fonts());
+        const std::string config = "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts() + "</dir><cachedir>" +
+                                   folder_.file("cache") + "</cachedir></fontconfig>\n";
+        const std::string configFile = folder_.write("fonts.conf", std::vector<std::uint8_t>(config.begin(), config.end()));
+        const char* const before = std::getenv("FONTCONFIG_FILE");
+        if (before != nullptr) saved_ = before;
+        ::setenv("FONTCONFIG_FILE", configFile.c_str(), 1);
+    }
+    ~FontFolder()
+    {
+        if (saved_)
+            ::setenv("FONTCONFIG_FILE", saved_->c_str(), 1);
+        else
+            ::unsetenv("FONTCONFIG_FILE");
+    }
+    FontFolder(const FontFolder&) = delete;
+    FontFolder& operator=(const FontFolder&) = delete;
+
+    std::string fonts() const { return folder_.file("fonts"); }
+    std::string add(const std::string& font) const
+    {
+        const std::string copy = fonts() + "/" + std::filesystem::path(font).filename().string();
+        std::filesystem::copy_file(font, copy);
+        return copy;
+    }
+
+private:
+    const testsupport::TempFolder folder_;
+    std::optional<std::string> saved_;
+};
+
+// What BurnIn() throws, or "" when it opens a font.
+std::string burnInError()
 {
-    // A fontconfig configuration whose only font folder is empty.
-    const testsupport::TempFolder folder;
-    const std::string fonts = folder.file("fonts");
-    std::filesystem::create_directory(fonts);
-    const std::string config = "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts + "</dir><cachedir>" + folder.file("cache") +
-                               "</cachedir></fontconfig>\n";
-    const std::string configFile = folder.write("fonts.conf", std::vector<std::uint8_t>(config.begin(), config.end()));
-    const char* const before = std::getenv("FONTCONFIG_FILE");
-    const std::string saved = before != nullptr ? before : "";
-    ::setenv("FONTCONFIG_FILE", configFile.c_str(), 1);
     try {
         BurnIn burnIn;
-        ADD_FAILURE() << "no error without a font";
+        return {};
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("no monospace font"), std::string::npos) << error.what();
+        return error.what();
     }
-    if (before != nullptr)
-        ::setenv("FONTCONFIG_FILE", saved.c_str(), 1);
-    else
-        ::unsetenv("FONTCONFIG_FILE");
+}
+
+const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/";
+
+TEST(BurnInFont, NoMonospaceFontIsAClearError)
+{
+    const FontFolder folder;
+    EXPECT_NE(burnInError().find("no monospace font"), std::string::npos) << burnInError();
+}
+
+TEST(BurnInFont, OnlyAProportionalFontIsRefusedByName)
+{
+    const FontFolder folder;
+    folder.add(dejaVu + "DejaVuSans-Bold.ttf");
+    EXPECT_NE(burnInError().find("no monospace font, only \"DejaVu Sans\""), std::string::npos) << burnInError();
+}
+
+TEST(BurnInFont, AFontFreeTypeCannotOpenIsAClearError)
+{
+    const FontFolder folder;
+    const std::string font = folder.add(dejaVu + "DejaVuSansMono-Bold.ttf");
+    ASSERT_EQ(burnInError(), "");
+    // Cut after fontconfig has it in its cache, which goes by the folder's time, not the file's.
+    std::filesystem::resize_file(font, 100);
+    EXPECT_NE(burnInError().find("FreeType cannot open the font " + font), std::string::npos) << burnInError();
 }
 
 } // namespace
