@@ -280,6 +280,8 @@ BurnIn::Font::Font(const FontFile& file, std::size_t budget) : bitmapBudget(budg
     face.reset(newFace);
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
         throw std::runtime_error("burn-in: the font " + file.path + " is not scalable");
+    // Every character the font lacks is drawn as glyph 0, which must be there.
+    if (face->num_glyphs <= 0) throw std::runtime_error("burn-in: the font " + file.path + " has no glyphs");
 }
 
 // Code points the font lacks get glyph 0, the font's own replacement glyph.
