@@ -20,8 +20,8 @@ string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends is computed by dpkg-shlibdeps from what the binaries link, and the font `--burn-in`
-# draws with (fontconfig's monospace), which no library pulls in.
+# Depends: what dpkg-shlibdeps finds the binaries link, after the font `--burn-in` draws with
+# (fontconfig's monospace), which no library pulls in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # libarriraw and libKelFB have SONAMEs in /usr/lib: a shlibs file for packages that link them, and
