@@ -145,7 +145,7 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
                    text(request.codec));
     addValueOption(options, "bitrate", "RATE", "h264/h265: a target rate in place of --quality (8000k, 20M)",
                    text(request.bitrate));
-    addFlag(options, "burn-in", request.burnIn, "movies: time code, clip name and frame number in the bottom-left corner");
+    addFlag(options, "burn-in", request.burnIn, "movies: the clip name, time code and frame number in the bottom-left corner");
     addValueOption(options, "resize", "WxH|N%", "resample the --review output (or any movie) to WxH, or N% (1 to 1000)",
                    [&request](const std::string&, const std::string& value) { request.options.resize = parseReviewSize(value); });
     return options;
