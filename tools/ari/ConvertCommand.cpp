@@ -53,25 +53,16 @@ struct ConvertRequest {
     PublishRules publish;  // --no-clobber, --sync
 };
 
-int positiveNumber(const std::string& option, const std::string& text, int limit)
+// A whole number from `min` to `max` for `option`.
+template <class Number>
+Number numberIn(const std::string& option, const std::string& text, Number min, Number max)
 {
-    int value = 0;
+    Number value = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < 1 || value > limit)
-        throw UsageError(option + " takes a whole number from 1 to " + std::to_string(limit) + ", got '" + text + "'");
-    return value;
-}
-
-// --frame-offset: any frame number, negative included.
-long frameOffsetOf(const std::string& option, const std::string& text)
-{
-    long value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < minFrameNumber || value > maxFrameNumber)
-        throw UsageError(option + " takes a whole number from " + std::to_string(minFrameNumber) + " to " +
-                         std::to_string(maxFrameNumber) + ", got '" + text + "'");
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < min || value > max)
+        throw UsageError(option + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                         ", got '" + text + "'");
     return value;
 }
 
@@ -91,7 +82,7 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
 {
     const auto text = [](std::string& field) { return [&field](const std::string&, const std::string& value) { field = value; }; };
     const auto count = [](int& field, int limit) {
-        return [&field, limit](const std::string& option, const std::string& value) { field = positiveNumber(option, value, limit); };
+        return [&field, limit](const std::string& option, const std::string& value) { field = numberIn(option, value, 1, limit); };
     };
     // --look picks the review's look, and so asks for the review.
     const auto look = [&request](const std::string& option, const std::string& value) {
@@ -116,13 +107,13 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
                    });
     addValueOption(options, "chunk-size", "K", "chunks of K frames: --chunk I is frames (I-1)K+1 to IK of the list",
                    [&request](const std::string& option, const std::string& value) {
-                       request.source.chunk.size = positiveNumber(option, value, static_cast<int>(maxChunkNumber));
+                       request.source.chunk.size = static_cast<int>(numberIn(option, value, 1L, maxChunkNumber));
                    });
     addFlag(options, "list-chunks", request.listChunks, "write nothing; print each chunk: I FIRST-LAST COUNT");
     addFlag(options, "verify", request.verify, "write nothing; check that each expected output is there and reads back");
     addValueOption(options, "frame-offset", "N", "add N to each output's frame number (sequences only)",
                    [&request](const std::string& option, const std::string& value) {
-                       request.source.frameOffset = frameOffsetOf(option, value);
+                       request.source.frameOffset = numberIn(option, value, minFrameNumber, maxFrameNumber);  // negative too
                    });
     addValueOption(options, "jobs", "N", "frames at once (default half the hardware threads, at most 16)",
                    count(request.jobs, maxJobs));
@@ -149,18 +140,6 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addValueOption(options, "resize", "WxH|N%", "resample the --review output (or any movie) to WxH, or N% (1 to 1000)",
                    [&request](const std::string&, const std::string& value) { request.options.resize = parseReviewSize(value); });
     return options;
-}
-
-// A whole number from `min` to `max` for `option`.
-int numberIn(const std::string& option, const std::string& text, int min, int max)
-{
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < min || value > max)
-        throw UsageError(option + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                         ", got '" + text + "'");
-    return value;
 }
 
 // --codec, --quality and --bitrate for a movie in `container`.
