@@ -280,6 +280,23 @@ std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long
     return std::move(plan.tasks);
 }
 
+// Names the missing frames on stderr; true when the run stops for them (no --skip-bad-frames).
+bool stopsForMissing(const ConvertRequest& request, const std::vector<long>& missing)
+{
+    if (missing.empty()) return false;
+    std::cerr << "ari: missing frames of " << request.source.input << ": " << frameRunsText(missing) << std::endl;
+    return !request.skipBadFrames;
+}
+
+// Jobs and threads for `frames` frames, and the readers' thread count to match.
+void setUpParallelism(ConvertRequest& request, std::size_t frames)
+{
+    const bool explicitThreads = request.threads > 0;
+    chooseParallelism(request, frames);
+    request.options.threads = request.threads;
+    setReaderThreads(request.threads, explicitThreads);
+}
+
 // A reader whose lines at its making are dropped: checkReaderAcceptsArguments reports them once,
 // not once per reader.
 auto readerMadeQuietly(const PluginLoader& plugin)
@@ -502,15 +519,9 @@ constexpr int defaultMovieJobs = 3;
 int convertToMovie(const PluginLoader& plugin, const CommandLine& line, ConvertRequest& request)
 {
     FramePlan plan = planFrames(request.source);
-    if (!plan.inputs.missing.empty()) {
-        std::cerr << "ari: missing frames of " << request.source.input << ": " << frameRunsText(plan.inputs.missing) << std::endl;
-        if (!request.skipBadFrames) return 1;
-    }
-    const bool explicitThreads = request.threads > 0;
+    if (stopsForMissing(request, plan.inputs.missing)) return 1;
     if (request.jobs == 0) request.jobs = defaultMovieJobs;
-    chooseParallelism(request, plan.tasks.size());
-    request.options.threads = request.threads;
-    setReaderThreads(request.threads, explicitThreads);
+    setUpParallelism(request, plan.tasks.size());
     checkReaderAcceptsArguments(plugin, request.quiet);
     MovieRequest movie{request.source.input, request.source.output, std::move(plan.tasks), request.options,
                        *request.movie, request.source.frameOffset, request.jobs, request.skipBadFrames,
@@ -541,14 +552,8 @@ int runConvert(const std::vector<std::string>& arguments)
     if (request.movie) return convertToMovie(plugin, line, request);
     std::vector<long> missing;
     const std::vector<FrameTask> tasks = planTasks(request, missing);
-    if (!missing.empty()) {
-        std::cerr << "ari: missing frames of " << request.source.input << ": " << frameRunsText(missing) << std::endl;
-        if (!request.skipBadFrames) return 1;
-    }
-    const bool explicitThreads = request.threads > 0;
-    chooseParallelism(request, tasks.size());
-    request.options.threads = request.threads;
-    setReaderThreads(request.threads, explicitThreads);
+    if (stopsForMissing(request, missing)) return 1;
+    setUpParallelism(request, tasks.size());
     if (request.options.format == FileFormat::Exr) setExrThreadPool(exrPoolThreads(request));
 
     checkReaderAcceptsArguments(plugin, request.quiet);
