@@ -115,7 +115,7 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
                    [&request](const std::string& option, const std::string& value) {
                        request.source.frameOffset = numberIn(option, value, minFrameNumber, maxFrameNumber);  // negative too
                    });
-    addValueOption(options, "jobs", "N", "frames at once (default half the hardware threads, at most 16)",
+    addValueOption(options, "jobs", "N", "frames at once (default half the hardware threads, at most 16; movies 3)",
                    count(request.jobs, maxJobs));
     addValueOption(options, "threads", "N", "decoder threads for each frame (default hardware threads / jobs)",
                    count(request.threads, maxThreads));
