@@ -288,6 +288,19 @@ TEST_F(MovieConvert, BurnInGoesInTheBottomLeftCornerAfterTheResize)
     EXPECT_LT(change(400, 20, 630, 200), 300.0);  // the top right: only the codec's noise
 }
 
+// Frame 0 of a sequence has its number burnt in like any other; a single file has none.
+TEST_F(MovieConvert, BurnInNumbersEveryFrameOfASequenceFrameZeroToo)
+{
+    make("z.####.ari", {"--width", "320", "--height", "180", "--frames", "0-1"});
+    ASSERT_EQ(convert({"-q", "--burn-in", path("z.####.ari"), path("seq.mov")}).exitCode, 0);
+    ASSERT_EQ(convert({"-q", "--burn-in", path("z.0000.ari"), path("one.mov")}).exitCode, 0);
+    const std::vector<std::uint16_t> sequence = decodedFrames(path("seq.mov")), single = decodedFrames(path("one.mov"));
+    const std::size_t frame = 320 * 180 * 3;
+    ASSERT_EQ(sequence.size(), 2 * frame);
+    ASSERT_EQ(single.size(), frame);
+    EXPECT_FALSE(std::equal(single.begin(), single.end(), sequence.begin()));
+}
+
 TEST_F(MovieConvert, AnInterruptedEncodeLeavesNoFile)
 {
     make("big.####.ari", {"--width", "1920", "--height", "1080", "--scene", "gradient", "--frames", "1-48"});

@@ -523,9 +523,18 @@ int convertToMovie(const PluginLoader& plugin, const CommandLine& line, ConvertR
     if (request.jobs == 0) request.jobs = defaultMovieJobs;
     setUpParallelism(request, plan.tasks.size());
     checkReaderAcceptsArguments(plugin, request.quiet);
-    MovieRequest movie{request.source.input, request.source.output, std::move(plan.tasks), request.options,
-                       *request.movie, request.source.frameOffset, request.jobs, request.skipBadFrames,
-                       request.quiet, request.verbose, request.publish};
+    MovieRequest movie{.input = request.source.input,
+                       .output = request.source.output,
+                       .tasks = std::move(plan.tasks),
+                       .sequence = plan.inputs.pattern.has_value(),
+                       .picture = request.options,
+                       .movie = *request.movie,
+                       .frameOffset = request.source.frameOffset,
+                       .jobs = request.jobs,
+                       .skipBadFrames = request.skipBadFrames,
+                       .quiet = request.quiet,
+                       .verbose = request.verbose,
+                       .publish = request.publish};
     return convertMovie(movie, [&] {
         auto reader = readerMadeQuietly(plugin);
         applyAssignments(*reader, line.settings);

@@ -52,20 +52,20 @@ struct MovieRun {
 long shownFrame(const MovieRequest& request, const FrameTask& task) { return task.frame + request.frameOffset; }
 
 // The camera's clip name, else the input's file name without its frame number and extension.
-std::string clipNameOf(const FrameTask& task, const MoviePicture& picture)
+std::string clipNameOf(const MovieRequest& request, const FrameTask& task, const MoviePicture& picture)
 {
     if (!picture.clipName.empty()) return picture.clipName;
     std::string stem = std::filesystem::path(task.in).stem().string();
     const std::size_t kept = stem.find_last_not_of("0123456789");
-    if (task.frame != 0 && kept != std::string::npos) stem.erase(stem.find_last_not_of("._-", kept) + 1);
+    if (request.sequence && kept != std::string::npos) stem.erase(stem.find_last_not_of("._-", kept) + 1);
     return stem;
 }
 
 std::vector<std::string> burnInLines(const MovieRequest& request, const FrameTask& task, const MoviePicture& picture)
 {
-    std::vector<std::string> lines{clipNameOf(task, picture)};
+    std::vector<std::string> lines{clipNameOf(request, task, picture)};
     std::string second = picture.timeCode.empty() ? "--:--:--:--" : picture.timeCode;
-    if (task.frame != 0 || request.frameOffset != 0) second += "  " + std::to_string(shownFrame(request, task));
+    if (request.sequence) second += "  " + std::to_string(shownFrame(request, task));
     lines.push_back(second);
     return lines;
 }
@@ -124,13 +124,13 @@ MovieSettings movieSettings(const MovieRequest& request, const FrameTask& task, 
     settings.quality = request.movie.quality;
     settings.bitrate = request.movie.bitrate;
     settings.color = first.color;
-    settings.title = clipNameOf(task, first);
+    settings.title = clipNameOf(request, task, first);
     return settings;
 }
 
 std::string frameName(const MovieRequest& request, const FrameTask& task)
 {
-    return task.frame == 0 && request.frameOffset == 0 ? task.in : "frame " + std::to_string(shownFrame(request, task));
+    return request.sequence ? "frame " + std::to_string(shownFrame(request, task)) : task.in;
 }
 
 // What the encoder made of the frames.
