@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "ConvertFixture.h"
+#include "TimeCodeCount.h"
 
 namespace ari::test {
 namespace {
@@ -159,6 +161,31 @@ TEST_F(MovieConvert, FrameOffsetMovesTheStartTimeCode)
     EXPECT_EQ(probe(path("late.mov"))["timecode"], "01:00:00:23");
 }
 
+// The labels as moved for the movie's start: across midnight, drop frame across a minute that
+// skips labels, and labels that do not count at the rate.
+TEST(MovieTimeCode, ShiftedLabelsCountAtTheirRate)
+{
+    struct Case {
+        std::string label;
+        long frames;
+        double fps;
+        std::optional<std::string> moved;
+    };
+    for (const Case& c : std::vector<Case>{{"01:00:00:20", 10, 24000.0 / 1001, "01:00:01:06"},
+                                           {"23:59:59:23", 1, 24, "00:00:00:00"},
+                                           {"00:00:00:00", -1, 24, "23:59:59:23"},
+                                           {"00:00:00:00", -3 * 24 * 3600L * 24 - 1, 24, "23:59:59:23"},
+                                           {"01:00:59;29", 1, 29.97, "01:01:00;02"},
+                                           {"01:01:00;02", -1, 29.97, "01:00:59;29"},
+                                           {"01:09:59;29", 1, 29.97, "01:10:00;00"},
+                                           {"00:00:00;00", -1, 59.94, "23:59:59;59"},
+                                           {"01:00:00:24", 0, 24, std::nullopt},
+                                           {"01:00:00;10", 0, 25, std::nullopt},
+                                           {"01:01:00;00", 0, 29.97, std::nullopt},
+                                           {"", 0, 24, std::nullopt}})
+        EXPECT_EQ(shiftedTimeCode(c.label, c.frames, c.fps), c.moved) << c.label << " " << c.frames << " at " << c.fps;
+}
+
 TEST_F(MovieConvert, ABadFrameStopsTheMovieUnlessSkippedWhenThePreviousOneIsHeld)
 {
     const std::string in = clip();
@@ -196,6 +223,50 @@ TEST_F(MovieConvert, ABadFrameStopsTheMovieUnlessSkippedWhenThePreviousOneIsHeld
     EXPECT_TRUE(std::equal(&start[0], &start[frame], &start[frame]));
 }
 
+TEST_F(MovieConvert, AFrameOfAnotherSizeStopsTheMovieUnlessHeldAndNoGoodFrameIsNoMovie)
+{
+    const std::string in = clip();
+    make("clip.1003.ari", {"--width", "160", "--height", "90", "--fps", "23.976"});
+    const auto stopped = convert({"-q", in, path("m.mov")});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_NE(stopped.err.find("160x90 is not the movie's size, 320x180"), std::string::npos) << stopped.err;
+    EXPECT_FALSE(std::filesystem::exists(path("m.mov")));
+    const auto held = convert({"-q", "--skip-bad-frames", in, path("m.mov")});
+    EXPECT_EQ(held.exitCode, 1) << held.all();
+    const std::vector<std::uint16_t> frames = decodedFrames(path("m.mov"));
+    const std::size_t frame = 320 * 180 * 3;
+    ASSERT_EQ(frames.size(), 8 * frame);
+    EXPECT_TRUE(std::equal(&frames[1 * frame], &frames[2 * frame], &frames[2 * frame]));  // 1003 holds 1002
+
+    const auto none = convert({"-q", "--skip-bad-frames", "--frames", "2000-2001", in, path("none.mov")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("no movie written"), std::string::npos) << none.err;
+    EXPECT_FALSE(std::filesystem::exists(path("none.mov")));
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
+// A job that cannot start (no font for the burn-in) and an encoder that refuses the frames at
+// open (an odd size for 4:2:0) end the run with the reason, exit 1 and leave no file.
+TEST_F(MovieConvert, AJobThatCannotStartOrAnEncoderThatRefusesLeavesNothing)
+{
+    const std::string in = clip();
+    std::filesystem::create_directory(path("fonts"));
+    std::ofstream(path("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << path("fonts") << "</dir><cachedir>"
+                                      << path("cache") << "</cachedir></fontconfig>\n";
+    testsupport::Environment noFonts = cleanEnvironment;
+    noFonts["FONTCONFIG_FILE"] = path("fonts.conf");
+    const auto noFont = runAri({"convert", "-q", "--burn-in", "--jobs", "3", in, path("m.mov")}, noFonts);
+    EXPECT_EQ(noFont.exitCode, 1) << noFont.all();
+    EXPECT_NE(noFont.err.find("no monospace font"), std::string::npos) << noFont.err;
+    EXPECT_FALSE(std::filesystem::exists(path("m.mov")));
+
+    const auto refused = convert({"-q", "--resize", "161x91", in, path("m.mp4")});
+    EXPECT_EQ(refused.exitCode, 1) << refused.all();
+    EXPECT_NE(refused.err.find("h264"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(path("m.mp4")));
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
 TEST_F(MovieConvert, BurnInGoesInTheBottomLeftCornerAfterTheResize)
 {
     const std::string in = clip();
@@ -216,6 +287,19 @@ TEST_F(MovieConvert, BurnInGoesInTheBottomLeftCornerAfterTheResize)
     };
     EXPECT_GT(change(8, 300, 120, 350), 2000.0);  // the box and its text
     EXPECT_LT(change(400, 20, 630, 200), 300.0);  // the top right: only the codec's noise
+}
+
+// Frame 0 of a sequence has its number burnt in like any other; a single file has none.
+TEST_F(MovieConvert, BurnInNumbersEveryFrameOfASequenceFrameZeroToo)
+{
+    make("z.####.ari", {"--width", "320", "--height", "180", "--frames", "0-1"});
+    ASSERT_EQ(convert({"-q", "--burn-in", path("z.####.ari"), path("seq.mov")}).exitCode, 0);
+    ASSERT_EQ(convert({"-q", "--burn-in", path("z.0000.ari"), path("one.mov")}).exitCode, 0);
+    const std::vector<std::uint16_t> sequence = decodedFrames(path("seq.mov")), single = decodedFrames(path("one.mov"));
+    const std::size_t frame = 320 * 180 * 3;
+    ASSERT_EQ(sequence.size(), 2 * frame);
+    ASSERT_EQ(single.size(), frame);
+    EXPECT_FALSE(std::equal(single.begin(), single.end(), sequence.begin()));
 }
 
 TEST_F(MovieConvert, AnInterruptedEncodeLeavesNoFile)

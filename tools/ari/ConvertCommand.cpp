@@ -53,25 +53,16 @@ struct ConvertRequest {
     PublishRules publish;  // --no-clobber, --sync
 };
 
-int positiveNumber(const std::string& option, const std::string& text, int limit)
+// A whole number from `min` to `max` for `option`.
+template <class Number>
+Number numberIn(const std::string& option, const std::string& text, Number min, Number max)
 {
-    int value = 0;
+    Number value = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < 1 || value > limit)
-        throw UsageError(option + " takes a whole number from 1 to " + std::to_string(limit) + ", got '" + text + "'");
-    return value;
-}
-
-// --frame-offset: any frame number, negative included.
-long frameOffsetOf(const std::string& option, const std::string& text)
-{
-    long value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < minFrameNumber || value > maxFrameNumber)
-        throw UsageError(option + " takes a whole number from " + std::to_string(minFrameNumber) + " to " +
-                         std::to_string(maxFrameNumber) + ", got '" + text + "'");
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < min || value > max)
+        throw UsageError(option + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                         ", got '" + text + "'");
     return value;
 }
 
@@ -91,7 +82,7 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
 {
     const auto text = [](std::string& field) { return [&field](const std::string&, const std::string& value) { field = value; }; };
     const auto count = [](int& field, int limit) {
-        return [&field, limit](const std::string& option, const std::string& value) { field = positiveNumber(option, value, limit); };
+        return [&field, limit](const std::string& option, const std::string& value) { field = numberIn(option, value, 1, limit); };
     };
     // --look picks the review's look, and so asks for the review.
     const auto look = [&request](const std::string& option, const std::string& value) {
@@ -116,15 +107,15 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
                    });
     addValueOption(options, "chunk-size", "K", "chunks of K frames: --chunk I is frames (I-1)K+1 to IK of the list",
                    [&request](const std::string& option, const std::string& value) {
-                       request.source.chunk.size = positiveNumber(option, value, static_cast<int>(maxChunkNumber));
+                       request.source.chunk.size = static_cast<int>(numberIn(option, value, 1L, maxChunkNumber));
                    });
     addFlag(options, "list-chunks", request.listChunks, "write nothing; print each chunk: I FIRST-LAST COUNT");
     addFlag(options, "verify", request.verify, "write nothing; check that each expected output is there and reads back");
     addValueOption(options, "frame-offset", "N", "add N to each output's frame number (sequences only)",
                    [&request](const std::string& option, const std::string& value) {
-                       request.source.frameOffset = frameOffsetOf(option, value);
+                       request.source.frameOffset = numberIn(option, value, minFrameNumber, maxFrameNumber);  // negative too
                    });
-    addValueOption(options, "jobs", "N", "frames at once (default half the hardware threads, at most 16)",
+    addValueOption(options, "jobs", "N", "frames at once (default half the hardware threads, at most 16; movies 3)",
                    count(request.jobs, maxJobs));
     addValueOption(options, "threads", "N", "decoder threads for each frame (default hardware threads / jobs)",
                    count(request.threads, maxThreads));
@@ -149,18 +140,6 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addValueOption(options, "resize", "WxH|N%", "resample the --review output (or any movie) to WxH, or N% (1 to 1000)",
                    [&request](const std::string&, const std::string& value) { request.options.resize = parseReviewSize(value); });
     return options;
-}
-
-// A whole number from `min` to `max` for `option`.
-int numberIn(const std::string& option, const std::string& text, int min, int max)
-{
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < min || value > max)
-        throw UsageError(option + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                         ", got '" + text + "'");
-    return value;
 }
 
 // --codec, --quality and --bitrate for a movie in `container`.
@@ -299,6 +278,23 @@ std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long
     missing = plan.inputs.missing;
     std::erase_if(plan.tasks, [](const FrameTask& task) { return !task.present; });
     return std::move(plan.tasks);
+}
+
+// Names the missing frames on stderr; true when the run stops for them (no --skip-bad-frames).
+bool stopsForMissing(const ConvertRequest& request, const std::vector<long>& missing)
+{
+    if (missing.empty()) return false;
+    std::cerr << "ari: missing frames of " << request.source.input << ": " << frameRunsText(missing) << std::endl;
+    return !request.skipBadFrames;
+}
+
+// Jobs and threads for `frames` frames, and the readers' thread count to match.
+void setUpParallelism(ConvertRequest& request, std::size_t frames)
+{
+    const bool explicitThreads = request.threads > 0;
+    chooseParallelism(request, frames);
+    request.options.threads = request.threads;
+    setReaderThreads(request.threads, explicitThreads);
 }
 
 // A reader whose lines at its making are dropped: checkReaderAcceptsArguments reports them once,
@@ -523,19 +519,22 @@ constexpr int defaultMovieJobs = 3;
 int convertToMovie(const PluginLoader& plugin, const CommandLine& line, ConvertRequest& request)
 {
     FramePlan plan = planFrames(request.source);
-    if (!plan.inputs.missing.empty()) {
-        std::cerr << "ari: missing frames of " << request.source.input << ": " << frameRunsText(plan.inputs.missing) << std::endl;
-        if (!request.skipBadFrames) return 1;
-    }
-    const bool explicitThreads = request.threads > 0;
+    if (stopsForMissing(request, plan.inputs.missing)) return 1;
     if (request.jobs == 0) request.jobs = defaultMovieJobs;
-    chooseParallelism(request, plan.tasks.size());
-    request.options.threads = request.threads;
-    setReaderThreads(request.threads, explicitThreads);
+    setUpParallelism(request, plan.tasks.size());
     checkReaderAcceptsArguments(plugin, request.quiet);
-    MovieRequest movie{request.source.input, request.source.output, std::move(plan.tasks), request.options,
-                       *request.movie, request.source.frameOffset, request.jobs, request.skipBadFrames,
-                       request.quiet, request.verbose, request.publish};
+    MovieRequest movie{.input = request.source.input,
+                       .output = request.source.output,
+                       .tasks = std::move(plan.tasks),
+                       .sequence = plan.inputs.pattern.has_value(),
+                       .picture = request.options,
+                       .movie = *request.movie,
+                       .frameOffset = request.source.frameOffset,
+                       .jobs = request.jobs,
+                       .skipBadFrames = request.skipBadFrames,
+                       .quiet = request.quiet,
+                       .verbose = request.verbose,
+                       .publish = request.publish};
     return convertMovie(movie, [&] {
         auto reader = readerMadeQuietly(plugin);
         applyAssignments(*reader, line.settings);
@@ -562,14 +561,8 @@ int runConvert(const std::vector<std::string>& arguments)
     if (request.movie) return convertToMovie(plugin, line, request);
     std::vector<long> missing;
     const std::vector<FrameTask> tasks = planTasks(request, missing);
-    if (!missing.empty()) {
-        std::cerr << "ari: missing frames of " << request.source.input << ": " << frameRunsText(missing) << std::endl;
-        if (!request.skipBadFrames) return 1;
-    }
-    const bool explicitThreads = request.threads > 0;
-    chooseParallelism(request, tasks.size());
-    request.options.threads = request.threads;
-    setReaderThreads(request.threads, explicitThreads);
+    if (stopsForMissing(request, missing)) return 1;
+    setUpParallelism(request, tasks.size());
     if (request.options.format == FileFormat::Exr) setExrThreadPool(exrPoolThreads(request));
 
     checkReaderAcceptsArguments(plugin, request.quiet);

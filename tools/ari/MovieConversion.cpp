@@ -37,11 +37,7 @@ struct MovieRun {
 
     void say(const std::string& line)
     {
-        if (request.quiet) return;
-        progress.message([&] {
-            std::cout.flush();
-            std::cerr << line << std::endl;
-        });
+        if (!request.quiet) sayAlways(line);
     }
     void sayAlways(const std::string& line)
     {
@@ -56,20 +52,20 @@ struct MovieRun {
 long shownFrame(const MovieRequest& request, const FrameTask& task) { return task.frame + request.frameOffset; }
 
 // The camera's clip name, else the input's file name without its frame number and extension.
-std::string clipNameOf(const FrameTask& task, const MoviePicture& picture)
+std::string clipNameOf(const MovieRequest& request, const FrameTask& task, const MoviePicture& picture)
 {
     if (!picture.clipName.empty()) return picture.clipName;
     std::string stem = std::filesystem::path(task.in).stem().string();
     const std::size_t kept = stem.find_last_not_of("0123456789");
-    if (task.frame != 0 && kept != std::string::npos) stem.erase(stem.find_last_not_of("._-", kept) + 1);
+    if (request.sequence && kept != std::string::npos) stem.erase(stem.find_last_not_of("._-", kept) + 1);
     return stem;
 }
 
 std::vector<std::string> burnInLines(const MovieRequest& request, const FrameTask& task, const MoviePicture& picture)
 {
-    std::vector<std::string> lines{clipNameOf(task, picture)};
+    std::vector<std::string> lines{clipNameOf(request, task, picture)};
     std::string second = picture.timeCode.empty() ? "--:--:--:--" : picture.timeCode;
-    if (task.frame != 0 || request.frameOffset != 0) second += "  " + std::to_string(shownFrame(request, task));
+    if (request.sequence) second += "  " + std::to_string(shownFrame(request, task));
     lines.push_back(second);
     return lines;
 }
@@ -128,13 +124,13 @@ MovieSettings movieSettings(const MovieRequest& request, const FrameTask& task, 
     settings.quality = request.movie.quality;
     settings.bitrate = request.movie.bitrate;
     settings.color = first.color;
-    settings.title = clipNameOf(task, first);
+    settings.title = clipNameOf(request, task, first);
     return settings;
 }
 
 std::string frameName(const MovieRequest& request, const FrameTask& task)
 {
-    return task.frame == 0 && request.frameOffset == 0 ? task.in : "frame " + std::to_string(shownFrame(request, task));
+    return request.sequence ? "frame " + std::to_string(shownFrame(request, task)) : task.in;
 }
 
 // What the encoder made of the frames.
@@ -243,6 +239,53 @@ std::string rateText(double perSecond)
     return text;
 }
 
+// The decoding jobs run while this thread encodes into `fd`; every job has ended when this returns
+// or throws. A job that cannot start (no reader, no font) stops the movie, and its failure is
+// thrown once the jobs have ended, as is the encoder's.
+MovieTally encodeWithJobs(MovieRun& run, const ReaderFactory& makeReader, int fd)
+{
+    std::mutex failureMutex;
+    std::exception_ptr jobFailure;
+    MovieTally tally;
+    {
+        std::vector<std::jthread> jobs;
+        // Stopped before the jobs are joined, on every path: a job waiting to claim a frame, or a
+        // thread that could not be started, would otherwise hold the join forever.
+        try {
+            for (int i = 0; i < run.request.jobs; ++i)
+                jobs.emplace_back([&] {
+                    try {
+                        decodeJob(run, makeReader);
+                    } catch (...) {
+                        const std::lock_guard lock(failureMutex);
+                        if (!jobFailure) jobFailure = std::current_exception();
+                        run.frames.stop();
+                    }
+                });
+            tally = encodeMovie(run, fd);
+        } catch (...) {
+            run.frames.stop();
+            throw;
+        }
+        run.frames.stop();
+    }
+    if (jobFailure) std::rethrow_exception(jobFailure);
+    return tally;
+}
+
+void printSummary(const MovieRequest& request, const MovieTally& tally, Publication publication,
+                  std::chrono::steady_clock::duration took)
+{
+    const double seconds = std::chrono::duration<double>(took).count();
+    std::cout << "ari convert: " << request.output;
+    if (publication == Publication::Kept)
+        std::cout << " appeared meanwhile, kept";
+    else
+        std::cout << ": " << tally.written << " frames" << (tally.held ? " (" + std::to_string(tally.held) + " held)" : "");
+    std::cout << "; " << rateText(seconds) << " s, " << rateText(seconds > 0 ? tally.written / seconds : 0)
+              << " frames/s (" << request.jobs << " decode jobs)" << std::endl;
+}
+
 } // namespace
 
 int convertMovie(const MovieRequest& request, const ReaderFactory& makeReader)
@@ -256,43 +299,16 @@ int convertMovie(const MovieRequest& request, const ReaderFactory& makeReader)
     const auto start = std::chrono::steady_clock::now();
     TemporaryFile file(request.output);
     MovieTally tally;
-    // A job that cannot start (no reader, no font) stops the movie; the encoder reports it.
-    std::mutex failureMutex;
-    std::exception_ptr jobFailure;
-    {
-        std::vector<std::jthread> jobs;
-        for (int i = 0; i < request.jobs; ++i)
-            jobs.emplace_back([&] {
-                try {
-                    decodeJob(run, makeReader);
-                } catch (...) {
-                    const std::lock_guard lock(failureMutex);
-                    if (!jobFailure) jobFailure = std::current_exception();
-                    run.frames.stop();
-                }
-            });
-        try {
-            tally = encodeMovie(run, file.fd());
-        } catch (...) {
-            run.frames.stop();
-            throw;
-        }
-        run.frames.stop();
+    try {
+        tally = encodeWithJobs(run, makeReader, file.fd());
+    } catch (...) {
+        progress.finish();
+        throw;
     }
     progress.finish();
-    if (jobFailure) std::rethrow_exception(jobFailure);
     if (tally.failed) return 1;
     const Publication publication = file.publish(request.publish);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!request.quiet) {
-        std::cout << "ari convert: " << request.output;
-        if (publication == Publication::Kept)
-            std::cout << " appeared meanwhile, kept";
-        else
-            std::cout << ": " << tally.written << " frames" << (tally.held ? " (" + std::to_string(tally.held) + " held)" : "");
-        std::cout << "; " << rateText(seconds) << " s, " << rateText(seconds > 0 ? tally.written / seconds : 0)
-                  << " frames/s (" << request.jobs << " decode jobs)" << std::endl;
-    }
+    if (!request.quiet) printSummary(request, tally, publication, std::chrono::steady_clock::now() - start);
     return tally.held == 0 ? 0 : 1;
 }
 

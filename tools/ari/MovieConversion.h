@@ -27,6 +27,7 @@ struct MovieOptions {
 struct MovieRequest {
     std::string input, output;
     std::vector<FrameTask> tasks;  // the movie's frames in list order, the missing included
+    bool sequence = false;         // IN is a sequence: its frame numbers are shown (0 too)
     OutputOptions picture;         // review, look, resize, colour space, decoder threads
     MovieOptions movie;
     long frameOffset = 0;          // added to the burn-in's frame numbers and to the start time code

@@ -21,7 +21,7 @@ namespace ari {
 struct MoviePicture {
     int width = 0, height = 0;
     std::vector<std::uint16_t> rgb;  // width * height * 3, R G B, top row first
-    std::string timeCode;            // the frame's own "hh:mm:ss:ff" (";" for drop frame); empty: none
+    std::string timeCode;            // the frame's own "hh:mm:ss:ff" (the header marks no drop frame); empty: none
     std::optional<readerhost::FrameRate> rate;
     MovieColorTags color;
     std::string clipName;            // the camera's clip name; empty when the frame has none
