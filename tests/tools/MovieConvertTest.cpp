@@ -152,11 +152,11 @@ TEST_F(MovieConvert, AChosenColourSpaceGoesInAsDecodedTaggedAsWhatItIs)
     EXPECT_LT(lumaPsnr(decodedFrames(path("log.mov")).data(), decodedFrames(path("review.mov")).data(), 320 * 180), 30.0);
 }
 
-TEST_F(MovieConvert, FrameOffsetMovesTheStartTimeCode)
+TEST_F(MovieConvert, TheStartTimeCodeIsTheFirstFramesOwnWhateverTheFrameOffset)
 {
     const std::string in = clip();
     ASSERT_EQ(convert({"-q", "--frame-offset", "10", in, path("m.mov")}).exitCode, 0);
-    EXPECT_EQ(probe(path("m.mov"))["timecode"], "01:00:01:06");
+    EXPECT_EQ(probe(path("m.mov"))["timecode"], "01:00:00:20");
     ASSERT_EQ(convert({"-q", "--frames", "1004-1008", in, path("late.mov")}).exitCode, 0);
     EXPECT_EQ(probe(path("late.mov"))["timecode"], "01:00:00:23");
 }

@@ -114,9 +114,10 @@ MovieSettings movieSettings(const MovieRequest& request, const FrameTask& task, 
     } else {
         run.say("ari: " + request.input + " gives no frame rate; the movie runs at 24 fps");
     }
-    // The movie's first frame is `framesBefore` frames ahead of the first one decoded.
+    // The movie's first frame is `framesBefore` frames ahead of the first one decoded. The time code
+    // is the frames' own: --frame-offset moves frame numbers only, as it does for image sequences.
     if (!first.timeCode.empty()) {
-        const long shift = request.frameOffset - static_cast<long>(framesBefore);
+        const long shift = -static_cast<long>(framesBefore);
         const double fps = static_cast<double>(settings.rateNumerator) / settings.rateDenominator;
         settings.timeCode = shiftedTimeCode(first.timeCode, shift, fps).value_or("");
         if (settings.timeCode.empty()) run.say("ari: time code " + first.timeCode + " does not count at this frame rate; the movie has none");

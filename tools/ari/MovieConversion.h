@@ -30,7 +30,7 @@ struct MovieRequest {
     bool sequence = false;         // IN is a sequence: its frame numbers are shown (0 too)
     OutputOptions picture;         // review, look, resize, colour space, decoder threads
     MovieOptions movie;
-    long frameOffset = 0;          // added to the burn-in's frame numbers and to the start time code
+    long frameOffset = 0;          // added to the frame numbers burnt in and named; the time code stays
     int jobs = 1;                  // frames decoded at once
     bool skipBadFrames = false;    // a frame that cannot be decoded holds the previous one
     bool quiet = false, verbose = false;
