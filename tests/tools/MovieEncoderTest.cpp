@@ -252,6 +252,9 @@ TEST_F(MovieEncoderTest, RefusedSettingsSayWhy)
     add("H.265 in MXF", MovieContainer::Mxf, MovieCodec::H265, same, "cannot hold h265");
     add("an odd size for 4:2:0", MovieContainer::Mp4, MovieCodec::H264,
         [](MovieSettings& s) { s.width = 321; }, "divisible by 2");
+    // FFmpeg logs the cause first, then "ff_frame_thread_encoder_init failed".
+    add("DNxHR under its smallest frame", MovieContainer::Mxf, MovieCodec::DnxhrHq,
+        [](MovieSettings& s) { s.width = 254; }, "at least 256x120");
     add("a quality for ProRes", MovieContainer::Mov, MovieCodec::ProresHq,
         [](MovieSettings& s) { s.quality = 10; }, "prores_hq takes no quality");
     add("a bit rate for DNxHR", MovieContainer::Mxf, MovieCodec::DnxhrHqx,
