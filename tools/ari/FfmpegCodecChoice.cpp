@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include "FfmpegLog.h"
+
 namespace ari {
 
 const FfmpegCodecChoice& ffmpegCodecChoice(MovieCodec codec)
@@ -66,21 +68,21 @@ void checkMovieSettings(const MovieSettings& settings)
     if (settings.bitrate < 0) throw std::runtime_error("a negative bit rate");
 }
 
-AVDictionary* ffmpegCodecOptions(const MovieSettings& settings, AVCodecContext* codec)
+void setFfmpegCodecOptions(const MovieSettings& settings, AVCodecContext* codec, AVDictionary** options)
 {
     const FfmpegCodecChoice& choice = ffmpegCodecChoice(settings.codec);
     const MovieCodecFacts& facts = movieCodecFacts(settings.codec);
-    AVDictionary* options = nullptr;
-    if (choice.profileName) av_dict_set(&options, "profile", choice.profileName, 0);
+    const auto set = [&](const char* name, const std::string& value) {
+        checkFfmpeg(av_dict_set(options, name, value.c_str(), 0), std::string("cannot set the encoder's ") + name);
+    };
+    if (choice.profileName) set("profile", choice.profileName);
     if (facts.takesBitrate && settings.bitrate > 0) {
         codec->bit_rate = settings.bitrate;
     } else if (facts.takesQuality) {
-        const int quality = settings.quality >= 0 ? settings.quality : facts.qualityDefault;
-        av_dict_set_int(&options, "crf", quality, 0);
+        set("crf", std::to_string(settings.quality >= 0 ? settings.quality : facts.qualityDefault));
     }
     // x265 prints to stderr itself, not through av_log.
-    if (settings.codec == MovieCodec::H265) av_dict_set(&options, "x265-params", "log-level=none", 0);
-    return options;
+    if (settings.codec == MovieCodec::H265) set("x265-params", "log-level=none");
 }
 
 } // namespace ari

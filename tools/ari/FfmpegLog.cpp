@@ -45,4 +45,9 @@ std::runtime_error ffmpegFailure(const std::string& what, int code)
     return std::runtime_error(what + ": " + reason);
 }
 
+void checkFfmpeg(int code, const std::string& what)
+{
+    if (code < 0) throw ffmpegFailure(what, code);
+}
+
 } // namespace ari

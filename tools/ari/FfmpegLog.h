@@ -15,4 +15,7 @@ void captureFfmpegLog();
 // `code` when it logged none.
 std::runtime_error ffmpegFailure(const std::string& what, int code);
 
+// Throws ffmpegFailure(what, code) for a negative `code`.
+void checkFfmpeg(int code, const std::string& what);
+
 } // namespace ari
