@@ -252,6 +252,8 @@ TEST_F(MovieEncoderTest, RefusedSettingsSayWhy)
     add("H.265 in MXF", MovieContainer::Mxf, MovieCodec::H265, same, "cannot hold h265");
     add("an odd size for 4:2:0", MovieContainer::Mp4, MovieCodec::H264,
         [](MovieSettings& s) { s.width = 321; }, "divisible by 2");
+    add("an odd height for H.265", MovieContainer::Mp4, MovieCodec::H265,
+        [](MovieSettings& s) { s.height = 181; }, "divisible by 2, not 320x181");
     // FFmpeg logs the cause first, then "ff_frame_thread_encoder_init failed".
     add("DNxHR under its smallest frame", MovieContainer::Mxf, MovieCodec::DnxhrHq,
         [](MovieSettings& s) { s.width = 254; }, "at least 256x120");

@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/dict.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "FfmpegLog.h"
@@ -44,16 +45,32 @@ const FfmpegCodecChoice& ffmpegCodecChoice(MovieCodec codec)
     return proresHq;
 }
 
+namespace {
+
+void checkFrameSize(const MovieSettings& settings, const std::string& codecName)
+{
+    constexpr int largest = 16384;
+    if (settings.width < 2 || settings.height < 2 || settings.width > largest || settings.height > largest)
+        throw std::runtime_error("a movie frame of " + std::to_string(settings.width) + "x" +
+                                 std::to_string(settings.height) + " is outside 2x2..16384x16384");
+    // x265 refuses an odd size at 4:2:0 saying only "Cannot open libx265 encoder". (At 4:2:2 the
+    // encoders take an odd width.)
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(ffmpegCodecChoice(settings.codec).pixelFormat);
+    const bool chroma420 = format->log2_chroma_w == 1 && format->log2_chroma_h == 1;
+    if (chroma420 && (settings.width % 2 != 0 || settings.height % 2 != 0))
+        throw std::runtime_error(codecName + " codes 4:2:0: its width and height must be divisible by 2, not " +
+                                 std::to_string(settings.width) + "x" + std::to_string(settings.height));
+}
+
+} // namespace
+
 void checkMovieSettings(const MovieSettings& settings)
 {
     const std::string codecName = movieCodecName(settings.codec);
     const auto& held = movieCodecsOf(settings.container);
     if (std::find(held.begin(), held.end(), settings.codec) == held.end())
         throw std::runtime_error("this movie container cannot hold " + codecName);
-    constexpr int largest = 16384;
-    if (settings.width < 2 || settings.height < 2 || settings.width > largest || settings.height > largest)
-        throw std::runtime_error("a movie frame of " + std::to_string(settings.width) + "x" +
-                                 std::to_string(settings.height) + " is outside 2x2..16384x16384");
+    checkFrameSize(settings, codecName);
     if (settings.rateNumerator <= 0 || settings.rateDenominator <= 0)
         throw std::runtime_error("the frame rate " + std::to_string(settings.rateNumerator) + "/" +
                                  std::to_string(settings.rateDenominator) + " is not positive");
