@@ -17,7 +17,8 @@ namespace ari {
 const FfmpegCodecChoice& ffmpegCodecChoice(MovieCodec codec)
 {
     // prores_ks sets the QuickTime tag ('apco'...'ap4h') from its profile; DNxHR's 8-bit profiles
-    // take 4:2:2 at 8 bits, HQX 10 bits; H.265 is fed 10 bits (movieCodecFacts).
+    // take 4:2:2 at 8 bits, HQX 10 bits; H.265 is fed 10 bits, as a log picture graded from it
+    // bands at 8.
     static const FfmpegCodecChoice proresLt{"prores_ks", AV_PIX_FMT_YUV422P10LE, FF_PROFILE_PRORES_LT, "lt"};
     static const FfmpegCodecChoice prores{"prores_ks", AV_PIX_FMT_YUV422P10LE, FF_PROFILE_PRORES_STANDARD, "standard"};
     static const FfmpegCodecChoice proresHq{"prores_ks", AV_PIX_FMT_YUV422P10LE, FF_PROFILE_PRORES_HQ, "hq"};
