@@ -18,6 +18,7 @@
 
 #include "MovieEncoder.h"
 #include "MovieFormat.h"
+#include "CapturedChild.h"
 #include "FileContents.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
@@ -276,6 +277,30 @@ TEST_F(MovieEncoderTest, RefusedSettingsSayWhy)
         }
         std::remove(folder.file("refused.mov").c_str());
     }
+}
+
+TEST_F(MovieEncoderTest, NothingIsPrintedOnStderr)
+{
+    // Unless told otherwise, libx264 and libx265 report their set-up there, FFmpeg its refusals.
+    const auto child = testsupport::runCaptured([&] {
+        MovieSettings tooSmall = settingsFor(MovieContainer::Mp4, MovieCodec::H265);
+        tooSmall.height = 2;
+        try {
+            encode(settingsFor(MovieContainer::Mp4, MovieCodec::H264), 3, "quiet.h264.mp4");
+            encode(settingsFor(MovieContainer::Mp4, MovieCodec::H265), 3, "quiet.h265.mp4");
+        } catch (const std::exception& error) {
+            std::printf("%s\n", error.what());
+            return 1;
+        }
+        try {
+            encode(tooSmall, 1, "refused.h265.mp4");
+        } catch (const std::runtime_error&) {
+            return 0;
+        }
+        return 2;
+    });
+    EXPECT_EQ(child.exitCode(), 0) << child.out;
+    EXPECT_EQ(child.err, "");
 }
 
 TEST_F(MovieEncoderTest, AFrameOfTheWrongSizeIsRefused)
