@@ -48,7 +48,7 @@ const FfmpegCodecChoice& ffmpegCodecChoice(MovieCodec codec)
 
 namespace {
 
-void checkFrameSize(const MovieSettings& settings, const std::string& codecName)
+void checkDimensions(const MovieSettings& settings, const std::string& codecName)
 {
     constexpr int largest = 16384;
     if (settings.width < 2 || settings.height < 2 || settings.width > largest || settings.height > largest)
@@ -71,7 +71,7 @@ void checkMovieSettings(const MovieSettings& settings)
     const auto& held = movieCodecsOf(settings.container);
     if (std::find(held.begin(), held.end(), settings.codec) == held.end())
         throw std::runtime_error("this movie container cannot hold " + codecName);
-    checkFrameSize(settings, codecName);
+    checkDimensions(settings, codecName);
     if (settings.rateNumerator <= 0 || settings.rateDenominator <= 0)
         throw std::runtime_error("the frame rate " + std::to_string(settings.rateNumerator) + "/" +
                                  std::to_string(settings.rateDenominator) + " is not positive");
