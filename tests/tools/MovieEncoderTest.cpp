@@ -265,6 +265,9 @@ TEST_F(MovieEncoderTest, RefusedSettingsSayWhy)
     add("a CRF past 51", MovieContainer::Mp4, MovieCodec::H264, [](MovieSettings& s) { s.quality = 52; }, "0..51");
     add("no frame rate", MovieContainer::Mov, MovieCodec::ProresHq,
         [](MovieSettings& s) { s.rateNumerator = 0; }, "frame rate");
+    add("a frame rate near 2^31, which QuickTime's time code track cannot take", MovieContainer::Mov,
+        MovieCodec::ProresHq, [](MovieSettings& s) { s.rateNumerator = 2147483647, s.rateDenominator = 2147483646; },
+        "frame rate 2147483647/2147483646");
     add("a broken time code", MovieContainer::Mov, MovieCodec::ProresHq,
         [](MovieSettings& s) { s.timeCode = "1:2"; }, "time");
     for (const Case& each : cases) {

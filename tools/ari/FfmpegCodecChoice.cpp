@@ -72,9 +72,14 @@ void checkMovieSettings(const MovieSettings& settings)
     if (std::find(held.begin(), held.end(), settings.codec) == held.end())
         throw std::runtime_error("this movie container cannot hold " + codecName);
     checkDimensions(settings, codecName);
-    if (settings.rateNumerator <= 0 || settings.rateDenominator <= 0)
+    // Near 2^31 the QuickTime muxer's time code track ends the process (an assertion in
+    // av_write_trailer at 2147483647/2147483646); a clip's rate is whole thousandths up to 10000.
+    constexpr int largestTerm = 1 << 24;
+    const auto outside = [&](int term) { return term <= 0 || term > largestTerm; };
+    if (outside(settings.rateNumerator) || outside(settings.rateDenominator))
         throw std::runtime_error("the frame rate " + std::to_string(settings.rateNumerator) + "/" +
-                                 std::to_string(settings.rateDenominator) + " is not positive");
+                                 std::to_string(settings.rateDenominator) + " is not a ratio of 1.." +
+                                 std::to_string(largestTerm) + " to 1.." + std::to_string(largestTerm));
     const MovieCodecFacts& facts = movieCodecFacts(settings.codec);
     if (settings.quality >= 0 && !facts.takesQuality)
         throw std::runtime_error(codecName + " takes no quality: its profile fixes the rate");
