@@ -1,5 +1,6 @@
 // Frames per second of ari::MovieEncoder::write alone (colour conversion, encode, mux) at
-// 2880x1620 for each container's default codec, on every hardware thread unless --threads.
+// 2880x1620 for each container's default codec, on the number of threads each benchmark's Arg
+// gives (15, the machine of bench/README.md's figures).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -62,7 +63,9 @@ void encodeFrames(benchmark::State& state, ari::MovieContainer container, ari::M
         ari::MovieEncoder encoder(settings, fd);
         long index = 0;
         for (auto _ : state) encoder.write(frames[static_cast<std::size_t>(index++ % distinctFrames)]);
-        encoder.finish();  // the encoder's delayed frames count too
+        // Untimed: the frames an encoder holds back (libx264's look-ahead) are counted, not timed;
+        // timing whole 48-frame movies, finish included, gave the same H.264 rate within noise.
+        encoder.finish();
         state.SetItemsProcessed(encoder.framesWritten());
     }
     close(fd);

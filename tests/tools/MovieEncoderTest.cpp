@@ -18,6 +18,7 @@
 
 #include "MovieEncoder.h"
 #include "MovieFormat.h"
+#include "CapturedChild.h"
 #include "FileContents.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
@@ -252,6 +253,11 @@ TEST_F(MovieEncoderTest, RefusedSettingsSayWhy)
     add("H.265 in MXF", MovieContainer::Mxf, MovieCodec::H265, same, "cannot hold h265");
     add("an odd size for 4:2:0", MovieContainer::Mp4, MovieCodec::H264,
         [](MovieSettings& s) { s.width = 321; }, "divisible by 2");
+    add("an odd height for H.265", MovieContainer::Mp4, MovieCodec::H265,
+        [](MovieSettings& s) { s.height = 181; }, "divisible by 2, not 320x181");
+    // FFmpeg logs the cause first, then "ff_frame_thread_encoder_init failed".
+    add("DNxHR under its smallest frame", MovieContainer::Mxf, MovieCodec::DnxhrHq,
+        [](MovieSettings& s) { s.width = 254; }, "at least 256x120");
     add("a quality for ProRes", MovieContainer::Mov, MovieCodec::ProresHq,
         [](MovieSettings& s) { s.quality = 10; }, "prores_hq takes no quality");
     add("a bit rate for DNxHR", MovieContainer::Mxf, MovieCodec::DnxhrHqx,
@@ -259,6 +265,9 @@ TEST_F(MovieEncoderTest, RefusedSettingsSayWhy)
     add("a CRF past 51", MovieContainer::Mp4, MovieCodec::H264, [](MovieSettings& s) { s.quality = 52; }, "0..51");
     add("no frame rate", MovieContainer::Mov, MovieCodec::ProresHq,
         [](MovieSettings& s) { s.rateNumerator = 0; }, "frame rate");
+    add("a frame rate near 2^31, which QuickTime's time code track cannot take", MovieContainer::Mov,
+        MovieCodec::ProresHq, [](MovieSettings& s) { s.rateNumerator = 2147483647, s.rateDenominator = 2147483646; },
+        "frame rate 2147483647/2147483646");
     add("a broken time code", MovieContainer::Mov, MovieCodec::ProresHq,
         [](MovieSettings& s) { s.timeCode = "1:2"; }, "time");
     for (const Case& each : cases) {
@@ -271,6 +280,30 @@ TEST_F(MovieEncoderTest, RefusedSettingsSayWhy)
         }
         std::remove(folder.file("refused.mov").c_str());
     }
+}
+
+TEST_F(MovieEncoderTest, NothingIsPrintedOnStderr)
+{
+    // Unless told otherwise, libx264 and libx265 report their set-up there, FFmpeg its refusals.
+    const auto child = testsupport::runCaptured([&] {
+        MovieSettings tooSmall = settingsFor(MovieContainer::Mp4, MovieCodec::H265);
+        tooSmall.height = 2;
+        try {
+            encode(settingsFor(MovieContainer::Mp4, MovieCodec::H264), 3, "quiet.h264.mp4");
+            encode(settingsFor(MovieContainer::Mp4, MovieCodec::H265), 3, "quiet.h265.mp4");
+        } catch (const std::exception& error) {
+            std::printf("%s\n", error.what());
+            return 1;
+        }
+        try {
+            encode(tooSmall, 1, "refused.h265.mp4");
+        } catch (const std::runtime_error&) {
+            return 0;
+        }
+        return 2;
+    });
+    EXPECT_EQ(child.exitCode(), 0) << child.out;
+    EXPECT_EQ(child.err, "");
 }
 
 TEST_F(MovieEncoderTest, AFrameOfTheWrongSizeIsRefused)

@@ -25,8 +25,8 @@ const FfmpegCodecChoice& ffmpegCodecChoice(MovieCodec codec);
 // or a quality or bit rate the codec does not take.
 void checkMovieSettings(const MovieSettings& settings);
 
-// The rate settings on `codec` (bit rate) and in the encoder's options (profile, CRF), which the
-// caller frees with av_dict_free.
-AVDictionary* ffmpegCodecOptions(const MovieSettings& settings, AVCodecContext* codec);
+// Sets the rate settings on `codec` (bit rate) and in the encoder's `options` (profile, CRF),
+// which stay the caller's to free, also when this throws (an option FFmpeg cannot store).
+void setFfmpegCodecOptions(const MovieSettings& settings, AVCodecContext* codec, AVDictionary** options);
 
 } // namespace ari

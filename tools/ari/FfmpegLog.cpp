@@ -11,17 +11,17 @@ extern "C" {
 namespace ari {
 namespace {
 
-thread_local std::string lastErrorLine;
+thread_local std::string firstErrorLine;
 
-void keepLastError(void* object, int level, const char* format, va_list arguments)
+void keepFirstError(void* object, int level, const char* format, va_list arguments)
 {
-    if (level > AV_LOG_ERROR) return;
+    if (level > AV_LOG_ERROR || !firstErrorLine.empty()) return;
     char line[1024];
-    int printPrefix = 1;
+    int printPrefix = 0;  // no "[dnxhd @ 0x...]": the exception says what failed
     av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (!text.empty()) lastErrorLine = text;
+    firstErrorLine = text;
 }
 
 } // namespace
@@ -29,20 +29,25 @@ void keepLastError(void* object, int level, const char* format, va_list argument
 void captureFfmpegLog()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(&keepLastError); });
-    lastErrorLine.clear();
+    std::call_once(once, [] { av_log_set_callback(&keepFirstError); });
+    firstErrorLine.clear();
 }
 
 std::runtime_error ffmpegFailure(const std::string& what, int code)
 {
-    std::string reason = lastErrorLine;
+    std::string reason = firstErrorLine;
     if (reason.empty()) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(code, text, sizeof text);
         reason = text;
     }
-    lastErrorLine.clear();
+    firstErrorLine.clear();
     return std::runtime_error(what + ": " + reason);
+}
+
+void checkFfmpeg(int code, const std::string& what)
+{
+    if (code < 0) throw ffmpegFailure(what, code);
 }
 
 } // namespace ari

@@ -72,8 +72,10 @@ struct FrameFree {
 struct PacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
-struct DictionaryFree {
-    void operator()(AVDictionary* options) const { av_dict_free(&options); }
+// av_dict_set and avcodec_open2 take the dictionary's address.
+struct OwnedDictionary {
+    AVDictionary* entries = nullptr;
+    ~OwnedDictionary() { av_dict_free(&entries); }
 };
 
 template <class T>
@@ -101,6 +103,7 @@ private:
     void writeFrame(const std::uint16_t* rgb);
     void flushAndFinish();
     void openMuxer();
+    void setMetadata(const char* name, const std::string& value);
     void openEncoder();
     void addStream();
     void checkTimeCode() const;
@@ -159,9 +162,16 @@ void FfmpegMovieWriter::openMuxer()
     format_->pb = output_.context();
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     // QuickTime writes a time code track, MXF its time code component, from this tag.
-    if (!settings_.timeCode.empty()) checkTimeCode();
-    if (!settings_.timeCode.empty()) av_dict_set(&format_->metadata, "timecode", settings_.timeCode.c_str(), 0);
-    if (!settings_.title.empty()) av_dict_set(&format_->metadata, "title", settings_.title.c_str(), 0);
+    if (!settings_.timeCode.empty()) {
+        checkTimeCode();
+        setMetadata("timecode", settings_.timeCode);
+    }
+    if (!settings_.title.empty()) setMetadata("title", settings_.title);
+}
+
+void FfmpegMovieWriter::setMetadata(const char* name, const std::string& value)
+{
+    checkFfmpeg(av_dict_set(&format_->metadata, name, value.c_str(), 0), std::string("cannot set the movie's ") + name);
 }
 
 void FfmpegMovieWriter::openEncoder()
@@ -183,18 +193,19 @@ void FfmpegMovieWriter::openEncoder()
     codec.color_range = AVCOL_RANGE_MPEG;
     codec.thread_count = settings_.threads;  // 0: FFmpeg takes every hardware thread
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    std::unique_ptr<AVDictionary, DictionaryFree> options(ffmpegCodecOptions(settings_, &codec));
-    AVDictionary* remaining = options.release();
-    const int code = avcodec_open2(&codec, encoder, &remaining);
-    options.reset(remaining);
-    if (code < 0) throw ffmpegFailure(std::string("cannot open the ") + movieCodecName(settings_.codec) + " encoder", code);
+    OwnedDictionary options;
+    setFfmpegCodecOptions(settings_, &codec, &options.entries);
+    const std::string encoderName = std::string("the ") + movieCodecName(settings_.codec) + " encoder";
+    checkFfmpeg(avcodec_open2(&codec, encoder, &options.entries), "cannot open " + encoderName);
+    // avcodec_open2 leaves the options it did not take: a setting that would be silently lost.
+    if (const AVDictionaryEntry* unused = av_dict_get(options.entries, "", nullptr, AV_DICT_IGNORE_SUFFIX))
+        throw std::runtime_error(encoderName + " has no option " + unused->key);
 }
 
 void FfmpegMovieWriter::addStream()
 {
     stream_ = checkedAllocation(avformat_new_stream(format_.get(), nullptr), "stream");
-    const int code = avcodec_parameters_from_context(stream_->codecpar, codec_.get());
-    if (code < 0) throw ffmpegFailure("cannot describe the movie's stream", code);
+    checkFfmpeg(avcodec_parameters_from_context(stream_->codecpar, codec_.get()), "cannot describe the movie's stream");
     stream_->time_base = codec_->time_base;
     stream_->avg_frame_rate = codec_->framerate;
     stream_->r_frame_rate = codec_->framerate;
@@ -205,14 +216,14 @@ void FfmpegMovieWriter::checkTimeCode() const
 {
     AVTimecode parsed{};
     const AVRational rate{settings_.rateNumerator, settings_.rateDenominator};
-    const int code = av_timecode_init_from_string(&parsed, rate, settings_.timeCode.c_str(), nullptr);
-    if (code < 0) throw ffmpegFailure("the time code " + settings_.timeCode + " does not fit the frame rate", code);
+    checkFfmpeg(av_timecode_init_from_string(&parsed, rate, settings_.timeCode.c_str(), nullptr),
+                "the time code " + settings_.timeCode + " does not fit the frame rate");
 }
 
 void FfmpegMovieWriter::checkWritten(int code, const char* what)
 {
     output_.flushAndCheck();
-    if (code < 0) throw ffmpegFailure(what, code);
+    checkFfmpeg(code, what);
 }
 
 AVFrame* FfmpegMovieWriter::nextFrame()
@@ -223,8 +234,7 @@ AVFrame* FfmpegMovieWriter::nextFrame()
     frame->format = choice_.pixelFormat;
     frame->width = settings_.width;
     frame->height = settings_.height;
-    const int code = av_frame_get_buffer(frame, 0);
-    if (code < 0) throw ffmpegFailure("cannot allocate a movie frame", code);
+    checkFfmpeg(av_frame_get_buffer(frame, 0), "cannot allocate a movie frame");
     frame->color_primaries = codec_->color_primaries;
     frame->color_trc = codec_->color_trc;
     frame->colorspace = codec_->colorspace;
@@ -253,10 +263,9 @@ void FfmpegMovieWriter::writeFrame(const std::uint16_t* rgb)
 
 void FfmpegMovieWriter::encode(const AVFrame* frame)
 {
-    int code = avcodec_send_frame(codec_.get(), frame);
-    if (code < 0) throw ffmpegFailure("cannot encode a movie frame", code);
+    checkFfmpeg(avcodec_send_frame(codec_.get(), frame), "cannot encode a movie frame");
     for (;;) {
-        code = avcodec_receive_packet(codec_.get(), packet_.get());
+        const int code = avcodec_receive_packet(codec_.get(), packet_.get());
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) break;
         if (code < 0) throw ffmpegFailure("cannot encode a movie frame", code);
         av_packet_rescale_ts(packet_.get(), codec_->time_base, stream_->time_base);

@@ -19,8 +19,7 @@ constexpr int conversionFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_
 
 void setOption(SwsContext* context, const char* name, long long value)
 {
-    const int code = av_opt_set_int(context, name, value, 0);
-    if (code < 0) throw ffmpegFailure(std::string("cannot set the colour conversion's ") + name, code);
+    checkFfmpeg(av_opt_set_int(context, name, value, 0), std::string("cannot set the colour conversion's ") + name);
 }
 
 // The caller's frame is wrapped, not copied: swscale references its source.
@@ -47,11 +46,12 @@ FfmpegRgbConverter::FfmpegRgbConverter(int width, int height, AVPixelFormat targ
         setOption(context_, "dst_format", target);
         setOption(context_, "sws_flags", conversionFlags);
         setOption(context_, "threads", threads);
-        const int code = sws_init_context(context_, nullptr, nullptr);
-        if (code < 0) throw ffmpegFailure("cannot set up the movie's colour conversion", code);
+        checkFfmpeg(sws_init_context(context_, nullptr, nullptr), "cannot set up the movie's colour conversion");
         const int* coefficients = sws_getCoefficients(matrix == VideoMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_BT2020);
         constexpr int unit = 1 << 16;  // brightness 0, contrast and saturation 1 in 16.16
-        sws_setColorspaceDetails(context_, coefficients, 1, coefficients, 0, 0, unit, unit);
+        // Returns -1, no error code, when the pair of formats takes no matrix.
+        if (sws_setColorspaceDetails(context_, coefficients, 1, coefficients, 0, 0, unit, unit) < 0)
+            throw std::runtime_error("libswscale cannot set the movie's Y'CbCr matrix and range");
     } catch (...) {
         sws_freeContext(context_);
         av_frame_free(&source_);
@@ -80,7 +80,7 @@ void FfmpegRgbConverter::convert(const std::uint16_t* rgb, AVFrame* converted)
     source_->linesize[0] = static_cast<int>(rowBytes);
     const int code = sws_scale_frame(context_, converted, source_);
     av_frame_unref(source_);
-    if (code < 0) throw ffmpegFailure("cannot convert a movie frame to Y'CbCr", code);
+    checkFfmpeg(code, "cannot convert a movie frame to Y'CbCr");
 }
 
 } // namespace ari

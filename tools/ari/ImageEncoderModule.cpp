@@ -1,6 +1,5 @@
 // Loads ari_imagewriter.so (beside this program, or $ARI_IMAGEWRITER) once and forwards
 // resizeImage and readBackImage to it.
-#include <mutex>
 #include <stdexcept>
 
 #include "ImageEncoder.h"
@@ -31,18 +30,8 @@ ImageWriter loadWriter()
 
 const ImageWriter& imageWriter()
 {
-    static std::once_flag once;
-    static ImageWriter writer;
-    static std::string loadError;
-    std::call_once(once, [] {
-        try {
-            writer = loadWriter();
-        } catch (const std::exception& error) {
-            loadError = error.what();
-        }
-    });
-    if (!writer.resize || !writer.readBack) throw std::runtime_error(loadError);
-    return writer;
+    static const LoadedModule<ImageWriter> writer(loadWriter);
+    return writer.functions();
 }
 
 } // namespace

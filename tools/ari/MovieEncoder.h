@@ -41,8 +41,8 @@ class MovieEncoder {
 public:
     // Opens the encoder and writes the container's header to `fd`, which is open for reading and
     // writing, seekable, at offset 0, and stays the caller's (never closed here). Every write is
-    // checked. Throws std::runtime_error with FFmpeg's reason for settings it refuses (an odd size
-    // for 4:2:0, a codec the container cannot hold).
+    // checked. Throws std::runtime_error with the reason for settings it refuses (an odd size for
+    // 4:2:0, a codec the container cannot hold), FFmpeg's own where FFmpeg refuses them.
     MovieEncoder(const MovieSettings& settings, int fd);
     // Frees the encoder; a movie not finished is left incomplete in the file, for the caller to
     // remove.

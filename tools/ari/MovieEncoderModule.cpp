@@ -1,6 +1,5 @@
 // Loads ari_moviewriter.so (beside this program, or $ARI_MOVIEWRITER) once and forwards
 // MovieEncoder to it.
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -33,18 +32,8 @@ MovieWriterModule loadModule()
 
 const MovieWriterModule& movieWriter()
 {
-    static std::once_flag once;
-    static MovieWriterModule module;
-    static std::string loadError;
-    std::call_once(once, [] {
-        try {
-            module = loadModule();
-        } catch (const std::exception& error) {
-            loadError = error.what();
-        }
-    });
-    if (!module.open) throw std::runtime_error(loadError);
-    return module;
+    static const LoadedModule<MovieWriterModule> module(loadModule);
+    return module.functions();
 }
 
 } // namespace

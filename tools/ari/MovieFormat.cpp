@@ -73,29 +73,24 @@ const std::vector<MovieCodec>& movieCodecsOf(MovieContainer container)
 const MovieCodecFacts& movieCodecFacts(MovieCodec codec)
 {
     // ProRes and DNxHR: the profile fixes the rate. H.264: CRF 18, visually lossless for dailies.
-    // H.265 codes 10 bits (a log picture graded from it bands at 8) at CRF 20, about the quality
-    // of H.264 at 18 in less space.
-    static const MovieCodecFacts prores422{10, 422, false, 0, 0, 0, false};
-    static const MovieCodecFacts prores4444{10, 444, false, 0, 0, 0, false};
-    static const MovieCodecFacts dnxhr8{8, 422, false, 0, 0, 0, false};
-    static const MovieCodecFacts dnxhrHqx{10, 422, false, 0, 0, 0, false};
-    static const MovieCodecFacts dnxhr444{10, 444, false, 0, 0, 0, false};
-    static const MovieCodecFacts h264{8, 420, true, 0, 51, 18, true};
-    static const MovieCodecFacts h265{10, 420, true, 0, 51, 20, true};
+    // H.265 (coded at 10 bits): CRF 20, about the quality of H.264 at 18 in less space.
+    static const MovieCodecFacts profileRate{false, 0, 0, 0, false};
+    static const MovieCodecFacts h264{true, 0, 51, 18, true};
+    static const MovieCodecFacts h265{true, 0, 51, 20, true};
     switch (codec) {
     case MovieCodec::ProresLt:
     case MovieCodec::Prores:
-    case MovieCodec::ProresHq: return prores422;
-    case MovieCodec::Prores4444: return prores4444;
+    case MovieCodec::ProresHq:
+    case MovieCodec::Prores4444:
     case MovieCodec::DnxhrLb:
     case MovieCodec::DnxhrSq:
-    case MovieCodec::DnxhrHq: return dnxhr8;
-    case MovieCodec::DnxhrHqx: return dnxhrHqx;
-    case MovieCodec::Dnxhr444: return dnxhr444;
+    case MovieCodec::DnxhrHq:
+    case MovieCodec::DnxhrHqx:
+    case MovieCodec::Dnxhr444: return profileRate;
     case MovieCodec::H264: return h264;
     case MovieCodec::H265: return h265;
     }
-    return prores422;
+    return profileRate;
 }
 
 std::optional<long long> parseBitrate(const std::string& text)

@@ -28,9 +28,8 @@ MovieCodec defaultMovieCodec(MovieContainer container);
 // The codecs a container holds, the default first.
 const std::vector<MovieCodec>& movieCodecsOf(MovieContainer container);
 
+// What --quality and --bitrate may be (the coded bit depth and chroma are FfmpegCodecChoice's).
 struct MovieCodecFacts {
-    int bitDepth;            // of the coded samples: 8, 10 or 12
-    int chroma;              // 420, 422 or 444
     bool takesQuality;       // --quality: a constant rate factor
     int qualityMin, qualityMax, qualityDefault;  // when takesQuality
     bool takesBitrate;       // --bitrate: a target rate in bits per second

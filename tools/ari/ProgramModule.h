@@ -1,9 +1,37 @@
 #pragma once
-// ari's own modules (ari_imagewriter.so, ari_ocioview.so): the libraries too slow to load for
+// ari's own modules (ari_imagewriter.so, ari_ocioview.so, ari_moviewriter.so): the libraries too slow to load for
 // every run live beside the binary (build tree) or in lib/ari (install) and are loaded on first use.
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace ari {
+
+// The functions a module loader found, or the reason it failed, kept for the life of the process
+// so that a module is tried once. Meant as a function's static: `static const
+// LoadedModule<Functions> module(load);`, which C++ initialises once, thread-safely.
+template <class Functions>
+class LoadedModule {
+public:
+    explicit LoadedModule(Functions (*load)())
+    {
+        try {
+            functions_ = load();
+        } catch (const std::exception& error) {
+            loadError_ = error.what();
+        }
+    }
+    // Throws std::runtime_error with the reason the load failed.
+    const Functions& functions() const
+    {
+        if (!functions_) throw std::runtime_error(loadError_);
+        return *functions_;
+    }
+
+private:
+    std::optional<Functions> functions_;
+    std::string loadError_;
+};
 
 // The module at $`environmentVariable` when set and not empty, else `fileName` beside this
 // program or in the installed module folder, loaded for the life of the process. Returns its function `symbol`. Throws
