@@ -151,11 +151,22 @@ std::optional<std::string> cameraModel(const KelFB::FrameBuffer& fb)
     return fieldText(fb, "ARRI-Camera/CameraType");
 }
 
+namespace {
+
+// A number attribute that only means something when above 0 and finite (a time, a length).
+std::optional<double> positiveAttribute(const KelFB::FrameBuffer& fb, const std::string& name)
+{
+    const auto value = numberAttribute(fb, name);
+    if (!value || !(*value > 0) || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 std::optional<float> exposureSeconds(const KelFB::FrameBuffer& fb)
 {
-    const auto seconds = numberAttribute(fb, "ARRI-Camera/ExposureTime");
-    if (!seconds || !(*seconds > 0) || !std::isfinite(*seconds)) return std::nullopt;
-    return static_cast<float>(*seconds);
+    const auto seconds = positiveAttribute(fb, "ARRI-Camera/ExposureTime");
+    return seconds ? std::optional<float>(static_cast<float>(*seconds)) : std::nullopt;
 }
 
 std::optional<int> exposureIndex(const KelFB::FrameBuffer& fb)
@@ -175,16 +186,14 @@ std::optional<std::string> bodySerialNumber(const KelFB::FrameBuffer& fb)
 
 std::optional<float> focalLengthMM(const KelFB::FrameBuffer& fb)
 {
-    const auto value = numberAttribute(fb, "ARRI-Lens/FocalLengthMM");
-    if (!value || !(*value > 0) || !std::isfinite(*value)) return std::nullopt;
-    return static_cast<float>(*value);
+    const auto value = positiveAttribute(fb, "ARRI-Lens/FocalLengthMM");
+    return value ? std::optional<float>(static_cast<float>(*value)) : std::nullopt;
 }
 
 std::optional<float> apertureFNumber(const KelFB::FrameBuffer& fb)
 {
-    const auto value = numberAttribute(fb, "ARRI-Lens/Aperture");
-    if (!value || !(*value > 0) || !std::isfinite(*value)) return std::nullopt;
-    return static_cast<float>(*value / 1000.0);
+    const auto value = positiveAttribute(fb, "ARRI-Lens/Aperture");
+    return value ? std::optional<float>(static_cast<float>(*value / 1000.0)) : std::nullopt;
 }
 
 std::optional<float> focusMetres(const KelFB::FrameBuffer& fb)
