@@ -338,27 +338,32 @@ TEST_F(MovieConvert, ASingleFileIsAOneFrameMovieAndNoClobberKeepsAMovie)
 TEST_F(MovieConvert, OptionsAMovieCannotTakeAreUsageErrors)
 {
     const std::string in = clip();
-    const std::vector<std::vector<std::string>> cases = {
-        {"--codec", "prores_hq", in, path("x.mp4")},    // ProRes is not held by MP4
-        {"--codec", "h265", in, path("x.mxf")},
-        {"--codec", "vp9", in, path("x.mov")},
-        {"--quality", "20", in, path("x.mov")},         // ProRes: the profile sets the rate
-        {"--bitrate", "20M", in, path("x.mxf")},
-        {"--quality", "52", in, path("x.mp4")},
-        {"--bitrate", "fast", in, path("x.mp4")},
-        {"--quality", "18", "--bitrate", "8M", in, path("x.mp4")},
-        {"-d", "uint8", in, path("x.mov")},
-        {"--compression", "zip", in, path("x.mov")},
-        {"--chunk", "1/2", in, path("x.mov")},
-        {"--verify", in, path("x.mov")},
-        {in, path("x.####.mov")},
-        {"--codec", "h264", in, path("x.####.exr")},
-        {"--burn-in", in, path("x.####.png")},
-        {"--frame-offset", "3", path("clip.1001.ari"), path("x.mov")},
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;  // part of the usage message
     };
-    for (const auto& arguments : cases) {
-        const auto result = convert(arguments);
-        EXPECT_EQ(result.exitCode, 2) << arguments[0] << " " << arguments[1] << ": " << result.all();
+    const std::vector<Case> cases = {
+        {{"--codec", "prores_hq", in, path("x.mp4")}, "one of h264, h265; got 'prores_hq'"},  // not held by MP4
+        {{"--codec", "h265", in, path("x.mxf")}, "got 'h265'"},
+        {{"--codec", "vp9", in, path("x.mov")}, "got 'vp9'"},
+        {{"--quality", "20", in, path("x.mov")}, "prores_hq takes none"},  // ProRes: the profile sets the rate
+        {{"--bitrate", "20M", in, path("x.mxf")}, "dnxhr_hqx takes none"},
+        {{"--quality", "52", in, path("x.mp4")}, "--quality takes a whole number from 0 to 51"},
+        {{"--bitrate", "fast", in, path("x.mp4")}, "--bitrate takes bits per second"},
+        {{"--quality", "18", "--bitrate", "8M", in, path("x.mp4")}, "--quality and --bitrate exclude each other"},
+        {{"-d", "uint8", in, path("x.mov")}, "-d is not for movies"},
+        {{"--compression", "zip", in, path("x.mov")}, "--compression is not for movies"},
+        {{"--chunk", "1/2", in, path("x.mov")}, "--chunk is not for movies"},
+        {{"--verify", in, path("x.mov")}, "--verify is not for movies"},
+        {{in, path("x.####.mov")}, "OUT takes no frame marker"},
+        {{"--codec", "h264", in, path("x.####.exr")}, "are for movies"},
+        {{"--burn-in", in, path("x.####.png")}, "are for movies"},
+        {{"--frame-offset", "3", path("clip.1001.ari"), path("x.mov")}, "--frame-offset is for sequences"},
+    };
+    for (const auto& c : cases) {
+        const auto result = convert(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.reason << ": " << result.all();
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
     }
     for (const auto& name : filesLeft()) EXPECT_TRUE(name.ends_with(".ari")) << name;
 }
