@@ -53,6 +53,13 @@ struct ConvertRequest {
     PublishRules publish;  // --no-clobber, --sync
 };
 
+// The readers' start-up options, IOARI_ARGS; empty when unset.
+std::string readerArguments()
+{
+    const char* args = std::getenv("IOARI_ARGS");
+    return args ? args : "";
+}
+
 // A whole number from `min` to `max` for `option`.
 template <class Number>
 Number numberIn(const std::string& option, const std::string& text, Number min, Number max)
@@ -189,8 +196,7 @@ void readMovieRequest(const CommandLine& line, ConvertRequest& request, MovieCon
     if (FramePattern::parse(request.source.output)) throw UsageError("a movie is one file: OUT takes no frame marker");
     request.movie = readMovieOptions(request, container);
     // The review rendering unless a colour space was chosen: then the frames go in as decoded.
-    const std::string readerArgs = std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "";
-    if (!colorSpaceChosen(line.settings, readerArgs)) request.options.review = true;
+    if (!colorSpaceChosen(line.settings, readerArguments())) request.options.review = true;
     const bool inSequence = sequencePattern(request.source.input, !request.source.frames.empty()).has_value();
     if (request.source.frameOffset != 0 && !inSequence) throw UsageError("--frame-offset is for sequences");
 }
@@ -222,7 +228,7 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
                                               : "--compression for this format is one of " + compressionChoices(*format));
     if (request.options.compression == "aces" && request.options.sampleType == "float")
         throw UsageError("the ACES container holds half samples only");
-    request.options.colorSpace = colorSpaceToSet(*format, line.settings, std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "");
+    request.options.colorSpace = colorSpaceToSet(*format, line.settings, readerArguments());
     if (request.options.review && *format == FileFormat::Exr) throw UsageError("--review is for display formats, not EXR");
     if (!request.options.resize.empty() && !request.options.review) throw UsageError("--resize is for --review outputs");
     // A single input file names a single output, whatever characters the names hold.
@@ -266,7 +272,7 @@ int exrPoolThreads(const ConvertRequest& request)
 void setReaderThreads(int threads, bool explicitCount)
 {
     if (threads <= 0) return;
-    const std::string args = std::getenv("IOARI_ARGS") ? std::getenv("IOARI_ARGS") : "";
+    const std::string args = readerArguments();
     if (!explicitCount && holdsReaderThreads(args)) return;
     setenv("IOARI_ARGS", withReaderThreads(args, threads).c_str(), 1);
 }
