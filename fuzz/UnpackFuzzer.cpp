@@ -1,7 +1,8 @@
 // The renderer's row unpacker, and the decoder's public StoredRows (the plug-in's fast path reads
 // through it), against a plain reading of the stored sample layout on arbitrary rasters: any row,
-// any column range, every data type, a raster that ends anywhere inside a 12-byte group or 32-bit
-// word. The first five bytes choose the layout; the rest is the data.
+// any column range, every data type, a raster that ends anywhere inside a 12-byte group (the
+// packed stream always on a whole 32-bit word). The first five bytes choose the layout; the rest
+// is the data.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -75,14 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t rowBytes = source.dataType == 1 ? std::uint64_t(source.rasterWidth) * 3 / 2
                                                         : std::uint64_t(source.rasterWidth) * 2;
     source.rasterHeight = static_cast<int>(std::min<std::uint64_t>((size - layoutBytes) / rowBytes, 4096));
+    // Rows that end half-way into a packed word the data does not complete: one row fewer fits.
+    if (source.rasterHeight > 0 && !ArriRaw::render::rasterFitsFile(source, size)) --source.rasterHeight;
     if (source.rasterHeight < 1 || !ArriRaw::render::rasterFitsFile(source, size)) return 0;
     const Raster raster{source.dataType, source.rasterWidth, source.rasterHeight};
 
-    // The unpacker may read the bytes that complete the last 32-bit word, when the file has them.
-    const auto readable = [&](const SourceFormat& s) {
-        const std::uint64_t exact = ArriRaw::render::rasterByteCount(s);
-        return s.dataType == 1 ? std::min<std::uint64_t>((exact + 3) / 4 * 4, size - layoutBytes) : exact;
-    };
+    // The raster's bytes, the packed stream's last word whole, are all in the data.
+    const auto readable = [](const SourceFormat& s) { return ArriRaw::render::rasterByteCount(s); };
     const DataBytes bytes{data + layoutBytes, readable(source)};
     const int x0 = data[3] % source.rasterWidth;
     const int count = 1 + data[4] % (source.rasterWidth - x0);

@@ -29,8 +29,8 @@ public:
     const CfaPhase& phase() const noexcept { return phase_; }
 
     // Codes of raster row `row`, columns [x0, x0 + count), which lie inside the raster: 12-bit
-    // values for data types 1 and 2, 16-bit for 4. The packed stream's last 32-bit word is read
-    // as far as the file holds it, zeros beyond.
+    // values for data types 1 and 2, 16-bit for 4. open() has seen the whole raster in the file,
+    // the packed stream's last 32-bit word included.
     void read(int row, int x0, int count, std::uint16_t* out) const noexcept;
 
 private:

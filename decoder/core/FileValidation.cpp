@@ -4,6 +4,7 @@
 
 #include "ArriRaw/Limits.h"
 #include "core/ByteStream.h"
+#include "render/Unpack.h"
 
 namespace ArriRaw::core {
 namespace {
@@ -77,8 +78,12 @@ ErrorValue checkImageData(const ByteStream& file, const ArriRawMeta::ArriFileHea
 } // namespace
 
 std::uint64_t imageDataBytes(std::uint32_t dataType, std::uint64_t width, std::uint64_t height) noexcept {
-    const std::uint64_t samples = width * height;  // both at most 2^15 after the size checks
-    return dataType == 1 ? samples * 12 / 8 : samples * 2;
+    // What the unpacker reads, so that a file that passes holds every byte of it.
+    render::SourceFormat source;
+    source.rasterWidth = static_cast<int>(width);  // both at most 2^15 after the size checks
+    source.rasterHeight = static_cast<int>(height);
+    source.dataType = static_cast<int>(dataType);
+    return render::rasterByteCount(source);
 }
 
 render::Rect usableArea(const ArriRawMeta::SensorArea& area, int rasterWidth, int rasterHeight) noexcept {

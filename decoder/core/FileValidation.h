@@ -40,7 +40,8 @@ private:
     render::Rect activeArea_, fullArea_;
 };
 
-// Exact byte count of the image data of a raster (type 1: 12 bits per sample, else 16).
+// Byte count of the image data of a raster (type 1: 12 bits per sample in whole 32-bit words,
+// else 16 bits per sample).
 std::uint64_t imageDataBytes(std::uint32_t dataType, std::uint64_t width, std::uint64_t height) noexcept;
 
 // The stored area with its sizes made even, or the whole raster when that is empty or does not

@@ -9,7 +9,6 @@
 #include "core/FrameGeometry.h"
 #include "core/RenderJobBuilder.h"
 #include "render/RenderJob.h"
-#include "render/Unpack.h"
 
 namespace ArriRaw {
 namespace {
@@ -48,7 +47,7 @@ std::uint64_t ArriRawImageDecoder::fileExtent(const void* head, unsigned long si
     std::optional<core::ValidatedFile> file;
     if (core::validateHeader(header, file)) return size;
     // An offset inside the header is refused later, and on the header alone.
-    return std::max<std::uint64_t>(size, file->dataOffset() + render::rasterReadBytes(core::makeSourceFormat(*file)));
+    return std::max<std::uint64_t>(size, file->dataOffset() + file->dataBytes());
 }
 
 namespace {

@@ -16,16 +16,11 @@ std::uint64_t rasterByteCount(const SourceFormat& source) noexcept {
     if (source.rasterWidth <= 0 || source.rasterHeight <= 0) return 0;
     const std::uint64_t samples = std::uint64_t(source.rasterWidth) * std::uint64_t(source.rasterHeight);
     switch (source.dataType) {
-        case 1: return samples * 12 / 8;  // even width: a whole number of bytes
+        case 1: return (samples * 12 / 8 + 3) / 4 * 4;  // whole words (see the header)
         case 2:
         case 4: return samples * 2;
         default: return 0;
     }
-}
-
-std::uint64_t rasterReadBytes(const SourceFormat& source) noexcept {
-    const std::uint64_t bytes = rasterByteCount(source);
-    return source.dataType == 1 ? (bytes + 3) / 4 * 4 : bytes;
 }
 
 bool rasterFitsFile(const SourceFormat& source, std::size_t fileSize) noexcept {
@@ -35,8 +30,9 @@ bool rasterFitsFile(const SourceFormat& source, std::size_t fileSize) noexcept {
 
 RowUnpacker::RowUnpacker(const SourceFormat& source, const std::uint8_t* file, std::size_t fileSize) noexcept
     : data_(file + source.dataOffset),
-      // A packed stream's last word is used as far as the file has it; zeros are read beyond.
-      dataBytes_(std::min<std::uint64_t>(rasterReadBytes(source), fileSize - source.dataOffset)),
+      // rasterFitsFile holds, so this is the raster's count; the bound keeps any other caller
+      // inside the file (zeros are read beyond it).
+      dataBytes_(std::min<std::uint64_t>(rasterByteCount(source), fileSize - source.dataOffset)),
       width_(source.rasterWidth),
       dataType_(source.dataType),
       avx2_(cpuHasAvx2()) {}

@@ -8,14 +8,12 @@
 
 namespace ArriRaw::render {
 
-// Bytes the raster occupies from the data offset, or 0 for an unknown data type.
+// Bytes the raster occupies from the data offset, or 0 for an unknown data type. The packed
+// stream is whole 32-bit words: where its samples end half-way into the last word (width x height
+// 4 more than a multiple of 8), that word's other half still holds bits of the last two samples.
 std::uint64_t rasterByteCount(const SourceFormat& source) noexcept;
 
-// Bytes the unpacker reads from the data offset when the file has them: the raster's, rounded
-// up to whole 32-bit words for the packed stream (its last samples may sit past the exact count).
-std::uint64_t rasterReadBytes(const SourceFormat& source) noexcept;
-
-// True when the whole raster lies inside [file, file + fileSize).
+// True when the whole raster, every byte the unpacker reads, lies inside [file, file + fileSize).
 bool rasterFitsFile(const SourceFormat& source, std::size_t fileSize) noexcept;
 
 class RowUnpacker {

@@ -73,6 +73,60 @@ TEST(HostileTable, EachRefusalPrintsOneLineAndThrowsItsMessage)
     }
 }
 
+// 12-bit data whose last 32-bit word is cut (width x height 4 more than a multiple of 8 ends the
+// samples half-way into it) is short like any other cut file: refused by the probe, the decode
+// and the fast decode, through every load method. The file of exactly its words decodes, its last
+// samples included.
+TEST(HostileTable, PackedDataShortOfItsLastWordIsRefusedByEveryLoadMethod)
+{
+    struct Size {
+        int width, height;
+        std::size_t dataBytes;
+    } sizes[] = {{6, 2, 20}, {6, 6, 56}, {2578, 1086, 4199564}, {8, 2, 24} /* ends on a word anyway */};
+    const std::pair<int, const char*> methods[] = {{0, "buffered"}, {2, "mapped"}, {3, "direct"}};
+    TempFiles files;
+    for (const Size& size : sizes) {
+        ArriRaw::MosaicImage mosaic{size.width, size.height, std::vector<std::uint16_t>(std::size_t(size.width) * size.height)};
+        for (std::size_t i = 0; i < mosaic.codes.size(); ++i) mosaic.codes[i] = std::uint16_t((i * 2654435761u) >> 20 & 0xFFF);
+        const Bytes file = ArriRaw::makeArriFile(smallSpec(size.width, size.height), mosaic);
+        ASSERT_EQ(file.size(), 4096 + size.dataBytes);
+        const std::string exact = files.write("exact.ari", file);
+        for (const auto& [method, methodName] : methods) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", " + methodName);
+            const auto reader = Plugin::instance().create();
+            reader->setIntAttribute("ioMethod", method);
+            for (std::size_t missing : {1u, 2u}) {
+                const std::string path = files.write("short.ari", Bytes(file.begin(), file.end() - long(missing)));
+                const std::string message = "image data needs " + std::to_string(size.dataBytes) +
+                                            " bytes at offset 4096, the file has " + std::to_string(file.size() - missing);
+                for (const char* debayer : {"ADA_5_SW", "fast"}) {
+                    reader->setStringAttribute("debayer", debayer);
+                    KelFB::FBInfo info;
+                    FrameBuffer fb;
+                    for (const Seen& s : {seen([&] { reader->getImageInfo(path, info); }),
+                                          seen([&] { reader->readImage(fb, path, {}); })}) {
+                        EXPECT_EQ(s.exception, "IOException: ARI: " + message) << debayer;
+                        EXPECT_EQ(s.lines, std::vector<std::string>{"ERROR: ARI: reading metadata: " + message}) << debayer;
+                    }
+                }
+            }
+            // The fast decode gives each photosite's own colour its stored code, scaled to 16 bits.
+            reader->setStringAttribute("debayer", "fast");
+            FrameBuffer fb;
+            ASSERT_EQ(seen([&] { reader->readImage(fb, exact, {}); }).exception, "none");
+            ASSERT_EQ(fb.width(), size.width);
+            ASSERT_EQ(fb.height(), size.height);
+            const FrameBuffer* planes[3] = {&fb, fb.nextPlane(), fb.nextPlane()->nextPlane()};
+            const int y = size.height - 1;  // G R / B G: the last row is B G
+            for (int x = 0; x < size.width; ++x) {
+                const std::uint16_t code = mosaic.at(x, y);
+                EXPECT_EQ(planes[x % 2 ? 1 : 2]->scanline<std::uint16_t>(y)[x], std::uint16_t(code << 4 | code >> 8))
+                    << "column " << x;
+            }
+        }
+    }
+}
+
 const std::string forcing = "Forcing this file to be decoded using SDK 8 (ImageContentInformation.Version = 8)";
 
 TEST(HostileTable, ATruncatedNewerFileIsForcedThenRefused)

@@ -81,7 +81,8 @@ std::string sparseFile(TempFiles& files, int width, int height)
     const std::string path = files.write("agree-" + std::to_string(width) + "x" + std::to_string(height) + ".ari",
                                          std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&header),
                                                                    reinterpret_cast<const std::uint8_t*>(&header + 1)));
-    EXPECT_EQ(truncate(path.c_str(), off_t(sizeof header) + off_t(width) * height * 3 / 2), 0);
+    // 12 bits a sample, in whole 32-bit words.
+    EXPECT_EQ(truncate(path.c_str(), off_t(sizeof header) + (off_t(width) * height * 3 / 2 + 3) / 4 * 4), 0);
     return path;
 }
 

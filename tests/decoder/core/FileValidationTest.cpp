@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 
+#include "ArriRaw/StoredRows.h"
 #include "CoreTestSupport.h"
 
 namespace {
@@ -98,8 +99,8 @@ TEST(FileValidationAcceptance, BothMarkerOrdersAndALaterDataOffset) {
 }
 
 TEST(FileValidationAcceptance, DataTypesTakeTheirExactByteCount) {
-    // 2 x 2 is the smallest raster; a 12-bit file of it is 6 data bytes (padded to a word by the writer).
-    for (auto [type, bytes] : {std::pair{1, 6u}, {2, 8u}, {4, 8u}}) {
+    // 2 x 2 is the smallest raster; a 12-bit file of it is 6 bytes of samples in two whole words.
+    for (auto [type, bytes] : {std::pair{1, 8u}, {2, 8u}, {4, 8u}}) {
         auto fileSpec = coretest::smallSpec(2, 2);
         fileSpec.dataType = type;
         auto file = coretest::smallFile(fileSpec);
@@ -111,8 +112,44 @@ TEST(FileValidationAcceptance, DataTypesTakeTheirExactByteCount) {
     }
 }
 
+// The 12-bit stream is whole 32-bit words. Where width x height is 4 more than a multiple of 8
+// its samples end half-way into the last word, whose other half the last two samples also need:
+// a file without all of that word is short, one byte or two, like any other.
+TEST(FileValidationPackedStream, DataShortOfItsLastWordIsRefused) {
+    struct Case {
+        int width, height;
+        std::uint64_t dataBytes;
+    } cases[] = {{6, 2, 20}, {6, 6, 56}, {2578, 1086, 4199564}, {8, 2, 24} /* ends on a word anyway */};
+    std::mt19937 random(25);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        ArriRaw::MosaicImage mosaic{c.width, c.height, std::vector<std::uint16_t>(std::size_t(c.width) * c.height)};
+        for (auto& v : mosaic.codes) v = std::uint16_t(random() % 4096);
+        const auto file = ArriRaw::makeArriFile(coretest::smallSpec(c.width, c.height), mosaic);
+        ASSERT_EQ(file.size(), 4096 + c.dataBytes);
+
+        ArriRaw::RawImageMetadata metadata;
+        EXPECT_EQ(coretest::readError(file, metadata), "") << "exactly its words long";
+        ArriRaw::StoredRows rows;
+        ASSERT_FALSE(rows.open(file.data(), file.size()).isError());
+        std::vector<std::uint16_t> lastRow(std::size_t(c.width));
+        rows.read(c.height - 1, 0, c.width, lastRow.data());
+        for (int x = 0; x < c.width; ++x) ASSERT_EQ(lastRow[std::size_t(x)], mosaic.at(x, c.height - 1)) << "column " << x;
+
+        for (std::size_t missing : {1u, 2u}) {
+            auto cut = file;
+            cut.resize(file.size() - missing);
+            const std::string message = "image data needs " + std::to_string(c.dataBytes) +
+                                        " bytes at offset 4096, the file has " + std::to_string(cut.size());
+            EXPECT_EQ(coretest::readError(cut, metadata), message);
+            EXPECT_STREQ(ArriRaw::StoredRows().open(cut.data(), cut.size()).message(), message.c_str());
+            EXPECT_EQ(ArriRaw::ArriRawImageDecoder::fileExtent(cut.data(), 4096), file.size());
+        }
+    }
+}
+
 // What a caller must load: the image data's end, a packed stream's last word included (6 x 2
-// samples are 18 bytes, read as 20), whatever follows the data left out.
+// samples are 18 bytes, stored as 20), whatever follows the data left out.
 TEST(FileValidationAcceptance, TheExtentEndsWithTheImageData) {
     struct Case {
         int width, height, dataType;

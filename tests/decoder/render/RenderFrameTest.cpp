@@ -219,7 +219,8 @@ TEST(RenderFrame, RandomJobsEitherRenderOrAreRefused) {
         r.outHeight = pick(0, 2) ? wh : pick(std::max(1, wh / 4), wh * 3);
         r.numThreads = pick(0, 3);
         std::size_t bytes = std::size_t(s.dataOffset) + std::size_t(s.rasterWidth) * s.rasterHeight * 2;
-        if (s.dataType == 1) bytes = std::size_t(s.dataOffset) + std::size_t(s.rasterWidth) * s.rasterHeight * 3 / 2;
+        if (s.dataType == 1)  // 12 bits a sample, in whole 32-bit words
+            bytes = std::size_t(s.dataOffset) + (std::size_t(s.rasterWidth) * s.rasterHeight * 3 / 2 + 3) / 4 * 4;
         int pw = r.outWidth, ph = r.outHeight;
         if (trial % 2) {  // break one thing
             switch (pick(0, 7)) {

@@ -3,6 +3,7 @@
 // and spans that start anywhere in a row; and the public StoredRows over it, on whole files.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "writer/ArriFileWriter.h"
@@ -73,23 +74,24 @@ TEST(Unpack, TwelveBitWordsIgnoreTheHighNibble) {
     EXPECT_EQ(got[1], 0xFFF);
 }
 
-TEST(Unpack, RasterEndingMidWordReadsNothingPastTheFile) {
+TEST(Unpack, RasterEndingMidWordNeedsTheWholeWord) {
     // 6 x 2 samples: 18 bytes of 12-bit data; the last two samples also use two bytes of the
-    // final word. With the file cut at 18 bytes those read as zero, and nothing beyond is read.
+    // final word, so the raster is 20 bytes and a file cut at 18 or 19 does not hold it. From an
+    // exact-size copy every sample is read, and nothing past it.
     std::vector<std::uint16_t> codes(12);
     for (int i = 0; i < 12; ++i) codes[i] = std::uint16_t(0x111 * (i + 1) & 0xFFF);
     SyntheticFile f = makeFile(6, 2, 1, codes, 0);
     ASSERT_EQ(f.bytes.size(), 20u);
-    std::vector<std::uint8_t> cut(f.bytes.begin(), f.bytes.begin() + 18);
-    ASSERT_TRUE(rasterFitsFile(f.source, cut.size()));
-    RowUnpacker full(f.source, f.bytes.data(), f.bytes.size());
-    RowUnpacker shortFile(f.source, cut.data(), cut.size());
-    std::uint16_t a[6], b[6];
-    full.unpack(1, 0, 6, a);
-    shortFile.unpack(1, 0, 6, b);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(a[i], codes[6 + i]);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(b[i], codes[6 + i]);
-    EXPECT_FALSE(rasterFitsFile(f.source, 17));
+    EXPECT_EQ(rasterByteCount(f.source), 20u);
+    EXPECT_FALSE(rasterFitsFile(f.source, 18));
+    EXPECT_FALSE(rasterFitsFile(f.source, 19));
+    ASSERT_TRUE(rasterFitsFile(f.source, 20));
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[20]);
+    std::memcpy(exact.get(), f.bytes.data(), 20);
+    RowUnpacker unpacker(f.source, exact.get(), 20);
+    std::uint16_t got[6];
+    unpacker.unpack(1, 0, 6, got);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], codes[6 + i]);
 }
 
 TEST(UnpackStoredRows, ReadsTheFilesRowsWithTheCamerasColorFilter) {
