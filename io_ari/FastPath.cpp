@@ -46,9 +46,8 @@ void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& hea
     ArriRaw::StoredRows rows;
     if (const auto status = rows.open(bytes, size); status.isError()) failRead("fast decode: ", status);
     const auto& area = header.Image.FullImage;
-    if (area.Width == 0 || area.Height == 0)
-        failRead("", "fast decode: " + describeArea(area) + " is not inside the " + std::to_string(rows.rasterWidth()) +
-                         " x " + std::to_string(rows.rasterHeight()) + " raster");
+    // No planes can be made without pixels; an area off the raster still has them (zeros).
+    if (area.Width == 0 || area.Height == 0) failRead("", "fast decode: " + describeArea(area) + " is empty");
     const auto largest = static_cast<std::uint32_t>(ArriRaw::StoredRows::maxRasterSide());
     if (area.Width > largest || area.Height > largest)
         failRead("", "fast decode: " + describeArea(area) + " has a side above " + std::to_string(largest));

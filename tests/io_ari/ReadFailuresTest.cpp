@@ -204,19 +204,28 @@ TEST(ReadFailures, AMissingFileThrowsTheStreamsErrorAndPrintsNothing)
     EXPECT_EQ(out.text(), "");
 }
 
+// An area with no pixels is refused for what it is, whether or not it starts on the raster (an
+// area off the raster gives zeros, FastPath AnAreaReachingOutsideTheRasterFillsOnlyTheStoredPart).
 TEST(ReadFailures, TheFastPathRefusesAnEmptyFullArea)
 {
     TempFiles files;
-    auto fileSpec = smallSpec();
-    fileSpec.fullArea = ArriRawMeta::SensorArea{8, 0, 0, 36};
-    const std::string path = files.write("area.ari", fileSpec);
-    const auto reader = Plugin::instance().create();
-    reader->setStringAttribute("debayer", "fast");
-    FrameBuffer fb;
-    const auto [text, lines] = failureOf([&] { reader->readImage(fb, path, {}); });
-    EXPECT_EQ(text, "ARI: fast decode: full image area 0 x 36 at 8,0 is not inside the 64 x 36 raster");
-    EXPECT_EQ(lines, std::vector<std::string>{"ERROR: ARI: " + text.substr(5)});
-    EXPECT_EQ(fb.numPlanes(), 1);  // nothing was restructured
+    const std::pair<ArriRawMeta::SensorArea, const char*> cases[] = {
+        {{8, 0, 0, 36}, "full image area 0 x 36 at 8,0 is empty"},
+        {{0, 4, 64, 0}, "full image area 64 x 0 at 0,4 is empty"},
+        {{100, 100, 0, 0}, "full image area 0 x 0 at 100,100 is empty"},
+    };
+    for (const auto& [area, message] : cases) {
+        auto fileSpec = smallSpec();
+        fileSpec.fullArea = area;
+        const std::string path = files.write("area.ari", fileSpec);
+        const auto reader = Plugin::instance().create();
+        reader->setStringAttribute("debayer", "fast");
+        FrameBuffer fb;
+        const auto [text, lines] = failureOf([&] { reader->readImage(fb, path, {}); });
+        EXPECT_EQ(text, std::string("ARI: fast decode: ") + message);
+        EXPECT_EQ(lines, std::vector<std::string>{"ERROR: ARI: " + text.substr(5)});
+        EXPECT_EQ(fb.numPlanes(), 1);  // nothing was restructured
+    }
 }
 
 } // namespace
