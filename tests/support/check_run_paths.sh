@@ -16,6 +16,7 @@ esac
 
 # Empty when the loader may use `entry`, else why not.
 entry_fault() {
+    # shellcheck disable=SC2016  # the literal $ORIGIN, which the loader expands
     case $1 in
         '$ORIGIN' | '$ORIGIN/'* | '${ORIGIN}' | '${ORIGIN}/'*) ;;
         '') echo "an empty entry (the working folder)" ;;
