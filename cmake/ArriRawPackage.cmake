@@ -10,7 +10,13 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/ArriRawConfigVersio
 install(FILES ${PROJECT_BINARY_DIR}/cmake/ArriRawConfig.cmake ${PROJECT_BINARY_DIR}/cmake/ArriRawConfigVersion.cmake
   DESTINATION ${ARRIRAW_CMAKE_DIR})
 
-# ${pcfiledir} is where pkg-config found the file; the prefix is fixed relative to it.
-ioari_relative_path(ARRIRAW_PREFIX_FROM_PKGCONFIG ${ARRIRAW_PKGCONFIG_DIR} .)
+# A relocatable prefix is found from ${pcfiledir}, where pkg-config found the file; a system
+# package's is named, so that its flags are clean paths (-I/usr/include, which pkg-config drops).
+if(IOARI_RELOCATABLE)
+  ioari_relative_path(_prefix_from_pkgconfig ${ARRIRAW_PKGCONFIG_DIR} .)
+  set(ARRIRAW_PKGCONFIG_PREFIX "\${pcfiledir}/${_prefix_from_pkgconfig}")
+else()
+  set(ARRIRAW_PKGCONFIG_PREFIX "${CMAKE_INSTALL_PREFIX}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/arriraw.pc.in ${PROJECT_BINARY_DIR}/cmake/arriraw.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/cmake/arriraw.pc DESTINATION ${ARRIRAW_PKGCONFIG_DIR})

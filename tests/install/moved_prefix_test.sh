@@ -30,12 +30,10 @@ for library in arriraw KelFB; do
     soname=$("$READELF" -d "$prefix/$LIBDIR/lib$library.so.0" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
     [[ $soname == "lib$library.so.0" ]] || fail "lib$library's SONAME is '$soname'"
 done
-# Every run path is relative to the binary, or the moved prefix would reach back into the build.
-while IFS= read -r -d '' elf; do
-    "$READELF" -h "$elf" >/dev/null 2>&1 || continue
-    runpath=$("$READELF" -d "$elf" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
-    [[ -z $runpath || $runpath == '$ORIGIN'* ]] || fail "${elf#"$prefix"/} has the run path $runpath"
-done < <(find "$prefix" -type f \( -name '*.so*' -o -path "*/$BINDIR/*" \) -print0)
+# Every run path entry starts at the binary ($ORIGIN): none is empty or relative (the loader would
+# read it from the working folder), none absolute (the moved prefix would reach back into the build).
+bash "$SOURCE_DIR/tests/support/check_run_paths.sh" "$READELF" --relocatable "$prefix" >/dev/null ||
+    fail "run paths of the installed binaries (above)"
 
 # ari from the moved prefix: the reader, the image writer module, the review's module and config.
 "$ari" make --width 320 --height 180 "$work/frame.ari" >/dev/null

@@ -6,6 +6,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -104,12 +105,25 @@ TEST(Version, NamesTheVersionsTheLibrariesAnswer)
         std::to_string(oiio / 10000) + "." + std::to_string(oiio / 100 % 100) + "." + std::to_string(oiio % 100);
     const std::string cpu = ArriRaw::render::cpuHasAvx2() ? "AVX2 and F16C (the decoder's AVX2 kernels)"
                                                            : "no AVX2 (the decoder's baseline kernels)";
-    const auto result = runAri({"--version"}, cleanEnvironment);
+    // OpenImageIO programs do not find the plug-in beside ari's reader unless told where it is.
+    Environment noSearchPath = cleanEnvironment;
+    noSearchPath["OIIO_LIBRARY_PATH"] = std::nullopt;
+    noSearchPath["LD_LIBRARY_PATH"] = std::nullopt;
+    const std::string folder = std::filesystem::path(ARI_PROGRAM_PATH).parent_path().string();
+    const auto result = runAri({"--version"}, noSearchPath);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, std::string("ari ") + ARI_PROJECT_VERSION + "\n" +
                               "decoder: " + ArriRaw::getArriRawSDKVersion().versionText + "\n" +
                               "CPU features: " + cpu + "\n" + "OpenImageIO: " + oiioText + "\n" +
+                              "OpenImageIO plug-in: " + folder + "/ari.imageio.so (OpenImageIO programs use it only with " +
+                              "OIIO_LIBRARY_PATH=" + folder + ", which is not set: they read .ari through LibRaw)\n" +
                               "OpenEXR: " + OPENEXR_VERSION_STRING + " (built against)\n");
+    Environment searchPath = noSearchPath;
+    searchPath["OIIO_LIBRARY_PATH"] = "/nonexistent:" + folder + "/";
+    EXPECT_NE(runAri({"--version"}, searchPath)
+                  .out.find("\nOpenImageIO plug-in: " + folder +
+                            "/ari.imageio.so (OpenImageIO programs find it through OIIO_LIBRARY_PATH)\n"),
+              std::string::npos);
 
     // Without the image writer the rest is still reported, and why OpenImageIO's is not.
     Environment noWriter = cleanEnvironment;
