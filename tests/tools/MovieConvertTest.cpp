@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ConvertFixture.h"
+#include "MovieTimeCode.h"
 #include "TimeCodeCount.h"
 
 namespace ari::test {
@@ -55,6 +56,26 @@ std::vector<std::uint16_t> decodedFrames(const std::string& movie)
         samples[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(result.out[2 * i]) |
                                                 static_cast<unsigned char>(result.out[2 * i + 1]) << 8);
     return samples;
+}
+
+// The types of a file's top-level boxes (ISO base media, QuickTime atoms), in file order.
+std::vector<std::string> topLevelBoxes(const std::string& movie)
+{
+    const std::string bytes = readText(movie);
+    std::vector<std::string> types;
+    std::size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i])); };
+        std::uint64_t size = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        types.push_back(bytes.substr(at + 4, 4));
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = 0;
+            for (std::size_t i = 8; i < 16; ++i) size = size << 8 | byte(i);
+        }
+        if (size < 8) break;  // 0: to the end of the file
+        at += size;
+    }
+    return types;
 }
 
 // PSNR of BT.709 luma between two RGB images of 16-bit codes, from `first` of each.
@@ -184,6 +205,81 @@ TEST(MovieTimeCode, ShiftedLabelsCountAtTheirRate)
                                            {"01:01:00;00", 0, 29.97, std::nullopt},
                                            {"", 0, 24, std::nullopt}})
         EXPECT_EQ(shiftedTimeCode(c.label, c.frames, c.fps), c.moved) << c.label << " " << c.frames << " at " << c.fps;
+}
+
+// The header marks no drop frame: the movie counts the way the frames' labels do, read where the
+// two counts part. A fake header reader gives each frame's label; frame numbers step by one.
+TEST(MovieTimeCode, DropFrameIsReadWhereTheTwoCountsPart)
+{
+    const auto tasksOf = [](int count, int missing = -1) {
+        std::vector<FrameTask> tasks;
+        for (int i = 0; i < count; ++i) tasks.push_back({1 + i, "f" + std::to_string(1 + i), "", i != missing});
+        return tasks;
+    };
+    struct Case {
+        std::string name;
+        std::vector<FrameTask> tasks;
+        double fps;
+        std::string firstLabel;  // frame 1's; the rest count on from it
+        bool dropFrame;          // how the fake frames count
+        std::vector<std::string> unreadable;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"drop frame across a minute", tasksOf(8), 29.97, "00:00:59:28", true, {}, true},
+        {"at 59.94", tasksOf(8), 59.94, "00:00:59:58", true, {}, true},
+        {"non-drop across a minute", tasksOf(8), 29.97, "00:00:59:28", false, {}, false},
+        {"inside one minute", tasksOf(2), 29.97, "00:00:59:28", true, {}, false},
+        {"across a tenth minute, which skips nothing", tasksOf(8), 29.97, "00:09:59:28", true, {}, false},
+        {"at 25", tasksOf(8), 25, "00:00:59:23", false, {}, false},
+        {"a first label drop frame skips", tasksOf(8), 29.97, "00:01:00:00", false, {}, false},
+        {"the frame where they part is missing", tasksOf(8, 2), 29.97, "00:00:59:28", true, {}, true},
+        {"and unreadable", tasksOf(8), 29.97, "00:00:59:28", true, {"f3"}, true},
+        {"the first frame unreadable", tasksOf(8), 29.97, "00:00:59:27", true, {"f1"}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string countingLabel = c.firstLabel.substr(0, 8) + (c.dropFrame ? ";" : ":") + c.firstLabel.substr(9);
+        const auto readClock = [&](const std::string& path) -> std::optional<FrameClock> {
+            if (std::find(c.unreadable.begin(), c.unreadable.end(), path) != c.unreadable.end()) return std::nullopt;
+            const long frame = std::stol(path.substr(1));
+            std::string label = shiftedTimeCode(countingLabel, frame - 1, c.fps).value();
+            label[8] = ':';  // as the header reads
+            return FrameClock{label, c.fps};
+        };
+        EXPECT_EQ(countsDropFrame(c.tasks, readClock), c.expected) << c.name;
+    }
+    // A sequence that cannot be read costs a few reads, not one a frame.
+    int reads = 0;
+    EXPECT_FALSE(countsDropFrame(tasksOf(1000), [&](const std::string&) -> std::optional<FrameClock> {
+        ++reads;
+        return std::nullopt;
+    }));
+    EXPECT_LE(reads, 10);
+}
+
+// ffprobe reads the start (with ';' where the track's drop-frame flag is set); counted on to the
+// fourth frame, past the minute, it is that frame's own label.
+TEST_F(MovieConvert, TheTimeCodeTrackCountsDropFrameAsTheFramesDo)
+{
+    struct Case {
+        std::string fps, start, movie, fourth;
+    };
+    for (const Case& c : std::vector<Case>{{"29.97", "00:00:59;28", "d.mov", "00:01:00;03"},
+                                           {"29.97", "00:00:59;28", "d.mxf", "00:01:00;03"},
+                                           {"59.94", "00:00:59;58", "d60.mov", "00:01:00;05"},
+                                           {"29.97", "00:00:59:28", "n.mov", "00:01:00:01"}}) {
+        const std::string in = make(c.movie + ".####.ari", {"--width", "320", "--height", "180", "--fps", c.fps,
+                                                            "--timecode", c.start, "--frames", "1-6"});
+        const auto converted = convert({"-q", in, path(c.movie)});
+        ASSERT_EQ(converted.exitCode, 0) << c.movie << converted.all();
+        const std::string start = probe(path(c.movie))["timecode"];
+        EXPECT_EQ(start, c.start) << c.movie;
+        EXPECT_EQ(shiftedTimeCode(start, 3, std::stod(c.fps)), c.fourth) << c.movie;
+        const auto info = runAri({"info", path(c.movie + ".0004.ari")}, cleanEnvironment);
+        std::string label = c.fourth;
+        label[8] = ':';  // the header's form
+        EXPECT_NE(info.out.find("time code " + label), std::string::npos) << info.all();
+    }
 }
 
 TEST_F(MovieConvert, ABadFrameStopsTheMovieUnlessSkippedWhenThePreviousOneIsHeld)
@@ -333,6 +429,67 @@ TEST_F(MovieConvert, ASingleFileIsAOneFrameMovieAndNoClobberKeepsAMovie)
     const auto kept = convert({"--no-clobber", in, path("kept.mov")});
     EXPECT_EQ(kept.exitCode, 0) << kept.all();
     EXPECT_EQ(readText(path("kept.mov")), "precious");
+}
+
+TEST_F(MovieConvert, AnMp4HasItsIndexBeforeItsFrames)
+{
+    const std::string in = clip();
+    ASSERT_EQ(convert({"-q", in, path("m.mp4")}).exitCode, 0);
+    const std::vector<std::string> boxes = topLevelBoxes(path("m.mp4"));
+    const auto index = std::find(boxes.begin(), boxes.end(), "moov"), frames = std::find(boxes.begin(), boxes.end(), "mdat");
+    ASSERT_NE(index, boxes.end());
+    ASSERT_NE(frames, boxes.end());
+    EXPECT_LT(index, frames);
+    // Moved whole: every frame still decodes.
+    EXPECT_EQ(probe(path("m.mp4"))["nb_read_frames"], "8");
+    EXPECT_EQ(decodedFrames(path("m.mp4")).size(), 8u * 320 * 180 * 3);
+}
+
+// The title tag is the clip name as the header holds it, without its control characters.
+TEST_F(MovieConvert, NoControlCharacterOfAClipNameReachesTheTitleTag)
+{
+    const std::string in = make("named.ari", {"--width", "320", "--height", "180"});
+    {
+        const char name[] = "A\x01" "B\nC\x1b[2JD\xc2\x85" "E";  // C0 and C1 (U+0085, as UTF-8)
+        std::fstream file(in, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(1688);  // the header's camera clip name
+        file.write(name, sizeof name);
+    }
+    for (const char* movie : {"t.mov", "t.mp4"}) {
+        ASSERT_EQ(convert({"-q", in, path(movie)}).exitCode, 0) << movie;
+        const auto probed = testsupport::runProgram({"ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of",
+                                                     "default=noprint_wrappers=1:nokey=1", path(movie)});
+        EXPECT_EQ(probed.out, "A B C [2JD E\n") << movie;
+    }
+}
+
+// Found before any frame is decoded: the damaged frame is never reached.
+TEST_F(MovieConvert, AFolderAtOutIsRefusedBeforeTheEncode)
+{
+    const std::string in = clip();
+    std::filesystem::resize_file(path("clip.1004.ari"), 4096);
+    std::filesystem::create_directory(path("m.mov"));
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, std::vector<std::string>{"--no-clobber"}}) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"-q", in, path("m.mov")});
+        const auto refused = convert(arguments);
+        EXPECT_EQ(refused.exitCode, 1) << refused.all();
+        EXPECT_NE(refused.err.find("m.mov: a folder is in the way"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find("1004"), std::string::npos) << refused.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(path("m.mov")));
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
+TEST_F(MovieConvert, AMissingInputIsNamedOnce)
+{
+    const std::string missing = path("x.ari");
+    const auto result = convert({"-q", missing, path("x.mov")});
+    EXPECT_EQ(result.exitCode, 1) << result.all();
+    const std::size_t first = result.err.find(missing);
+    ASSERT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(missing, first + 1), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("cannot open"), std::string::npos) << result.err;
 }
 
 TEST_F(MovieConvert, OptionsAMovieCannotTakeAreUsageErrors)

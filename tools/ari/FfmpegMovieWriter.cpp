@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/timecode.h>
 }
 
@@ -77,6 +78,26 @@ struct OwnedDictionary {
     AVDictionary* entries = nullptr;
     ~OwnedDictionary() { av_dict_free(&entries); }
 };
+
+// A tag's text as players show it: each control character (C0, DEL, and C1 as UTF-8) becomes a
+// space, for a tag's text is never a terminal's or a parser's instruction.
+std::string tagText(const std::string& text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+        if (byte < 0x20 || byte == 0x7f || c1) {
+            shown += ' ';
+            if (c1) ++i;
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
 
 template <class T>
 T* checkedAllocation(T* allocated, const char* what)
@@ -159,8 +180,11 @@ void FfmpegMovieWriter::openMuxer()
     const int code = avformat_alloc_output_context2(&format, nullptr, muxerName(settings_.container), nullptr);
     if (code < 0 || !format) throw ffmpegFailure("cannot start the movie", code);
     format_.reset(format);
-    format_->pb = output_.context();
-    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    output_.attach(format_.get());
+    // For review on the web: the index before the frames, so that a player starts before the
+    // whole file is loaded. The muxer moves the frames up once the index is written.
+    if (settings_.container == MovieContainer::Mp4)
+        checkFfmpeg(av_opt_set(format_->priv_data, "movflags", "+faststart", 0), "cannot ask for the index first");
     // QuickTime writes a time code track, MXF its time code component, from this tag.
     if (!settings_.timeCode.empty()) {
         checkTimeCode();
@@ -171,7 +195,7 @@ void FfmpegMovieWriter::openMuxer()
 
 void FfmpegMovieWriter::setMetadata(const char* name, const std::string& value)
 {
-    checkFfmpeg(av_dict_set(&format_->metadata, name, value.c_str(), 0), std::string("cannot set the movie's ") + name);
+    checkFfmpeg(av_dict_set(&format_->metadata, name, tagText(value).c_str(), 0), std::string("cannot set the movie's ") + name);
 }
 
 void FfmpegMovieWriter::openEncoder()

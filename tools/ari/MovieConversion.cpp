@@ -13,10 +13,13 @@
 #include "BurnIn.h"
 #include "DecodeAhead.h"
 #include "FrameConverter.h"
+#include "FrameMetadata.h"
+#include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
 #include "MovieEncoder.h"
 #include "MoviePicture.h"
+#include "MovieTimeCode.h"
 #include "Progress.h"
 #include "ReaderOutput.h"
 #include "TimeCodeCount.h"
@@ -34,6 +37,7 @@ struct MovieRun {
     const MovieRequest& request;
     Progress& progress;
     DecodeAhead<DecodedPicture> frames;
+    bool dropFrame = false;  // the movie's time code, and the labels burnt in, count drop frame
 
     void say(const std::string& line)
     {
@@ -61,10 +65,11 @@ std::string clipNameOf(const MovieRequest& request, const FrameTask& task, const
     return stem;
 }
 
-std::vector<std::string> burnInLines(const MovieRequest& request, const FrameTask& task, const MoviePicture& picture)
+std::vector<std::string> burnInLines(const MovieRun& run, const FrameTask& task, const MoviePicture& picture)
 {
+    const MovieRequest& request = run.request;
     std::vector<std::string> lines{clipNameOf(request, task, picture)};
-    std::string second = picture.timeCode.empty() ? "--:--:--:--" : picture.timeCode;
+    std::string second = picture.timeCode.empty() ? "--:--:--:--" : movieTimeCodeLabel(picture.timeCode, run.dropFrame);
     if (request.sequence) second += "  " + std::to_string(shownFrame(request, task));
     lines.push_back(second);
     return lines;
@@ -82,7 +87,7 @@ DecodedPicture decodePicture(KelFB::FrameBufferIO& reader, const FrameTask& task
             decodeFrame(reader, task.in, run.request.picture.colorSpace, true, slot);
             return moviePicture(*slot.frame, slot.pixels, run.request.picture);
         }, forward);
-        if (burnIn) burnIn->draw(picture.rgb, picture.width, picture.height, burnInLines(run.request, task, picture));
+        if (burnIn) burnIn->draw(picture.rgb, picture.width, picture.height, burnInLines(run, task, picture));
         return {std::move(picture), {}};
     } catch (const std::exception& failure) {
         return {std::nullopt, failure.what()};
@@ -119,7 +124,7 @@ MovieSettings movieSettings(const MovieRequest& request, const FrameTask& task, 
     if (!first.timeCode.empty()) {
         const long shift = -static_cast<long>(framesBefore);
         const double fps = static_cast<double>(settings.rateNumerator) / settings.rateDenominator;
-        settings.timeCode = shiftedTimeCode(first.timeCode, shift, fps).value_or("");
+        settings.timeCode = shiftedTimeCode(movieTimeCodeLabel(first.timeCode, run.dropFrame), shift, fps).value_or("");
         if (settings.timeCode.empty()) run.say("ari: time code " + first.timeCode + " does not count at this frame rate; the movie has none");
     }
     settings.quality = request.movie.quality;
@@ -180,13 +185,13 @@ private:
     bool bad(std::size_t position, const std::string& failure)
     {
         const FrameTask& task = request_.tasks[position];
-        if (!request_.skipBadFrames || !encoder_) run_.sayAlways("ari: " + task.in + ": " + failure);
+        if (!request_.skipBadFrames || !encoder_) run_.sayAlways("ari: " + fileMessage(task.in, failure));
         if (!request_.skipBadFrames) return false;
         if (!encoder_) {
             badBefore_.push_back(position);
             return true;
         }
-        run_.sayAlways("ari: " + task.in + ": " + failure + "; the movie holds the frame before in its place");
+        run_.sayAlways("ari: " + fileMessage(task.in, failure) + "; the movie holds the frame before in its place");
         write(last_.rgb, true);
         return true;
     }
@@ -287,6 +292,24 @@ void printSummary(const MovieRequest& request, const MovieTally& tally, Publicat
               << " frames/s (" << request.jobs << " decode jobs)" << std::endl;
 }
 
+// Read before the jobs start, for the burn-in of every frame to show the movie's count.
+bool framesCountDropFrame(const MovieRequest& request, const ReaderFactory& makeReader)
+{
+    const auto reader = makeReader();
+    return countsDropFrame(request.tasks, [&](const std::string& path) -> std::optional<FrameClock> {
+        try {
+            KelFB::FBInfo info;
+            // The decode says what the reader prints, once.
+            withReaderOutput(path, [&] { reader->getImageInfo(path, info); }, [](const std::string&) {});
+            const auto timeCode = readerhost::masterTimeCode(info.metadata);
+            const auto rate = readerhost::projectFrameRate(info.metadata);
+            return FrameClock{timeCode ? timeCode->text() : std::string(), rate ? rate->value() : 0.0};
+        } catch (const std::exception&) {
+            return std::nullopt;  // the decode reports it
+        }
+    });
+}
+
 } // namespace
 
 int convertMovie(const MovieRequest& request, const ReaderFactory& makeReader)
@@ -295,8 +318,11 @@ int convertMovie(const MovieRequest& request, const ReaderFactory& makeReader)
         if (!request.quiet) std::cout << "ari convert: " << request.output << " exists, kept" << std::endl;
         return 0;
     }
+    // Found now, not once every frame is encoded.
+    checkNoFolderAt(request.output);
     Progress progress(Progress::styleFor(request.quiet), static_cast<int>(request.tasks.size()));
     MovieRun run{request, progress, DecodeAhead<DecodedPicture>(request.tasks.size(), windowFor(request.jobs))};
+    run.dropFrame = framesCountDropFrame(request, makeReader);
     const auto start = std::chrono::steady_clock::now();
     TemporaryFile file(request.output);
     MovieTally tally;

@@ -164,6 +164,12 @@ Publication TemporaryFile::publish(const PublishRules& rules)
 
 bool finishedOutputExists(const std::string& path) { return keepable(path); }
 
+void checkNoFolderAt(const std::string& path)
+{
+    struct stat facts {};
+    if (::stat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode)) throw failure(path, "a folder is in the way", 0);
+}
+
 Publication publishFile(const std::string& finalPath, std::span<const unsigned char> bytes, const PublishRules& rules)
 {
     const FilePiece whole[] = {bytes};

@@ -61,6 +61,10 @@ private:
 // nothing is; throws std::runtime_error for a folder or a dangling link, which no run can keep.
 bool finishedOutputExists(const std::string& path);
 
+// Before any work: throws std::runtime_error naming `path` when a folder is there, which no
+// finished file can replace.
+void checkNoFolderAt(const std::string& path);
+
 // The marker in every temporary name: "FOLDER/.ari-tmp-" and 12 random characters.
 inline constexpr const char* temporaryMarker = ".ari-tmp-";
 
