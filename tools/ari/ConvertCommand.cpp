@@ -571,6 +571,9 @@ int runConvert(const std::vector<std::string>& arguments)
     checkAssignments(*readerMadeQuietly(plugin), line.settings);
     // Before anything is written: a closed stdout ends the reporting, not the work.
     UnfinishedFiles::installSignalHandlers();
+    // What a killed run left in OUT's folder goes before this run writes there.
+    for (const std::string& removed : removeAbandonedTemporaries(request.source.output))
+        if (!request.quiet) std::cerr << "ari: removed " << removed << ", left unfinished by a run that was killed" << std::endl;
     if (request.movie) return convertToMovie(plugin, line, request);
     std::vector<long> missing;
     const std::vector<FrameTask> tasks = planTasks(request, missing);
