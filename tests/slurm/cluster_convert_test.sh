@@ -3,7 +3,8 @@
 # - 48 frames with one array task cancelled midway, into a folder whose name holds what shells
 #   and sbatch's --output patterns read (spaces, quotes, a line break, %, a backslash): the
 #   verify job must resubmit that chunk, and the result must be the 48 frames of a local
-#   `ari convert`, pixel for pixel, with no temporary file left;
+#   `ari convert`, pixel for pixel, with no temporary file left (one planted as SIGKILL leaves
+#   it is removed);
 # - 16 frames over a damaged output that `--no-clobber` would keep, named like a line of the
 #   verify report ("x: unreadable: y.1003.jpg") beside an unrelated file "x": the verify job
 #   moves the damaged file aside to a free name (NAME.unreadable is taken) and resubmits its
@@ -41,6 +42,8 @@ out="$work/out/it's a \"take\" 100%j %% \\ and"$'\n'"more"
 mkdir -p "$work/in" "$work/local" "$out"
 "$ARI" make --width 1920 --height 1080 --frames 1001-1048 "$in" >/dev/null
 "$ARI" convert -q "$in" "$work/local/shot.%04d.exr" >/dev/null
+# What a task killed by SIGKILL leaves (no handler runs): the tasks remove it, no process holds it.
+printf 'half a frame' >"$out/.ari-tmp-killedtask01"
 
 "$SLURM_CONVERT" --ari "$ARI" --chunk-size 8 --cpus-per-task 1 --wait \
   -- "$in" "$out/shot.%04d.exr" >"$work/submit.out" 2>&1 &
