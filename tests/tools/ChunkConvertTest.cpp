@@ -2,6 +2,7 @@
 // sequence: the frames each chunk takes, the chunk listing a farm script books tasks from, the
 // usage errors, and the check that finds what a task left undone.
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,11 @@ TEST_F(ChunkConvert, ChunkMistakesAreUsageErrors)
         {"--chunk-size 5 --chunk 4", "past the last chunk: 12 frames make 3 chunks of 5"},
         {"--list-chunks", "--list-chunks needs --chunk-size K or --chunk I/N"},
         {"--list-chunks --verify --chunk-size 4", "exclude each other"},
+        // A repeated option would silently take the last: a task's chunk is never a guess.
+        {"--chunk 1/2 --chunk 2/2", "--chunk is given twice"},
+        {"--chunk-size 4 --chunk 1 --chunk 2", "--chunk is given twice"},
+        {"--chunk-size 4 --chunk-size 5 --chunk 1", "--chunk-size is given twice"},
+        {"--print0 --chunk-size 4 --chunk 1", "--print0 is for --verify"},
     };
     for (const auto& c : cases) {
         const auto result = convertWith(c.options, {path("seq.####.ari"), path("u.####.exr")});
@@ -146,7 +152,9 @@ TEST_F(ChunkConvert, VerifyNamesEachBadOutputAndTheChunksToRedo)
     ASSERT_EQ(convertWith("-q", names).exitCode, 0);
     const auto good = convertWith("--verify --chunk-size 4", names);
     EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
-    EXPECT_EQ(good.out, "");
+    EXPECT_EQ(good.out, "ari convert --verify: 12 outputs, all there and readable\n");
+    EXPECT_EQ(convertWith("--verify --frames 1001", names).out, "ari convert --verify: 1 output, all there and readable\n");
+    EXPECT_EQ(convertWith("-q --verify", names).out, "");
 
     std::filesystem::remove(path("v.1002.exr"));
     cutShort(path("v.1007.exr"), 100);
@@ -176,7 +184,77 @@ TEST_F(ChunkConvert, VerifyNamesEachBadOutputAndTheChunksToRedo)
     std::filesystem::remove(path("v.1007.exr"));
     for (const std::string chunk : {"1", "2", "3"})
         ASSERT_EQ(convertWith("-q --no-clobber --chunk-size 4 --chunk " + chunk, names).exitCode, 0);
-    EXPECT_EQ(convertWith("--verify --chunk-size 4", names).out, "");
+    EXPECT_EQ(convertWith("-q --verify --chunk-size 4", names).all(), "");
+}
+
+// --print0: the records a script reads, whatever the paths hold. The output's name looks like a
+// line of the report, and holds a line break; the records name it whole.
+TEST_F(ChunkConvert, VerifyPrint0GivesEachBadOutputAsNulSeparatedFields)
+{
+    const std::string pattern = path("x: unreadable: y\n2.####.jpg");
+    const std::vector<std::string> names = {path("seq.####.ari"), pattern};
+    ASSERT_EQ(convertWith("-q --frames 1001-1003", names).exitCode, 0);
+    const std::string second = path("x: unreadable: y\n2.1002.jpg"), third = path("x: unreadable: y\n2.1003.jpg");
+    std::filesystem::remove(second);
+    std::ofstream(third) << "not a JPEG";
+    const auto result = convertWith("--verify --print0 --chunk-size 2 --frames 1001-1003", names);
+    EXPECT_EQ(result.exitCode, 1);
+    using namespace std::string_literals;
+    EXPECT_EQ(result.out, "1\0" "1002\0" "missing\0"s + second + '\0' + "2\0" "1003\0" "unreadable\0"s + third + '\0');
+    // The report a person reads goes to stderr.
+    EXPECT_NE(result.err.find("1002 " + second + ": missing\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("redo chunks: 1 2\n"), std::string::npos) << result.err;
+    // No chunk, no frame: empty fields. Nothing bad: no record, the summary on stderr.
+    const auto single = convertWith("--verify --print0", {path("seq.1001.ari"), path("none.jpg")});
+    EXPECT_EQ(single.out, "\0\0missing\0"s + path("none.jpg") + '\0');
+    const auto good = convertWith("--verify --print0 --frames 1001", names);
+    EXPECT_EQ(good.exitCode, 0);
+    EXPECT_EQ(good.out, "");
+    EXPECT_EQ(good.err, "ari convert --verify: 1 output, all there and readable\n");
+}
+
+// Files other tools write are whole though ari would not write them so: a BigTIFF, bytes after
+// a JPEG's end marker or a PNG's IEND chunk (trailers), a DPX longer than its header's file size
+// (as ImageMagick writes), a deep EXR, scanlines and tiles. None may be called unreadable, as a
+// farm's redo would replace it.
+TEST_F(ChunkConvert, VerifyTakesWholeFilesOfOtherToolsAsReadable)
+{
+    const auto rewrite = [](const std::vector<std::string>& words, const std::string& file) {
+        const std::string made = file + ".made" + std::filesystem::path(file).extension().string();  // the tools pick by extension
+        std::vector<std::string> command = words;
+        std::replace(command.begin(), command.end(), std::string("IN"), file);
+        std::replace(command.begin(), command.end(), std::string("OUT"), made);
+        const auto result = testsupport::runProgram(command);
+        ASSERT_EQ(result.exitCode, 0) << result.all();
+        std::filesystem::rename(made, file);
+    };
+    const auto append = [](const std::string& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
+    };
+    struct Case {
+        std::string ext;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"tif", [&](const std::string& f) { rewrite({"tiffcp", "-8", "IN", "OUT"}, f); }},
+        {"tif", [&](const std::string& f) { rewrite({"tiffcp", "-8", "-c", "zip", "-t", "-w", "64", "-l", "64", "IN", "OUT"}, f); }},
+        {"jpg", [&](const std::string& f) { append(f, std::string("trailer \xff\xd8 bytes") + std::string(300, '\0')); }},
+        {"png", [&](const std::string& f) { append(f, std::string(5000, 'x')); }},
+        {"dpx", [&](const std::string& f) { append(f, std::string(8192, '\0')); }},
+        {"exr", [&](const std::string& f) { rewrite({"oiiotool", "IN", "--ch", "R,G,B,A=1.0,Z=1.0", "--deepen", "-o", "OUT"}, f); }},
+        {"exr", [&](const std::string& f) {
+             rewrite({"oiiotool", "IN", "--ch", "R,G,B,A=1.0,Z=1.0", "--deepen", "--tile", "64", "64", "-o", "OUT"}, f);
+         }},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string prefix = "o" + std::to_string(i);
+        const std::vector<std::string> names = {path("seq.####.ari"), path(prefix + ".####." + cases[i].ext)};
+        ASSERT_EQ(convertWith(cases[i].ext == "exr" ? "-q --frames 1001" : "-q --frames 1001 --review --resize 25%", names).exitCode, 0)
+            << i;
+        cases[i].make(path(prefix + ".1001." + cases[i].ext));
+        const auto result = convertWith("--verify --frames 1001", names);
+        EXPECT_EQ(result.exitCode, 0) << i << " " << cases[i].ext << "\n" << result.all();
+    }
 }
 
 // Every format ari writes, cut by a few bytes, is found: OpenImageIO alone reads some of them
@@ -226,8 +304,21 @@ TEST_F(ChunkConvert, VerifyTakesAHostileHeaderAsUnreadable)
     };
     const std::vector<Case> cases = {
         {"png", bytes({0x89, 'P', 'N', 'G'}, 10), "the file is 10 bytes, a header needs 20"},
-        {"png", bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, 64), "the file does not end with its IEND chunk"},
-        {"jpg", bytes({0xff, 0xd8, 0xff, 0xe0}, 64), "the file does not end with its end marker"},
+        {"png", bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, 64), "the file is 64 bytes, a chunk ends at 68"},
+        {"png", bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0xff, 0xff, 0xff, 0xff}, 20),
+         "the file is 20 bytes, a chunk ends at 4294967315"},
+        {"png", bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0, 'I', 'H', 'D', 'R', 0, 0, 0, 0}),
+         "the file is 20 bytes and ends before its IEND chunk"},
+        {"jpg", bytes({0xff, 0xd8, 0xff, 0xe0, 1, 0}, 64), "the file is 64 bytes, a segment ends at 260"},
+        // A comment that holds the end marker's bytes is not the end.
+        {"jpg", bytes({0xff, 0xd8, 0xff, 0xfe, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xd9}),
+         "the file is 20 bytes and ends before its end marker"},
+        {"jpg", bytes({0xff, 0xd8, 0xff, 0xe0}, 64), ""},  // a length below 2: libjpeg's to refuse
+        // BigTIFF: 8-byte offsets and counts, 20-byte entries.
+        {"tif", bytes({'I', 'I', 43, 0, 8, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0}, 20),
+         "the file is 20 bytes, its directory ends past 1099511627768"},
+        {"tif", bytes({'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}),
+         "the file is 24 bytes, its directory ends at 18446744073709551615"},
         {"dpx", bytes({'S', 'D', 'P', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}, 32),
          "the file is 32 bytes, its header says 4294967295"},
         {"dpx", bytes({'X', 'P', 'D', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0}, 32), ""},
@@ -260,7 +351,7 @@ TEST_F(ChunkConvert, VerifyReadsATiledFileByRowsOfTiles)
         ASSERT_EQ(retiled.exitCode, 0) << retiled.all();
         std::filesystem::rename(file + ".tiled", file);
     }
-    EXPECT_EQ(convertWith("--verify --frames 1001-1002", names).out, "");
+    EXPECT_EQ(convertWith("--verify --frames 1001-1002", names).exitCode, 0);
     // The tiles are written before the directory: bytes in the middle are a tile's.
     {
         std::fstream damaged(path("t.1002.tif"), std::ios::in | std::ios::out | std::ios::binary);

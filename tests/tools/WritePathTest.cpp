@@ -2,6 +2,7 @@
 // never through a link, published only when every byte is written, never replaced under
 // --no-clobber; no library ends the process; signals and closed pipes leave nothing behind;
 // IOARI_ARGS is merged, not dropped; frame lists and names are taken as they are meant.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -230,6 +231,45 @@ TEST_F(WritePath, ARunKilledMidSequenceLeavesNoTemporaryFiles)
         EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == signal)) << status;
         EXPECT_FALSE(temporaryFilesLeft()) << strsignal(signal);
     }
+}
+
+// What SIGKILL leaves (no handler runs) is removed by the next run that writes in the folder, by
+// name and only when no live process holds it: a file being written is locked by its writer.
+TEST_F(WritePath, ALaterRunRemovesWhatAKilledRunLeftAndNothingElse)
+{
+    make("one.ari", {"--width", "64", "--height", "36"});
+    const std::string abandoned = path(".ari-tmp-abcdefghij12");
+    std::ofstream(abandoned) << "half a frame";
+    const std::vector<std::string> notOurs = {".ari-tmp-ABCDEFGHIJKL", ".ari-tmp-short", ".ari-tmp-abcdefghijklm",
+                                              "x.ari-tmp-abcdefghijkl", "sub/.ari-tmp-abcdefghijkl", "target"};
+    std::filesystem::create_directory(path("sub"));
+    for (const std::string& name : notOurs) std::ofstream(path(name)) << "kept";
+    std::filesystem::create_symlink(path("target"), path(".ari-tmp-linklinklink"));
+    std::filesystem::create_directory(path(".ari-tmp-folderfolder"));
+    // A file this process is writing, and one a killed run left but another process locked.
+    TemporaryFile writing(path("w.txt"));
+    const std::string held = path(".ari-tmp-heldheldheld");
+    std::ofstream(held) << "held";
+    const int holder = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &whole), 0);
+
+    const auto run = convert({path("one.ari"), path("one.exr")});
+    ::close(holder);
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    EXPECT_NE(run.err.find("ari: removed " + abandoned + ", left unfinished by a run that was killed\n"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    for (const std::string& name : notOurs) EXPECT_TRUE(isRegularFile(path(name))) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(path(".ari-tmp-linklinklink")));
+    EXPECT_TRUE(std::filesystem::is_directory(path(".ari-tmp-folderfolder")));
+    EXPECT_TRUE(isRegularFile(held));
+    const std::string text = "written";
+    const FilePiece pieces[] = {bytesOf(text)};
+    writing.write(pieces);
+    EXPECT_EQ(writing.publish({}), Publication::Written);
+    EXPECT_EQ(readText(path("w.txt")), "written");
 }
 
 TEST_F(WritePath, NamesAreTakenAsTheyAreMeant)

@@ -43,6 +43,7 @@ constexpr int maxThreads = 1024;
 struct ConvertRequest {
     FrameSource source;  // IN, OUT, --frames, --frame-offset, --chunk
     bool listChunks = false, verify = false;  // write nothing: list the chunks, or check the outputs
+    bool print0 = false;                      // --verify's report as NUL-separated records
     OutputOptions options;
     std::optional<MovieOptions> movie;  // OUT is a movie
     std::string quality, codec, bitrate;  // read once the format is known
@@ -110,14 +111,18 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
                    text(request.source.frames));
     addValueOption(options, "chunk", "I/N|I", "only chunk I (from 1) of N nearly equal parts of the frame list, or of --chunk-size",
                    [&request](const std::string& option, const std::string& value) {
+                       if (request.source.chunk.index != 0) throw UsageError(option + " is given twice; a task takes one chunk");
                        parseChunk(option, value, request.source.chunk);
                    });
     addValueOption(options, "chunk-size", "K", "chunks of K frames: --chunk I is frames (I-1)K+1 to IK of the list",
                    [&request](const std::string& option, const std::string& value) {
+                       if (request.source.chunk.size != 0) throw UsageError(option + " is given twice");
                        request.source.chunk.size = static_cast<int>(numberIn(option, value, 1L, maxChunkNumber));
                    });
     addFlag(options, "list-chunks", request.listChunks, "write nothing; print each chunk: I FIRST-LAST COUNT");
     addFlag(options, "verify", request.verify, "write nothing; check that each expected output is there and reads back");
+    addFlag(options, "print0", request.print0,
+            "--verify for scripts: a record per bad output on stdout, CHUNK FRAME STATE PATH, each ended by a NUL");
     addValueOption(options, "frame-offset", "N", "add N to each output's frame number (sequences only)",
                    [&request](const std::string& option, const std::string& value) {
                        request.source.frameOffset = numberIn(option, value, minFrameNumber, maxFrameNumber);  // negative too
@@ -192,6 +197,7 @@ void readMovieRequest(const CommandLine& line, ConvertRequest& request, MovieCon
     refuse(request.options.keepOrientation, "--keep-orientation");
     refuse(request.listChunks, "--list-chunks");
     refuse(request.verify, "--verify");
+    refuse(request.print0, "--print0");
     refuse(request.source.chunk.given(), "--chunk");
     if (FramePattern::parse(request.source.output)) throw UsageError("a movie is one file: OUT takes no frame marker");
     request.movie = readMovieOptions(request, container);
@@ -241,6 +247,7 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
     checkChunkRequest(request.source.chunk, request.listChunks || request.verify);
     if (request.source.chunk.given() && !inSequence) throw UsageError("--chunk and --chunk-size are for sequences");
     if (request.listChunks && request.verify) throw UsageError("--list-chunks and --verify exclude each other");
+    if (request.print0 && !request.verify) throw UsageError("--print0 is for --verify");
     if (request.listChunks && request.source.chunk.parts == 0 && request.source.chunk.size == 0)
         throw UsageError("--list-chunks needs --chunk-size K or --chunk I/N");
 }
@@ -558,12 +565,15 @@ int runConvert(const std::vector<std::string>& arguments)
     readRequest(line, request);
     // Neither reads a frame: no plug-in, no --set check.
     if (request.listChunks) return listChunks(request.source);
-    if (request.verify) return verifyOutputs(request.source, request.jobs);
+    if (request.verify) return verifyOutputs(request.source, request.jobs, {.records = request.print0, .quiet = request.quiet});
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));
     // --set is checked against the reader's own tables before anything is read or written.
     checkAssignments(*readerMadeQuietly(plugin), line.settings);
     // Before anything is written: a closed stdout ends the reporting, not the work.
     UnfinishedFiles::installSignalHandlers();
+    // What a killed run left in OUT's folder goes before this run writes there.
+    for (const std::string& removed : removeAbandonedTemporaries(request.source.output))
+        if (!request.quiet) std::cerr << "ari: removed " << removed << ", left unfinished by a run that was killed" << std::endl;
     if (request.movie) return convertToMovie(plugin, line, request);
     std::vector<long> missing;
     const std::vector<FrameTask> tasks = planTasks(request, missing);

@@ -1,5 +1,6 @@
 // The module's read-back for `ari convert --verify`: the first image of a file opened and its
 // every pixel read through OpenImageIO, a band of rows at a time, so a file cut short or damaged fails.
+#include <OpenImageIO/deepdata.h>
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
@@ -29,12 +30,35 @@ std::string reasonOr(std::string reason, const char* fallback)
     return reason.empty() ? fallback : reason;
 }
 
+// A deep image (samples of its own number in each pixel) is read as deep data, by bands of
+// deepBandRows rows (or of whole tile rows), each band's samples dropped before the next.
+constexpr int deepBandRows = 16;
+
+void readDeepImage(OIIO::ImageInput& input, const OIIO::ImageSpec& imageSpec)
+{
+    const bool tiled = imageSpec.tile_width > 0;
+    const int rows = tiled ? std::clamp(imageSpec.tile_height, 1, imageSpec.height) : deepBandRows;
+    const int slices = tiled ? std::clamp(imageSpec.tile_depth, 1, imageSpec.depth) : 1;
+    const int yEnd = imageSpec.y + imageSpec.height, zEnd = imageSpec.z + imageSpec.depth;
+    for (int z = imageSpec.z; z < zEnd; z += slices)
+        for (int y = imageSpec.y; y < yEnd; y += rows) {
+            OIIO::DeepData band;
+            const int last = std::min(yEnd, y + rows);
+            const bool read = tiled ? input.read_native_deep_tiles(0, 0, imageSpec.x, imageSpec.x + imageSpec.width, y, last, z,
+                                                                   std::min(zEnd, z + slices), 0, imageSpec.nchannels, band)
+                                    : input.read_native_deep_scanlines(0, 0, y, last, z, 0, imageSpec.nchannels, band);
+            if (!read) throw std::runtime_error(reasonOr(input.geterror(), "its deep samples do not read"));
+        }
+}
+
 void readWholeImage(const char* path)
 {
     auto input = OIIO::ImageInput::open(path);
     if (!input) throw std::runtime_error(reasonOr(OIIO::geterror(), "not an image OpenImageIO reads"));
     input->threads(1);  // --verify runs files side by side
     const OIIO::ImageSpec& imageSpec = input->spec();
+    if (imageSpec.deep && imageSpec.width > 0 && imageSpec.height > 0 && imageSpec.depth > 0)
+        return readDeepImage(*input, imageSpec);
     const auto bytes = static_cast<std::uint64_t>(imageSpec.image_bytes(true));
     if (imageSpec.width <= 0 || imageSpec.height <= 0 || imageSpec.depth <= 0 || bytes == 0 || bytes > maxImageBytes)
         throw std::runtime_error("its header claims " + std::to_string(bytes) + " bytes of pixels");

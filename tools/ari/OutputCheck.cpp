@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 #include "FileEnding.h"
@@ -15,7 +16,8 @@
 namespace ari {
 namespace {
 
-// What is wrong with `path`; empty when it is a finished, readable image.
+// What is wrong with `path`; empty when it is a finished, readable image. Else "missing", or
+// "unreadable: " and the reason.
 std::string outputProblem(const std::string& path)
 {
     struct stat status {};
@@ -55,29 +57,53 @@ std::vector<std::string> outputProblems(const std::vector<FrameTask>& tasks, int
     return problems;
 }
 
+constexpr std::string_view unreadablePrefix = "unreadable";
+
+// One record of the --print0 report: CHUNK, FRAME, STATE and PATH, each ended by a NUL.
+std::string record(const std::string& chunk, const std::string& frame, const std::string& problem, const std::string& path)
+{
+    const std::string state = problem.starts_with(unreadablePrefix) ? std::string(unreadablePrefix) : problem;
+    std::string fields;
+    for (const std::string* field : {&chunk, &frame, &state, &path}) fields += *field + '\0';
+    return fields;
+}
+
 } // namespace
 
-int verifyOutputs(const FrameSource& source, int jobs)
+int verifyOutputs(const FrameSource& source, int jobs, const VerifyReport& style)
 {
     const FramePlan plan = planFrames(source);
     const std::vector<std::string> problems = outputProblems(plan.tasks, jobs);
-    std::string report;
+    std::string report, records;
     std::vector<std::size_t> redo;  // chunk numbers, increasing
     for (std::size_t i = 0; i < plan.tasks.size(); ++i) {
         if (problems[i].empty()) continue;
         const FrameTask& task = plan.tasks[i];
-        report += (plan.inputs.pattern ? std::to_string(task.frame) + ' ' : std::string()) + task.out + ": " + problems[i] + '\n';
-        if (!source.chunk.bySize()) continue;
-        const std::size_t chunk = (plan.inputs.chunk.begin + i) / static_cast<std::size_t>(source.chunk.size) + 1;
-        if (redo.empty() || redo.back() != chunk) redo.push_back(chunk);
+        const std::string frame = plan.inputs.pattern ? std::to_string(task.frame) : std::string();
+        report += (frame.empty() ? std::string() : frame + ' ') + task.out + ": " + problems[i] + '\n';
+        std::string chunkField;
+        if (source.chunk.bySize()) {
+            const std::size_t chunk = (plan.inputs.chunk.begin + i) / static_cast<std::size_t>(source.chunk.size) + 1;
+            if (redo.empty() || redo.back() != chunk) redo.push_back(chunk);
+            chunkField = std::to_string(chunk);
+        }
+        records += record(chunkField, frame, problems[i], task.out);
     }
     if (!redo.empty()) {
         report += "redo chunks:";
         for (const std::size_t chunk : redo) report += ' ' + std::to_string(chunk);
         report += '\n';
     }
-    std::cout << report << std::flush;
-    return report.empty() ? 0 : 1;
+    if (report.empty() && !style.quiet) {
+        const std::size_t count = plan.tasks.size();
+        report = "ari convert --verify: " + std::to_string(count) + (count == 1 ? " output" : " outputs") +
+                 ", all there and readable\n";
+    }
+    // With --print0 stdout holds the records alone; what a person reads goes to stderr.
+    std::ostream& prose = style.records ? std::cerr : std::cout;
+    if (style.records) std::cout << records << std::flush;
+    prose << report << std::flush;
+    return records.empty() ? 0 : 1;
 }
 
 } // namespace ari

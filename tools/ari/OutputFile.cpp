@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/random.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "UnfinishedFiles.h"
@@ -27,12 +29,15 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr char suffixAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t suffixLength = 12;
+
 // 12 characters from the kernel's random source: nobody can plant a link at the name in advance,
 // and the name stays short whatever the length of the final one.
 std::string randomSuffix()
 {
-    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[12];
+    static constexpr const char* alphabet = suffixAlphabet;
+    unsigned char bytes[suffixLength];
     std::size_t got = 0;
     while (got < sizeof bytes) {
         const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
@@ -41,7 +46,7 @@ std::string randomSuffix()
         got += static_cast<std::size_t>(n);
     }
     std::string suffix;
-    for (const unsigned char b : bytes) suffix += alphabet[b % (sizeof alphabet - 1)];
+    for (const unsigned char b : bytes) suffix += alphabet[b % (sizeof suffixAlphabet - 1)];
     return suffix;
 }
 
@@ -79,7 +84,58 @@ bool renameNoReplace(const std::string& from, const std::string& to, int& error)
     return true;
 }
 
+// A write lock on the whole file, held by its open file description: it ends when the last
+// descriptor of it is closed, by the process or by the kernel when the process dies. ENOLCK and
+// EINVAL: a file system without locks.
+enum class Lock { Taken, HeldElsewhere, Unsupported };
+Lock lockWhole(int fd)
+{
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return Lock::Taken;
+    return errno == EAGAIN || errno == EACCES ? Lock::HeldElsewhere : Lock::Unsupported;
+}
+
+// True when `path` names the file open at `fd`, not one put there since.
+bool namesOpenFile(const std::string& path, int fd)
+{
+    struct stat atName {}, open {};
+    return ::lstat(path.c_str(), &atName) == 0 && ::fstat(fd, &open) == 0 && atName.st_dev == open.st_dev &&
+           atName.st_ino == open.st_ino;
+}
+
+bool isTemporaryName(const char* name)
+{
+    const std::size_t marker = std::strlen(temporaryMarker);
+    if (std::strncmp(name, temporaryMarker, marker) != 0 || std::strlen(name) != marker + suffixLength) return false;
+    for (const char* c = name + marker; *c; ++c)
+        if (!std::strchr(suffixAlphabet, *c)) return false;
+    return true;
+}
+
 } // namespace
+
+std::vector<std::string> removeAbandonedTemporaries(const std::string& finalPath)
+{
+    const std::string folder = folderOf(finalPath);
+    std::vector<std::string> removed;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) return removed;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (!isTemporaryName(entry->d_name)) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISREG(link.st_mode)) continue;
+        // Read and write: a write lock needs a descriptor open for writing. O_NONBLOCK: a FIFO
+        // put there meanwhile does not stop the run.
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (lockWhole(fd) == Lock::Taken && namesOpenFile(path, fd) && ::unlink(path.c_str()) == 0) removed.push_back(path);
+        ::close(fd);
+    }
+    return removed;
+}
 
 TemporaryFile::TemporaryFile(const std::string& finalPath) : final_(finalPath)
 {
@@ -89,7 +145,17 @@ TemporaryFile::TemporaryFile(const std::string& finalPath) : final_(finalPath)
         slot_ = UnfinishedFiles::track(path_);
         // Read and write: a movie's muxer reads back what it wrote.
         fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ >= 0) return;
+        if (fd_ >= 0) {
+            // Locked while it is written, so that another run's clean-up leaves it alone. A clean-up
+            // that locked it first between the open and the lock removes it: take another name.
+            const Lock lock = lockWhole(fd_);
+            if (lock == Lock::Unsupported || (lock == Lock::Taken && namesOpenFile(path_, fd_))) return;
+            ::close(fd_);
+            fd_ = -1;
+            UnfinishedFiles::release(slot_);
+            slot_ = -1;
+            continue;
+        }
         const int error = errno;
         UnfinishedFiles::release(slot_);
         slot_ = -1;
@@ -102,6 +168,7 @@ TemporaryFile::~TemporaryFile()
 {
     if (fd_ >= 0) ::close(fd_);
     if (!published_) ::unlink(path_.c_str());
+    if (lockHolder_ >= 0) ::close(lockHolder_);
     UnfinishedFiles::release(slot_);
 }
 
@@ -141,6 +208,8 @@ void TemporaryFile::close(bool sync)
     if (sync && ::fsync(fd_) != 0) throw failure(final_, "fsync failed", errno);
     const int fd = fd_;
     fd_ = -1;
+    // A second descriptor keeps the file's lock until the rename is done (or the file removed).
+    lockHolder_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     // A delayed write error (NFS, some full disks) shows up only here.
     if (::close(fd) != 0 && errno != EINTR) throw failure(final_, "close failed", errno);
 }

@@ -3,9 +3,11 @@
 // name (never through a symbolic link, mode from the umask), its blocks allocated first where the
 // file system can, every write is checked, the file is flushed (and, when asked, synced) and only
 // then renamed into place. A failure leaves neither the temporary file nor anything at the final
-// name that was not there before. A fatal signal removes the temporary file (UnfinishedFiles).
+// name that was not there before. A fatal signal removes the temporary file (UnfinishedFiles);
+// what SIGKILL leaves, a later run removes (removeAbandonedTemporaries).
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ari {
 
@@ -53,6 +55,7 @@ private:
 
     std::string final_, path_;
     int fd_ = -1;
+    int lockHolder_ = -1;  // after close(): the file's lock, held until destruction
     int slot_ = -1;
     bool published_ = false;
 };
@@ -67,5 +70,13 @@ void checkNoFolderAt(const std::string& path);
 
 // The marker in every temporary name: "FOLDER/.ari-tmp-" and 12 random characters.
 inline constexpr const char* temporaryMarker = ".ari-tmp-";
+
+// Removes from the folder of `finalPath` the temporary files a run left when it was killed
+// (SIGKILL, a node lost):
+// regular files named exactly as ari names them (the marker and 12 characters of a-z, 0-9) that
+// no live process holds. A file is held while it is written by the write lock TemporaryFile
+// takes on it, which the kernel drops when its process ends; a file locked by anyone, or on a
+// file system without locks, stays. Returns the paths removed.
+std::vector<std::string> removeAbandonedTemporaries(const std::string& finalPath);
 
 } // namespace ari
