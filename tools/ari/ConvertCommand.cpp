@@ -32,6 +32,7 @@
 #include "ReaderArguments.h"
 #include "ReaderOutput.h"
 #include "UnfinishedFiles.h"
+#include "StandardStreams.h"
 #include "UsageError.h"
 
 namespace ari {
@@ -557,7 +558,11 @@ int runConvert(const std::vector<std::string>& arguments)
     const CommandLine line(arguments, options, "convert");
     readRequest(line, request);
     // Neither reads a frame: no plug-in, no --set check.
-    if (request.listChunks) return listChunks(request.source);
+    if (request.listChunks) {
+        const int status = listChunks(request.source);
+        checkStandardOutput();  // the list is the answer asked for
+        return status;
+    }
     if (request.verify) return verifyOutputs(request.source, request.jobs);
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));
     // --set is checked against the reader's own tables before anything is read or written.
