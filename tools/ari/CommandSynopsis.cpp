@@ -52,4 +52,10 @@ std::string programUsage()
     return text;
 }
 
+std::string commandUsage(const std::string& command)
+{
+    return std::string("usage:\n") + findSynopsis(command)->usage + "Run 'ari " + command +
+           " --help' for its options.\n";
+}
+
 } // namespace ari

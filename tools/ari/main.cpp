@@ -67,7 +67,9 @@ int main(int argc, char** argv)
         arguments.insert(arguments.begin(), leading.begin(), leading.end());
         return runCommand(command, arguments);
     } catch (const ari::UsageError& error) {
-        std::cerr << "ari: " << error.what() << "\n" << ari::programUsage();
+        // The reason first, then how the command is called (`ari COMMAND --help` has the rest).
+        std::cerr << "ari: " << error.what() << "\n"
+                  << (ari::findSynopsis(command) ? ari::commandUsage(command) : ari::programUsage());
         return ari::exitUsage;
     } catch (const ari::PluginError& error) {
         std::cerr << "ari: " << error.what() << "\n";
