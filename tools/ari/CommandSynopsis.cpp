@@ -25,7 +25,7 @@ const std::vector<CommandSynopsis>& commandSynopses()
          "           [--matrix 12 numbers] [--target-colorspace 0..3] [--sharpness N] [--squeeze F] [--flip N]\n"
          "           [--active X,Y,W,H] [--full X,Y,W,H] [--header-version N] [--content-version N]\n"
          "           [--scene gradient|chart|zoneplate|flat|sample] [--timecode hh:mm:ss:ff|hh:mm:ss;ff] [--fps F]\n"
-         "           [--image LINEAR.exr] [--frames LIST] OUT.ari\n",
+         "           [--image LINEAR.exr] [--frames LIST] [-q] OUT.ari\n",
          "      writes a synthetic ARRIRAW file from a built-in scene or a scene-linear camera-native\n"
          "      OpenEXR image, or with OUT a frame pattern and --frames a sequence\n",
          false},
