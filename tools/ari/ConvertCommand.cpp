@@ -19,6 +19,7 @@
 #include "FrameList.h"
 #include "FrameTasks.h"
 #include "ChunkListing.h"
+#include "CountedNoun.h"
 #include "MovieConversion.h"
 #include "MovieFormat.h"
 #include "OutputCheck.h"
@@ -516,7 +517,7 @@ void printSummary(const Tally& tally, std::size_t tasks, std::size_t missing, do
     if (missing != 0) std::cout << ", " << missing << " missing";
     std::cout << "; " << durationText(seconds);
     if (written > 0 && seconds > 0) std::cout << ", " << rateText(written / seconds) << " frames/s";
-    std::cout << " (" << jobs << " jobs)" << std::endl;
+    std::cout << " (" << counted(jobs, "job") << ")" << std::endl;
 }
 
 // Decoding jobs for a movie, which is encoded on one thread (with the encoder's own threads):
