@@ -98,6 +98,21 @@ TEST(CommandHelp, ProgramHelpNamesVersionAndCommandHelp)
     EXPECT_EQ(wrong.err, "ari: unknown command 'bogus'\n" + result.out);
 }
 
+// The reason comes first and then only the command's own usage, not every command's.
+TEST(CommandHelp, AUsageErrorGivesItsReasonThenTheCommandsOwnUsage)
+{
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const auto wrong = runAri({command, "--bogus"}, cleanEnvironment);
+        EXPECT_EQ(wrong.exitCode, 2);
+        EXPECT_EQ(wrong.err.rfind("ari: unknown option --bogus\nusage:\n  ari " + command + " ", 0), 0u) << wrong.err;
+        for (const std::string& other : commands)
+            EXPECT_TRUE(other == command || wrong.err.find("  ari " + other + " ") == std::string::npos) << wrong.err;
+        const std::string pointer = "Run 'ari " + command + " --help' for its options.\n";
+        EXPECT_TRUE(wrong.err.ends_with(pointer)) << wrong.err;
+    }
+}
+
 TEST(Version, NamesTheVersionsTheLibrariesAnswer)
 {
     const int oiio = OIIO::openimageio_version();

@@ -239,6 +239,50 @@ TEST_F(InfoAndMake, DropFrameTimeCodesRunAsTheClockDoes)
     }
 }
 
+// What the reader would refuse is refused up front with the reader's reason and limit (an odd
+// height was written, and only the reader refused it); nothing is written.
+TEST_F(InfoAndMake, MakeRefusesWhatItsReaderWouldRefuseSayingWhy)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string reason;  // the first line of stderr
+    };
+    const std::vector<Case> cases = {
+        {{"--height", "37"}, "ari: the reader would refuse that file: image height 37 is odd, it must be even"},
+        {{"--scene", "sample", "--height", "37"}, "ari: the reader would refuse that file: image height 37 is odd, it must be even"},
+        {{"--width", "40000"}, "ari: the reader would refuse that file: image width 40000 is outside 2..32768"},
+        {{"--width", "32768", "--height", "32768"},
+         "ari: the reader would refuse that file: image size 32768 x 32768 = 1073741824 pixels exceeds the limit of 268435456"},
+        {{"--data-type", "3"}, "ari: the reader would refuse that file: image data type 3 is not 1 (12-bit packed), "
+                               "2 (12-bit in 16-bit words) or 4 (16-bit)"},
+        {{"--timecode", "01:00:00:24", "--fps", "24"},
+         "ari: --timecode 01:00:00:24: frame 24 does not exist at 24 fps (its frames are 00 to 23)"},
+        {{"--timecode", "01:00:00:30", "--fps", "29.97"},
+         "ari: --timecode 01:00:00:30: frame 30 does not exist at 30 fps (its frames are 00 to 29)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"make", "--width", "64", "--height", "36"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(path("x.ari"));
+        const auto result = runAri(arguments, cleanEnvironment);
+        EXPECT_EQ(result.exitCode, 2) << c.reason;
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.reason);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("")), std::filesystem::directory_iterator()), 0);
+}
+
+TEST_F(InfoAndMake, MakeCreatesItsFolderAndIsSilentWithQ)
+{
+    const auto made = runAri({"make", "--width", "64", "--height", "36", path("new/deeper/one.ari")}, cleanEnvironment);
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.out, path("new/deeper/one.ari") + ": 64x36, data type 1, 7552 bytes\n");
+    const auto quiet = runAri({"make", "-q", "--width", "64", "--height", "36", "--frames", "1-2", path("seq/s.#.ari")},
+                              cleanEnvironment);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.out + quiet.err, "");
+    EXPECT_EQ(runAri({"info", path("new/deeper/one.ari"), path("seq/s.#.ari")}, cleanEnvironment).exitCode, 0);
+}
+
 TEST_F(InfoAndMake, UsageErrorsExitWithTwoAndWriteNothing)
 {
     const std::vector<std::vector<std::string>> bad = {

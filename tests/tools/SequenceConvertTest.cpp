@@ -265,6 +265,23 @@ TEST_F(SequenceConvert, TheSummaryRoundsItsFigures)
     EXPECT_EQ(perSecond, "frames/s") << line;
 }
 
+// One of a thing is named in the singular: "1 job", "1 frame", "1 chunk", never "1 jobs".
+TEST_F(SequenceConvert, SummariesCountOneInTheSingular)
+{
+    const auto one = convert({"--jobs", "1", "--frames", "1001", path("seq.####.ari"), path("one.####.exr")});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.lastOutLine().rfind("ari convert: 1 written, 0 kept, 0 failed; "), 0u) << one.out;
+    EXPECT_TRUE(one.lastOutLine().ends_with(" (1 job)")) << one.out;
+    const auto movie = convert({"--jobs", "1", path("seq.1001.ari"), path("one.mp4")});
+    ASSERT_EQ(movie.exitCode, 0) << movie.err;
+    EXPECT_EQ(movie.lastOutLine().rfind("ari convert: " + path("one.mp4") + ": 1 frame; "), 0u) << movie.out;
+    EXPECT_TRUE(movie.lastOutLine().ends_with(" (1 decode job)")) << movie.out;
+    const auto chunk = convert({"--frames", "1001-1005", "--chunk-size", "5", "--chunk", "2", path("seq.####.ari"),
+                                path("c.####.exr")});
+    EXPECT_EQ(chunk.exitCode, 2);
+    EXPECT_NE(chunk.err.find("past the last chunk: 5 frames make 1 chunk of 5\n"), std::string::npos) << chunk.err;
+}
+
 TEST_F(SequenceConvert, InfoPrintsOneLinePerFrameWithItsTimeCode)
 {
     const auto result = runAri({"info", "--frames", "1001-1003", path("seq.####.ari")}, cleanEnvironment);

@@ -78,6 +78,33 @@ TEST_F(WritePath, PublishingNeverFollowsALinkAndNeverReplacesUnderNoClobber)
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
+// A FIFO or a device at OUT is no finished output: --no-clobber refuses it by name, without opening
+// it (a FIFO would block), for a frame and for a movie, and leaves it as it was.
+TEST_F(WritePath, NoClobberKeepsAFileNeverAFifoOrADevice)
+{
+    const std::string file = make("in.ari");
+    struct Case {
+        std::string out, reason;
+        bool fifo;
+    };
+    for (const Case& c : std::vector<Case>{{"fifo.exr", "a FIFO is in the way", true},
+                                           {"fifo.mov", "a FIFO is in the way", true},
+                                           {"null.png", "a device is in the way", false}}) {
+        const std::string out = path(c.out);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/null", out);
+        const auto result = convert({"-q", "--no-clobber", file, out});
+        EXPECT_EQ(result.exitCode, 1) << c.out;
+        EXPECT_NE(result.err.find(out + ": " + c.reason + ", not a finished output"), std::string::npos) << result.err;
+        struct stat status {};
+        ASSERT_EQ(::lstat(out.c_str(), &status), 0);
+        EXPECT_TRUE(c.fifo ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode)) << c.out;
+    }
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
 TEST_F(WritePath, EveryFormatReplacesALinkAtTheOutputNameWithoutFollowingIt)
 {
     const std::string file = make("in.ari");

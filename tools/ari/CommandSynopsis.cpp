@@ -25,7 +25,7 @@ const std::vector<CommandSynopsis>& commandSynopses()
          "           [--matrix 12 numbers] [--target-colorspace 0..3] [--sharpness N] [--squeeze F] [--flip N]\n"
          "           [--active X,Y,W,H] [--full X,Y,W,H] [--header-version N] [--content-version N]\n"
          "           [--scene gradient|chart|zoneplate|flat|sample] [--timecode hh:mm:ss:ff|hh:mm:ss;ff] [--fps F]\n"
-         "           [--image LINEAR.exr] [--frames LIST] OUT.ari\n",
+         "           [--image LINEAR.exr] [--frames LIST] [-q] OUT.ari\n",
          "      writes a synthetic ARRIRAW file from a built-in scene or a scene-linear camera-native\n"
          "      OpenEXR image, or with OUT a frame pattern and --frames a sequence\n",
          false},
@@ -50,6 +50,12 @@ std::string programUsage()
             "      that command's options\n"
             "The plug-in is --plugin PATH, else $IOARI_PLUGIN, else io_ari.so beside ari.\n";
     return text;
+}
+
+std::string commandUsage(const std::string& command)
+{
+    return std::string("usage:\n") + findSynopsis(command)->usage + "Run 'ari " + command +
+           " --help' for its options.\n";
 }
 
 } // namespace ari

@@ -16,7 +16,11 @@ struct CommandSynopsis {
 const std::vector<CommandSynopsis>& commandSynopses();
 const CommandSynopsis* findSynopsis(const std::string& command);
 
-// The text of `ari --help`, also printed after a usage error.
+// The text of `ari --help`, also printed after a usage error that names no known command.
 std::string programUsage();
+
+// What follows the reason of a usage error of `command` (a known one): its usage lines and
+// where its options are described.
+std::string commandUsage(const std::string& command);
 
 } // namespace ari

@@ -19,6 +19,7 @@
 #include "FrameList.h"
 #include "FrameTasks.h"
 #include "ChunkListing.h"
+#include "CountedNoun.h"
 #include "MovieConversion.h"
 #include "MovieFormat.h"
 #include "OutputCheck.h"
@@ -32,6 +33,7 @@
 #include "ReaderArguments.h"
 #include "ReaderOutput.h"
 #include "UnfinishedFiles.h"
+#include "StandardStreams.h"
 #include "UsageError.h"
 
 namespace ari {
@@ -522,7 +524,7 @@ void printSummary(const Tally& tally, std::size_t tasks, std::size_t missing, do
     if (missing != 0) std::cout << ", " << missing << " missing";
     std::cout << "; " << durationText(seconds);
     if (written > 0 && seconds > 0) std::cout << ", " << rateText(written / seconds) << " frames/s";
-    std::cout << " (" << jobs << " jobs)" << std::endl;
+    std::cout << " (" << counted(jobs, "job") << ")" << std::endl;
 }
 
 // Decoding jobs for a movie, which is encoded on one thread (with the encoder's own threads):
@@ -564,8 +566,16 @@ int runConvert(const std::vector<std::string>& arguments)
     const CommandLine line(arguments, options, "convert");
     readRequest(line, request);
     // Neither reads a frame: no plug-in, no --set check.
-    if (request.listChunks) return listChunks(request.source);
-    if (request.verify) return verifyOutputs(request.source, request.jobs, {.records = request.print0, .quiet = request.quiet});
+    if (request.listChunks) {
+        const int status = listChunks(request.source);
+        checkStandardOutput();  // the list is the answer asked for
+        return status;
+    }
+    if (request.verify) {
+        const int status = verifyOutputs(request.source, request.jobs, {.records = request.print0, .quiet = request.quiet});
+        if (request.print0) checkStandardOutput();  // the records are what a script acts on
+        return status;
+    }
     PluginLoader plugin(PluginLoader::locate(line.pluginPath));
     // --set is checked against the reader's own tables before anything is read or written.
     checkAssignments(*readerMadeQuietly(plugin), line.settings);

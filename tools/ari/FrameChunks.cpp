@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "CountedNoun.h"
 #include "UsageError.h"
 
 namespace ari {
@@ -75,8 +76,9 @@ FrameSpan chosenChunk(const ChunkRequest& request, std::size_t frames)
     const auto size = static_cast<std::size_t>(request.size);
     if ((index - 1) * size >= frames) {
         const std::size_t last = (frames + size - 1) / size;
-        throw UsageError("--chunk " + std::to_string(index) + " is past the last chunk: " + std::to_string(frames) +
-                         " frames make " + std::to_string(last) + " chunks of " + std::to_string(size));
+        throw UsageError("--chunk " + std::to_string(index) + " is past the last chunk: " +
+                         counted(static_cast<long long>(frames), "frame") + " make " +
+                         counted(static_cast<long long>(last), "chunk") + " of " + std::to_string(size));
     }
     return nthOfSize(frames, size, index);
 }

@@ -20,7 +20,7 @@ struct ImageWriter {
 ImageWriter loadWriter()
 {
     const auto function = [](const char* symbol) {
-        return moduleFunction("the image writer", "ARI_IMAGEWRITER", "ari_imagewriter.so", symbol);
+        return moduleFunction(imageWriterModule, symbol);
     };
     ImageWriter writer;
     writer.resize = reinterpret_cast<ResizeFunction>(function("ariResizeImage"));

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "FramePattern.h"
 #include "LinearImageFile.h"
 #include "OutputFile.h"
+#include "ReaderAcceptance.h"
 #include "SampleScene.h"
 #include "TimeCodeCount.h"
 #include "UsageError.h"
@@ -72,7 +74,7 @@ struct MakeRequest {
     ArriRaw::ArriFileSpec fileSpec;
     ArriRaw::Scene scene = ArriRaw::Scene::ColorChart;
     bool useSample = false;  // --scene sample: the bundled sample, its own scene and metadata
-    bool wbGiven = false, sized = false;
+    bool wbGiven = false, sized = false, quiet = false;
     std::string timeCode, framesText, imagePath;
     double fps = 0;
 };
@@ -141,6 +143,7 @@ boost::program_options::options_description makeOptions(MakeRequest& request)
     addValueOption(options, "image", "LINEAR.exr", "scene-linear camera-native RGB (mid grey 0.18) instead of a scene",
                    text(request.imagePath));
     addValueOption(options, "frames", "LIST", "with OUT a frame pattern: write a sequence", text(request.framesText));
+    addFlag(options, ",q", request.quiet, "no line for each file written");
     return options;
 }
 
@@ -178,16 +181,13 @@ FramePlan framePlan(const std::string& out, const std::string& framesText)
     return plan;
 }
 
-// The scene values to encode, or none for a built-in scene. An image sets the raster size, cut
-// to even dimensions (whole Bayer quads).
-ArriRaw::LinearRgbImage sourceImage(MakeRequest& request)
+// The scene values of --image, which sets the raster size, cut to even dimensions (whole Bayer
+// quads); none without it.
+ArriRaw::LinearRgbImage imageSource(MakeRequest& request)
 {
     ArriRaw::ArriFileSpec& fileSpec = request.fileSpec;
     ArriRaw::LinearRgbImage source;
-    if (request.imagePath.empty()) {
-        if (request.useSample) source = makeSampleScene(fileSpec.width, fileSpec.height);
-        return source;
-    }
+    if (request.imagePath.empty()) return source;
     if (request.useSample) throw UsageError("--image and --scene sample exclude each other");
     const ArriRaw::LinearRgbImage image = readLinearImage(request.imagePath);
     if (request.sized) throw UsageError("--image sets the size: leave out --width and --height");
@@ -202,23 +202,49 @@ ArriRaw::LinearRgbImage sourceImage(MakeRequest& request)
     return source;
 }
 
-// One frame's file, its time code running with the frame.
-std::vector<std::uint8_t> frameFile(const MakeRequest& request, const TimeCodeRun& timeCode, const ArriRaw::LinearRgbImage& source,
-                                    long frameIndex)
+// What one frame's file is made from, its time code running with the frame.
+ArriRaw::ArriFileSpec frameSpec(const MakeRequest& request, const TimeCodeRun& timeCode, long frameIndex)
 {
-    ArriRaw::ArriFileSpec frameSpec = request.fileSpec;
-    frameSpec.editHeader = [&](ArriRawMeta::ArriFileHeaderV3& h) {
+    ArriRaw::ArriFileSpec spec = request.fileSpec;
+    spec.editHeader = [&request, timeCode, frameIndex](ArriRawMeta::ArriFileHeaderV3& h) {
         if (request.useSample) addSampleMetadata(h);
         if (request.fps > 0)
             h.Camera.ProjectFps = h.Camera.SensorFps = static_cast<std::uint32_t>(std::lround(request.fps * 1000));
         if (timeCode.first >= 0) h.Camera.Master.TimeCode = bcdTimeCode(timeCode.first + frameIndex, timeCode.rate);
     };
+    return spec;
+}
+
+// The writer's own refusals (a camera text too long, say) are usage errors too.
+template <class Make>
+auto madeOrRefused(Make make)
+{
     try {
-        return source.rgb.empty() ? ArriRaw::makeArriFile(frameSpec, request.scene)
-                                  : ArriRaw::makeArriFile(frameSpec, ArriRaw::mosaicFromLinearRgb(frameSpec, source));
+        return make();
     } catch (const std::invalid_argument& error) {
         throw UsageError(std::string("cannot make that file: ") + error.what());
     }
+}
+
+std::vector<std::uint8_t> frameFile(const MakeRequest& request, const ArriRaw::ArriFileSpec& spec,
+                                    const ArriRaw::LinearRgbImage& source)
+{
+    std::vector<std::uint8_t> file = madeOrRefused([&] {
+        return source.rgb.empty() ? ArriRaw::makeArriFile(spec, request.scene)
+                                  : ArriRaw::makeArriFile(spec, ArriRaw::mosaicFromLinearRgb(spec, source));
+    });
+    checkReaderTakesFile(file);
+    return file;
+}
+
+// OUT's folder, made when missing.
+void makeFolderOf(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw std::runtime_error("cannot make the folder " + folder.string() + ": " + error.message());
 }
 
 } // namespace
@@ -237,13 +263,20 @@ int runMake(const std::vector<std::string>& arguments)
         request.fileSpec.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
     const TimeCodeRun timeCode = timeCodeRun(request);
     const FramePlan plan = framePlan(line.positional.front(), request.framesText);
-    const ArriRaw::LinearRgbImage source = sourceImage(request);
+    ArriRaw::LinearRgbImage source = imageSource(request);
+    // Before any scene is made at the raster size: the first frame's header holds everything the
+    // later ones do but their time code.
+    checkReaderTakesHeader(madeOrRefused([&] { return ArriRaw::makeHeader(frameSpec(request, timeCode, 0)); }));
+    if (request.useSample) source = makeSampleScene(request.fileSpec.width, request.fileSpec.height);
+    makeFolderOf(plan.fileName(plan.frames.front()));
     for (const long frame : plan.frames) {
-        const std::vector<std::uint8_t> bytes = frameFile(request, timeCode, source, frame - plan.frames.front());
+        const std::vector<std::uint8_t> bytes =
+            frameFile(request, frameSpec(request, timeCode, frame - plan.frames.front()), source);
         const std::string path = plan.fileName(frame);
         publishFile(path, bytes, {});
-        std::cout << path << ": " << request.fileSpec.width << "x" << request.fileSpec.height << ", data type "
-                  << request.fileSpec.dataType << ", " << bytes.size() << " bytes" << std::endl;
+        if (!request.quiet)
+            std::cout << path << ": " << request.fileSpec.width << "x" << request.fileSpec.height << ", data type "
+                      << request.fileSpec.dataType << ", " << bytes.size() << " bytes" << std::endl;
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "BurnIn.h"
+#include "CountedNoun.h"
 #include "DecodeAhead.h"
 #include "FrameConverter.h"
 #include "FrameMetadata.h"
@@ -287,9 +288,9 @@ void printSummary(const MovieRequest& request, const MovieTally& tally, Publicat
     if (publication == Publication::Kept)
         std::cout << " appeared meanwhile, kept";
     else
-        std::cout << ": " << tally.written << " frames" << (tally.held ? " (" + std::to_string(tally.held) + " held)" : "");
+        std::cout << ": " << counted(tally.written, "frame") << (tally.held ? " (" + std::to_string(tally.held) + " held)" : "");
     std::cout << "; " << rateText(seconds) << " s, " << rateText(seconds > 0 ? tally.written / seconds : 0)
-              << " frames/s (" << request.jobs << " decode jobs)" << std::endl;
+              << " frames/s (" << counted(request.jobs, "decode job") << ")" << std::endl;
 }
 
 // Read before the jobs start, for the burn-in of every frame to show the movie's count.

@@ -20,7 +20,7 @@ struct MovieWriterModule {
 MovieWriterModule loadModule()
 {
     const auto function = [](const char* symbol) {
-        return moduleFunction("the movie writer", "ARI_MOVIEWRITER", "ari_moviewriter.so", symbol);
+        return moduleFunction(movieWriterModule, symbol);
     };
     MovieWriterModule module;
     module.open = reinterpret_cast<MovieOpenFunction>(function(movieOpenSymbol));

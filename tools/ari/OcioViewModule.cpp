@@ -13,7 +13,7 @@ using RenderFunction = int (*)(const OcioViewRequest*, char*, std::size_t);
 RenderFunction loadRenderer()
 {
     return reinterpret_cast<RenderFunction>(
-        moduleFunction("the OpenColorIO view renderer", "ARI_OCIOVIEW", "ari_ocioview.so", "ariRenderOcioView"));
+        moduleFunction(ocioViewModule, "ariRenderOcioView"));
 }
 
 } // namespace

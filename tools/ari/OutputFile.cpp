@@ -58,6 +58,11 @@ bool keepable(const std::string& path)
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0) throw failure(path, "a dangling symbolic link is in the way", 0);
     if (S_ISDIR(target.st_mode)) throw failure(path, "a folder is in the way", 0);
+    // Known from stat alone: a FIFO is never opened, so nothing waits on its other end.
+    if (!S_ISREG(target.st_mode))
+        throw failure(path, std::string(S_ISFIFO(target.st_mode) ? "a FIFO" : S_ISSOCK(target.st_mode) ? "a socket" : "a device") +
+                                " is in the way, not a finished output",
+                      0);
     return true;
 }
 

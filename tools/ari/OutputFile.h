@@ -22,8 +22,8 @@ enum class Publication { Written, Kept };
 using FilePiece = std::span<const unsigned char>;
 
 // Throws std::runtime_error naming `finalPath` and the reason. With noClobber, Kept when a file
-// (or a link to one) was at the name by the time of the rename; a folder or a dangling link
-// there is an error.
+// (or a link to one) was at the name by the time of the rename; anything else there (a folder,
+// a FIFO, a device, a dangling link) is an error.
 Publication publishFile(const std::string& finalPath, std::span<const unsigned char> bytes, const PublishRules& rules);
 
 // The same for a file made of pieces held apart (a header and samples encoded where they lie),
@@ -61,7 +61,8 @@ private:
 };
 
 // For --no-clobber before any work: true when a file (or a link to one) is at `path`; false when
-// nothing is; throws std::runtime_error for a folder or a dangling link, which no run can keep.
+// nothing is; throws std::runtime_error for a folder, a FIFO, a device, a socket or a dangling
+// link, which no run can keep.
 bool finishedOutputExists(const std::string& path);
 
 // Before any work: throws std::runtime_error naming `path` when a folder is there, which no

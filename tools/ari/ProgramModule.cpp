@@ -17,17 +17,35 @@ std::string besideProgram(const std::string& relativePath)
     return (self.parent_path() / relativePath).lexically_normal().string();
 }
 
-void* moduleFunction(const std::string& what, const char* environmentVariable, const std::string& fileName,
-                     const char* symbol)
+namespace {
+
+// Why a module of another interface version is refused, and what to do about it.
+std::string versionMismatch(const ModuleInterface& module, const std::string& path, const std::string& found,
+                            bool fromEnvironment)
 {
-    const char* fromEnvironment = std::getenv(environmentVariable);
-    const std::string path = fromEnvironment && *fromEnvironment
-        ? fromEnvironment
-        : readerhost::besideProgramOrInstalled(fileName, ARI_MODULES_FROM_BIN);
+    return module.what + std::string(" ") + path + " " + found + ", this ari needs interface version " +
+           std::to_string(module.version) + ": it belongs to another build of ari" +
+           (fromEnvironment ? std::string(" (") + module.environmentVariable + " names it)"
+                            : std::string(" (reinstall ari)"));
+}
+
+} // namespace
+
+void* moduleFunction(const ModuleInterface& module, const char* symbol)
+{
+    const char* fromEnvironment = std::getenv(module.environmentVariable);
+    const bool named = fromEnvironment && *fromEnvironment;
+    const std::string path = named ? fromEnvironment : readerhost::besideProgramOrInstalled(module.fileName, ARI_MODULES_FROM_BIN);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw std::runtime_error("cannot load " + what + " " + path + ": " + dlerror());
+    if (!handle) throw std::runtime_error(std::string("cannot load ") + module.what + " " + path + ": " + dlerror());
+    // Nothing else of the module is looked at before its version is known to be ours.
+    const auto reportVersion = reinterpret_cast<ModuleInterfaceFunction>(dlsym(handle, moduleInterfaceSymbol));
+    if (!reportVersion) throw std::runtime_error(versionMismatch(module, path, "reports no interface version", named));
+    if (const int version = reportVersion(); version != module.version)
+        throw std::runtime_error(
+            versionMismatch(module, path, "has interface version " + std::to_string(version), named));
     void* function = dlsym(handle, symbol);
-    if (!function) throw std::runtime_error(what + " " + path + " lacks " + symbol);
+    if (!function) throw std::runtime_error(module.what + std::string(" ") + path + " lacks " + symbol);
     return function;  // the module stays loaded for the life of the process
 }
 

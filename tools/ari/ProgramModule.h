@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ModuleInterfaces.h"
+
 namespace ari {
 
 // The functions a module loader found, or the reason it failed, kept for the life of the process
@@ -33,12 +35,12 @@ private:
     std::string loadError_;
 };
 
-// The module at $`environmentVariable` when set and not empty, else `fileName` beside this
-// program or in the installed module folder, loaded for the life of the process. Returns its function `symbol`. Throws
-// std::runtime_error naming the module (`what`, e.g. "the image writer") and its path when the
-// module or the function is missing.
-void* moduleFunction(const std::string& what, const char* environmentVariable, const std::string& fileName,
-                     const char* symbol);
+// The module at $`module.environmentVariable` when set and not empty, else `module.fileName`
+// beside this program or in the installed module folder, loaded for the life of the process.
+// Returns its function `symbol`. Throws std::runtime_error naming the module (`module.what`) and
+// its path when the module or the function is missing, or when the module reports an interface
+// version other than `module.version` (or none, as a module older than the versions does).
+void* moduleFunction(const ModuleInterface& module, const char* symbol);
 
 // `relativePath` from this program's folder (found through /proc/self/exe).
 std::string besideProgram(const std::string& relativePath);

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <streambuf>
 
+#include "StandardStreams.h"
+
 namespace ari {
 namespace {
 
@@ -26,9 +28,17 @@ protected:
             capture->append(text, static_cast<std::size_t>(n));
             return n;
         }
-        return stdout_->sputn(text, n);
+        const std::streamsize written = stdout_->sputn(text, n);
+        if (written != n) noteStandardOutputFailure();
+        return written;
     }
-    int sync() override { return capture ? 0 : stdout_->pubsync(); }
+    int sync() override
+    {
+        if (capture) return 0;
+        const int synced = stdout_->pubsync();
+        if (synced != 0) noteStandardOutputFailure();
+        return synced;
+    }
 
 private:
     std::streambuf* stdout_;

@@ -36,9 +36,15 @@ long timeCodeFrames(const std::string& text, const TimeCodeRate& rate)
     const int fps = rate.nominalFps, dropped = droppedPerMinute(rate);
     const char wanted = rate.dropFrame ? ';' : ':';
     if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c%2d%c", &h, &m, &s, &separator, &f, &end) != 5 || separator != wanted ||
-        h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || f < 0 || f >= fps)
+        h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || f < 0)
         throw UsageError(rate.dropFrame ? "--timecode takes hh:mm:ss;ff, got '" + text + "'"
                                         : "--timecode takes hh:mm:ss:ff, got '" + text + "'");
+    if (f >= fps) {
+        char reason[96];
+        std::snprintf(reason, sizeof reason, ": frame %02d does not exist at %d fps (its frames are 00 to %02d)", f, fps,
+                      fps - 1);
+        throw UsageError("--timecode " + text + reason);
+    }
     if (s == 0 && m % 10 != 0 && f < dropped)
         throw UsageError("--timecode " + text + ": drop frame skips frames 00 to 0" + std::to_string(dropped - 1) +
                          " of this minute");

@@ -11,13 +11,42 @@
 #include "PluginLoader.h"
 #include "ReaderOutput.h"
 #include "SettingsCommand.h"
+#include "StandardStreams.h"
 #include "UsageError.h"
 #include "VersionReport.h"
 
+namespace {
+
+// For output that is the answer asked for: it must have reached stdout.
+int printed(const std::string& text, int status = 0)
+{
+    std::cout << text;
+    ari::checkStandardOutput();
+    return status;
+}
+
+int runCommand(const std::string& command, const std::vector<std::string>& arguments)
+{
+    try {
+        if (command == "settings") return printed("", ari::runSettings(arguments));
+        if (command == "info") return printed("", ari::runInfo(arguments));
+        if (command == "make") return ari::runMake(arguments);
+        if (command == "convert") return ari::runConvert(arguments);
+    } catch (const ari::HelpRequest& help) {
+        return printed(help.what());
+    }
+    if (command == "--help" || command == "-h" || command == "help") return printed(ari::programUsage());
+    throw ari::UsageError("unknown command '" + command + "'");
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    ari::openClosedStandardStreams();
     const std::vector<std::string> words(argv + 1, argv + argc);
     ari::routeReaderOutput();
+    std::string command;
     try {
         // --plugin may also come before the command; it is then handed to the command.
         std::vector<std::string> leading;
@@ -28,34 +57,19 @@ int main(int argc, char** argv)
             ++first;
         }
         if (first >= words.size()) throw ari::UsageError("no command given");
-        const std::string& command = words[first];
+        command = words[first];
         std::vector<std::string> arguments(words.begin() + static_cast<long>(first) + 1, words.end());
-        if (command == "--version") {
-            std::cout << ari::versionReport();
-            return 0;
-        }
+        if (command == "--version") return printed(ari::versionReport());
         // A command's own --help is its CommandLine's; any other word with --help gets them all.
         if (!ari::findSynopsis(command))
             for (const std::string& word : arguments)
-                if (word == "--help" || word == "-h") {
-                    std::cout << ari::programUsage();
-                    return 0;
-                }
+                if (word == "--help" || word == "-h") return printed(ari::programUsage());
         arguments.insert(arguments.begin(), leading.begin(), leading.end());
-        if (command == "settings") return ari::runSettings(arguments);
-        if (command == "info") return ari::runInfo(arguments);
-        if (command == "make") return ari::runMake(arguments);
-        if (command == "convert") return ari::runConvert(arguments);
-        if (command == "--help" || command == "-h" || command == "help") {
-            std::cout << ari::programUsage();
-            return 0;
-        }
-        throw ari::UsageError("unknown command '" + command + "'");
-    } catch (const ari::HelpRequest& help) {
-        std::cout << help.what();
-        return 0;
+        return runCommand(command, arguments);
     } catch (const ari::UsageError& error) {
-        std::cerr << "ari: " << error.what() << "\n" << ari::programUsage();
+        // The reason first, then how the command is called (`ari COMMAND --help` has the rest).
+        std::cerr << "ari: " << error.what() << "\n"
+                  << (ari::findSynopsis(command) ? ari::commandUsage(command) : ari::programUsage());
         return ari::exitUsage;
     } catch (const ari::PluginError& error) {
         std::cerr << "ari: " << error.what() << "\n";
