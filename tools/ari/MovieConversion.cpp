@@ -34,6 +34,7 @@ struct MovieRun {
     const MovieRequest& request;
     Progress& progress;
     DecodeAhead<DecodedPicture> frames;
+    std::optional<BurnInFont> burnInFont;  // when the frames get the burn-in
 
     void say(const std::string& line)
     {
@@ -95,7 +96,7 @@ void decodeJob(MovieRun& run, const ReaderFactory& makeReader)
     const auto reader = makeReader();
     FrameSlot slot;
     std::optional<BurnIn> burnIn;
-    if (run.request.movie.burnIn) burnIn.emplace();
+    if (run.burnInFont) burnIn.emplace(*run.burnInFont);
     while (const std::optional<std::size_t> position = run.frames.claim())
         run.frames.deliver(*position, decodePicture(*reader, run.request.tasks[*position], run, slot, burnIn ? &*burnIn : nullptr));
 }
@@ -241,7 +242,7 @@ std::string rateText(double perSecond)
 }
 
 // The decoding jobs run while this thread encodes into `fd`; every job has ended when this returns
-// or throws. A job that cannot start (no reader, no font) stops the movie, and its failure is
+// or throws. A job that cannot start (no reader) stops the movie, and its failure is
 // thrown once the jobs have ended, as is the encoder's.
 MovieTally encodeWithJobs(MovieRun& run, const ReaderFactory& makeReader, int fd)
 {
@@ -295,8 +296,11 @@ int convertMovie(const MovieRequest& request, const ReaderFactory& makeReader)
         if (!request.quiet) std::cout << "ari convert: " << request.output << " exists, kept" << std::endl;
         return 0;
     }
+    // Chosen once, for every job, before anything is written.
+    std::optional<BurnInFont> font;
+    if (request.movie.burnIn) font = burnInFont(request.movie.burnInFont);
     Progress progress(Progress::styleFor(request.quiet), static_cast<int>(request.tasks.size()));
-    MovieRun run{request, progress, DecodeAhead<DecodedPicture>(request.tasks.size(), windowFor(request.jobs))};
+    MovieRun run{request, progress, DecodeAhead<DecodedPicture>(request.tasks.size(), windowFor(request.jobs)), std::move(font)};
     const auto start = std::chrono::steady_clock::now();
     TemporaryFile file(request.output);
     MovieTally tally;
