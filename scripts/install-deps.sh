@@ -19,6 +19,8 @@ packages=(
   python3-openimageio python3-numpy
   groff-base
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # fontconfig's first "monospace" on many desktops, without its spacing=mono: the burn-in's common case
+  fonts-noto-mono
   slurmctld slurmd slurm-client munge
 )
 

@@ -1,7 +1,9 @@
-// The burn-in drawn into 16-bit RGB frames with the real font that fontconfig finds and FreeType
-// renders: a dark box in the bottom-left corner with white text, legible at a quarter of the
-// size, nothing drawn outside the box or the frame, broken UTF-8 drawn as U+FFFD; a clear error
-// when fontconfig finds no monospace font.
+// The burn-in drawn into 16-bit RGB frames with a real font (DejaVu Sans Mono Bold, named by its
+// file, so that the pixels do not depend on the machine's fonts) that FreeType renders: a dark box
+// in the bottom-left corner with white text, legible at a quarter of the size, nothing drawn
+// outside the box or the frame, broken UTF-8 drawn as U+FFFD. The font chosen from folders of
+// fonts of the test's own through fontconfig, or given by its file, and the clear errors when
+// none will do.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,10 @@
 
 namespace ari::test {
 namespace {
+
+const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/";
+const std::string noto = "/usr/share/fonts/truetype/noto/";  // fonts-noto-mono
+const BurnInFont dejaVuSansMonoBold{dejaVu + "DejaVuSansMono-Bold.ttf"};
 
 constexpr std::uint16_t midGrey = 32768;
 const std::vector<std::string> dailyLines = {"01:00:41:07", "A001C003_250101_R1AB", "frame 1001"};
@@ -83,7 +89,7 @@ int brightRows(const GreyFrame& frame, const Bounds& box)
 
 class BurnInDrawing : public ::testing::Test {
 protected:
-    BurnIn burnIn;
+    BurnIn burnIn{dejaVuSansMonoBold};
 };
 
 TEST_F(BurnInDrawing, DarkBoxInTheBottomLeftCornerWithWhiteTextAndNothingElseTouched)
@@ -138,14 +144,14 @@ TEST_F(BurnInDrawing, DifferentLinesGiveDifferentPixelsAndTheSameLinesTheSame)
     // The same again, after another size has replaced the rendered glyphs, and from a new BurnIn.
     drawn(burnIn, 640, 360, dailyLines);
     EXPECT_EQ(drawn(burnIn, 2880, 1620, dailyLines).codes, first.codes);
-    BurnIn another;
+    BurnIn another(dejaVuSansMonoBold);
     EXPECT_EQ(drawn(another, 2880, 1620, dailyLines).codes, first.codes);
 }
 
 TEST_F(BurnInDrawing, GlyphsDroppedOverTheCacheBudgetAreRenderedAgainTheSame)
 {
     // A budget of one byte drops every frame's glyphs before the next frame.
-    BurnIn dropping(1);
+    BurnIn dropping(dejaVuSansMonoBold, 1);
     const std::vector<std::vector<std::string>> frames = {dailyLines, {"01:00:41:08", "A001C003_250101_R1AB", "frame 1002"}, dailyLines};
     for (const std::vector<std::string>& lines : frames)
         EXPECT_EQ(drawn(dropping, 2880, 1620, lines).codes, drawn(burnIn, 2880, 1620, lines).codes) << lines[2];
@@ -269,30 +275,32 @@ private:
     std::optional<std::string> saved_;
 };
 
-// What BurnIn() throws, or "" when it opens a font.
-std::string burnInError()
+// What choosing the font (fontconfig's when `file` is empty) and opening it throw, or "" when
+// both succeed.
+std::string burnInError(const std::string& file = {})
 {
     try {
-        BurnIn burnIn;
+        BurnIn burnIn(burnInFont(file));
         return {};
     } catch (const std::runtime_error& error) {
         return error.what();
     }
 }
 
-const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/";
-
 TEST(BurnInFont, NoMonospaceFontIsAClearError)
 {
     const FontFolder folder;
-    EXPECT_NE(burnInError().find("no monospace font"), std::string::npos) << burnInError();
+    EXPECT_NE(burnInError().find("no monospace font: it finds no fonts at all"), std::string::npos) << burnInError();
 }
 
 TEST(BurnInFont, OnlyAProportionalFontIsRefusedByName)
 {
     const FontFolder folder;
-    folder.add(dejaVu + "DejaVuSans-Bold.ttf");
-    EXPECT_NE(burnInError().find("no monospace font, only \"DejaVu Sans\""), std::string::npos) << burnInError();
+    const std::string font = folder.add(dejaVu + "DejaVuSans-Bold.ttf");
+    const std::string error = burnInError();
+    EXPECT_NE(error.find("no monospace font, only \"DejaVu Sans\": the font " + font + " is not monospaced"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("--burn-in-font FILE"), std::string::npos) << error;
 }
 
 TEST(BurnInFont, AFontFreeTypeCannotOpenIsAClearError)
@@ -303,6 +311,51 @@ TEST(BurnInFont, AFontFreeTypeCannotOpenIsAClearError)
     // Cut after fontconfig has it in its cache, which goes by the folder's time, not the file's.
     std::filesystem::resize_file(font, 100);
     EXPECT_NE(burnInError().find("FreeType cannot open the font " + font), std::string::npos) << burnInError();
+}
+
+// Noto Sans Mono is monospaced in every printable ASCII character, but fontconfig gives it no
+// spacing=mono (it has symbols of two and three widths too): it is taken, whether a proportional
+// font is offered beside it or not, and it draws.
+TEST(BurnInFont, AMonospacedFontFontconfigCallsProportionalIsChosen)
+{
+    const std::string notoSansMono = noto + "NotoSansMono-Bold.ttf";
+    ASSERT_TRUE(std::filesystem::exists(notoSansMono)) << "scripts/install-deps.sh installs fonts-noto-mono";
+    for (const bool withProportional : {false, true}) {
+        const FontFolder folder;
+        if (withProportional) folder.add(dejaVu + "DejaVuSans-Bold.ttf");
+        const std::string copy = folder.add(notoSansMono);
+        const BurnInFont chosen = burnInFont("");
+        EXPECT_EQ(chosen.file, copy) << withProportional;
+        BurnIn burnIn(chosen);
+        const GreyFrame frame = drawn(burnIn, 640, 360, dailyLines);
+        EXPECT_GT(brightRows(frame, touchedBounds(frame)), 5) << withProportional;
+    }
+}
+
+// A font given by its file (--burn-in-font) is taken without fontconfig, which here has no fonts
+// at all, and only when it is monospaced and FreeType opens it.
+TEST(BurnInFont, AGivenFontFileIsTakenWhenMonospacedAndRefusedWithItsReasonOtherwise)
+{
+    const FontFolder folder;
+    const std::string cut = folder.fonts() + "/cut.ttf";
+    std::filesystem::copy_file(dejaVuSansMonoBold.file, cut);
+    std::filesystem::resize_file(cut, 100);
+    struct Case {
+        std::string file;
+        std::string error;  // "" when it is taken
+    };
+    for (const Case& c : {Case{dejaVuSansMonoBold.file, ""}, Case{dejaVu + "DejaVuSansMono.ttf", ""},
+                          Case{dejaVu + "DejaVuSerif-Bold.ttf", "burn-in: the font " + dejaVu + "DejaVuSerif-Bold.ttf is not monospaced"},
+                          Case{cut, "burn-in: FreeType cannot open the font " + cut},
+                          Case{folder.fonts() + "/none.ttf", "burn-in: FreeType cannot open the font " + folder.fonts() + "/none.ttf"}}) {
+        const std::string error = burnInError(c.file);
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "") << c.file;
+            EXPECT_EQ(burnInFont(c.file).file, c.file);
+        } else {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
+    }
 }
 
 } // namespace

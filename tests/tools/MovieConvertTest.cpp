@@ -398,6 +398,38 @@ TEST_F(MovieConvert, BurnInNumbersEveryFrameOfASequenceFrameZeroToo)
     EXPECT_FALSE(std::equal(single.begin(), single.end(), sequence.begin()));
 }
 
+// --burn-in-font burns in with the file given, without fontconfig (here with no fonts at all),
+// and implies --burn-in; a font that will not do stops the run before anything is written.
+TEST_F(MovieConvert, BurnInFontIsTheFileGivenAndAProportionalOneIsRefused)
+{
+    const std::string in = clip();
+    const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/";
+    std::filesystem::create_directory(path("fonts"));
+    std::ofstream(path("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << path("fonts") << "</dir><cachedir>"
+                                      << path("cache") << "</cachedir></fontconfig>\n";
+    testsupport::Environment noFonts = cleanEnvironment;
+    noFonts["FONTCONFIG_FILE"] = path("fonts.conf");
+    const auto burnt = [&](const std::string& font, const std::string& out) {
+        const auto result = runAri({"convert", "-q", "--frames", "1001", "--burn-in-font", font, in, path(out)}, noFonts);
+        EXPECT_EQ(result.exitCode, 0) << result.all();
+        return decodedFrames(path(out));
+    };
+    ASSERT_EQ(convert({"-q", "--frames", "1001", in, path("plain.mov")}).exitCode, 0);
+    const std::vector<std::uint16_t> plain = decodedFrames(path("plain.mov")), bold = burnt(dejaVu + "DejaVuSansMono-Bold.ttf", "bold.mov"),
+                                     book = burnt(dejaVu + "DejaVuSansMono.ttf", "book.mov");
+    ASSERT_EQ(bold.size(), plain.size());
+    EXPECT_NE(bold, plain);
+    EXPECT_NE(book, plain);
+    EXPECT_NE(bold, book);
+
+    const std::string serif = dejaVu + "DejaVuSerif-Bold.ttf";
+    const auto refused = convert({"-q", "--burn-in", "--burn-in-font", serif, in, path("serif.mov")});
+    EXPECT_EQ(refused.exitCode, 1) << refused.all();
+    EXPECT_NE(refused.err.find("the font " + serif + " is not monospaced"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(path("serif.mov")));
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
 TEST_F(MovieConvert, AnInterruptedEncodeLeavesNoFile)
 {
     make("big.####.ari", {"--width", "1920", "--height", "1080", "--scene", "gradient", "--frames", "1-48"});
@@ -515,6 +547,7 @@ TEST_F(MovieConvert, OptionsAMovieCannotTakeAreUsageErrors)
         {{in, path("x.####.mov")}, "OUT takes no frame marker"},
         {{"--codec", "h264", in, path("x.####.exr")}, "are for movies"},
         {{"--burn-in", in, path("x.####.png")}, "are for movies"},
+        {{"--burn-in-font", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", in, path("x.####.png")}, "are for movies"},
         {{"--frame-offset", "3", path("clip.1001.ari"), path("x.mov")}, "--frame-offset is for sequences"},
     };
     for (const auto& c : cases) {

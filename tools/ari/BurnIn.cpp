@@ -84,6 +84,71 @@ std::u32string codePoints(std::string_view text)
 
 // --- Font ---------------------------------------------------------------------------------------
 
+struct FreeTypeFree {
+    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FreeTypeLibrary = std::unique_ptr<FT_LibraryRec_, FreeTypeFree>;
+using FreeTypeFace = std::unique_ptr<FT_FaceRec_, FreeTypeFree>;
+
+FreeTypeLibrary newFreeTypeLibrary()
+{
+    FT_Library library = nullptr;
+    if (const FT_Error error = FT_Init_FreeType(&library))
+        throw std::runtime_error("burn-in: FreeType could not be set up (error " + std::to_string(error) + ")");
+    return FreeTypeLibrary(library);
+}
+
+// The face, or why it will not do: a font FreeType cannot open, or one that cannot be scaled to
+// the frame's size, or that has no glyph 0 to draw the characters it lacks with.
+FreeTypeFace openFace(FT_Library library, const BurnInFont& font, std::string& fault)
+{
+    FT_Face opened = nullptr;
+    if (const FT_Error error = FT_New_Face(library, font.file.c_str(), font.faceIndex, &opened)) {
+        fault = "FreeType cannot open the font " + font.file + " (error " + std::to_string(error) + ")";
+        return nullptr;
+    }
+    FreeTypeFace face(opened);
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
+        fault = "the font " + font.file + " is not scalable";
+    else if (face->num_glyphs <= 0)
+        fault = "the font " + font.file + " has no glyphs";
+    return fault.empty() ? std::move(face) : nullptr;
+}
+
+// Only a fixed-width font will do: the lines of time code and frame numbers keep their width from
+// frame to frame. fontconfig's spacing property cannot tell: it calls Noto Sans Mono
+// proportional, for the double- and triple-width symbols and two odd glyphs among its 2800
+// characters of one width. What is measured instead are the characters lines are mostly made
+// of, printable ASCII: all there, and all of one advance in the font's own units. Empty when so.
+std::string monospaceFault(FT_Face face, const std::string& file)
+{
+    FT_Fixed common = 0;
+    char commonCharacter = 0;
+    for (char c = ' '; c <= '~'; ++c) {
+        const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(c));
+        if (index == 0) return "the font " + file + " has no '" + c + "'";
+        FT_Fixed advance = 0;
+        if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0)
+            return "the font " + file + " gives no width for '" + c + "'";
+        if (commonCharacter == 0) {
+            common = advance;
+            commonCharacter = c;
+        } else if (advance != common) {
+            return "the font " + file + " is not monospaced ('" + commonCharacter + "' and '" + c + "' differ in width)";
+        }
+    }
+    return {};
+}
+
+// Why `font` will not do for the burn-in; empty when it will.
+std::string burnInFault(FT_Library library, const BurnInFont& font)
+{
+    std::string fault;
+    const FreeTypeFace face = openFace(library, font, fault);
+    return face ? monospaceFault(face.get(), font.file) : fault;
+}
+
 std::string fontconfigText(FcPattern* pattern, const char* object)
 {
     FcChar8* value = nullptr;
@@ -91,21 +156,18 @@ std::string fontconfigText(FcPattern* pattern, const char* object)
     return reinterpret_cast<const char*>(value);
 }
 
-struct FontFile {
-    std::string path;
-    int faceIndex = 0;
-};
-
 struct FontconfigFree {
     void operator()(FcConfig* config) const { FcConfigDestroy(config); }
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
 };
 using FontconfigConfig = std::unique_ptr<FcConfig, FontconfigFree>;
 using FontconfigPattern = std::unique_ptr<FcPattern, FontconfigFree>;
+using FontconfigSet = std::unique_ptr<FcFontSet, FontconfigFree>;
 
-// The best match for "monospace:bold" in a configuration of our own: the process's default one
-// (FcInit, FcFini) is left to whoever else uses fontconfig in it.
-FontconfigPattern matchMonospaceBold()
+// Every font fontconfig has, best match for "monospace:bold" first, from a configuration of our
+// own: the process's default one (FcInit, FcFini) is left to whoever else uses fontconfig in it.
+std::vector<std::pair<BurnInFont, std::string>> monospaceCandidates()
 {
     const FontconfigConfig config(FcInitLoadConfigAndFonts());
     const FontconfigPattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>("monospace:bold")));
@@ -113,27 +175,52 @@ FontconfigPattern matchMonospaceBold()
     FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    return FontconfigPattern(FcFontMatch(config.get(), pattern.get(), &result));
+    // Untrimmed: a monospaced font whose characters the better matches already cover still counts.
+    const FontconfigSet sorted(FcFontSort(config.get(), pattern.get(), FcFalse, nullptr, &result));
+    std::vector<std::pair<BurnInFont, std::string>> candidates;  // with their family names
+    for (int i = 0; sorted && i < sorted->nfont; ++i) {
+        BurnInFont font{fontconfigText(sorted->fonts[i], FC_FILE)};
+        FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &font.faceIndex);
+        if (!font.file.empty()) candidates.emplace_back(std::move(font), fontconfigText(sorted->fonts[i], FC_FAMILY));
+    }
+    return candidates;
 }
 
-// Only a fixed-width font will do: the lines of time code and frame numbers keep their width.
-FontFile findMonospaceFont()
+constexpr const char* fontAdvice = "install fonts-dejavu-core, or give --burn-in-font FILE";
+constexpr std::size_t refusalsNamed = 3;
+
+// fontconfig's first candidate that will do, else an error that says what each of the best was.
+BurnInFont fontconfigMonospace()
 {
-    const FontconfigPattern match = matchMonospaceBold();
-    FontFile found;
-    int spacing = FC_PROPORTIONAL;
-    if (match) {
-        found.path = fontconfigText(match.get(), FC_FILE);
-        FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.faceIndex);
-        FcPatternGetInteger(match.get(), FC_SPACING, 0, &spacing);
+    const auto candidates = monospaceCandidates();
+    if (candidates.empty())
+        throw std::runtime_error(std::string("burn-in: fontconfig finds no monospace font: it finds no fonts at all; ") +
+                                 fontAdvice);
+    const FreeTypeLibrary library = newFreeTypeLibrary();
+    std::string refusals;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto& [font, family] = candidates[i];
+        const std::string fault = burnInFault(library.get(), font);
+        if (fault.empty()) return font;
+        if (i < refusalsNamed) refusals += (i == 0 ? "" : "; ") + ("\"" + family + "\": " + fault);
     }
-    if (found.path.empty())
-        throw std::runtime_error("burn-in: fontconfig finds no monospace font (install fonts-dejavu-core)");
-    if (spacing < FC_DUAL)
-        throw std::runtime_error("burn-in: fontconfig finds no monospace font, only \"" + fontconfigText(match.get(), FC_FAMILY) +
-                                 "\" (" + found.path + "); install fonts-dejavu-core");
-    return found;
+    if (candidates.size() > refusalsNamed)
+        refusals += "; and " + std::to_string(candidates.size() - refusalsNamed) + " more";
+    throw std::runtime_error("burn-in: fontconfig finds no monospace font, only " + refusals + "; " + fontAdvice);
 }
+
+} // namespace
+
+BurnInFont burnInFont(const std::string& chosenFile)
+{
+    if (chosenFile.empty()) return fontconfigMonospace();
+    const BurnInFont font{chosenFile};
+    const std::string fault = burnInFault(newFreeTypeLibrary().get(), font);
+    if (!fault.empty()) throw std::runtime_error("burn-in: " + fault);
+    return font;
+}
+
+namespace {
 
 // A glyph's anti-aliased coverage (0..255), top row first, and where it sits from the pen.
 struct GlyphBitmap {
@@ -230,11 +317,6 @@ private:
     int width_;
 };
 
-struct FreeTypeFree {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-
 using GlyphLine = std::vector<FT_UInt>;  // glyph indices
 
 } // namespace
@@ -243,8 +325,8 @@ using GlyphLine = std::vector<FT_UInt>;  // glyph indices
 // glyphs used so far at that size (the bitmaps up to a budget). Glyphs are rendered only once they
 // show, so that a line measured but cut off renders nothing.
 struct BurnIn::Font {
-    std::unique_ptr<FT_LibraryRec_, FreeTypeFree> library;
-    std::unique_ptr<FT_FaceRec_, FreeTypeFree> face;  // destroyed before its library
+    FreeTypeLibrary library;
+    FreeTypeFace face;  // destroyed before its library
     int frameHeight = 0;  // the frame height the size and glyphs below are for
     Layout layout;
     // By glyph index, so bounded by the font; -1 for an advance not yet known.
@@ -253,7 +335,7 @@ struct BurnIn::Font {
     std::size_t bitmapBytes = 0;  // the coverage `bitmaps` holds
     std::size_t bitmapBudget;
 
-    Font(const FontFile& file, std::size_t bitmapBudget);
+    Font(const BurnInFont& file, std::size_t bitmapBudget);
 
     void sizeFor(int height);
     GlyphLine glyphLine(std::string_view utf8) const;
@@ -267,21 +349,11 @@ struct BurnIn::Font {
                std::vector<PlacedGlyph>& placed);
 };
 
-BurnIn::Font::Font(const FontFile& file, std::size_t budget) : bitmapBudget(budget)
+BurnIn::Font::Font(const BurnInFont& file, std::size_t budget) : library(newFreeTypeLibrary()), bitmapBudget(budget)
 {
-    FT_Library newLibrary = nullptr;
-    if (const FT_Error error = FT_Init_FreeType(&newLibrary))
-        throw std::runtime_error("burn-in: FreeType could not be set up (error " + std::to_string(error) + ")");
-    library.reset(newLibrary);
-    FT_Face newFace = nullptr;
-    if (const FT_Error error = FT_New_Face(library.get(), file.path.c_str(), file.faceIndex, &newFace))
-        throw std::runtime_error("burn-in: FreeType cannot open the font " + file.path + " (error " + std::to_string(error) +
-                                 ")");
-    face.reset(newFace);
-    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
-        throw std::runtime_error("burn-in: the font " + file.path + " is not scalable");
-    // Every character the font lacks is drawn as glyph 0, which must be there.
-    if (face->num_glyphs <= 0) throw std::runtime_error("burn-in: the font " + file.path + " has no glyphs");
+    std::string fault;
+    face = openFace(library.get(), file, fault);
+    if (!face) throw std::runtime_error("burn-in: " + fault);
 }
 
 // Code points the font lacks get glyph 0, the font's own replacement glyph.
@@ -391,7 +463,7 @@ void BurnIn::Font::place(const GlyphLine& line, std::int64_t penX, std::int64_t 
     }
 }
 
-BurnIn::BurnIn(std::size_t glyphCacheBytes) : font_(std::make_unique<Font>(findMonospaceFont(), glyphCacheBytes)) {}
+BurnIn::BurnIn(const BurnInFont& font, std::size_t glyphCacheBytes) : font_(std::make_unique<Font>(font, glyphCacheBytes)) {}
 
 BurnIn::~BurnIn() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Text burnt into a movie's frames (`--burn-in`): lines such as the time code, the clip name and
 // the frame number, drawn in a dark box in the frame's bottom-left corner, white on grey,
-// anti-aliased, with a monospace font found through fontconfig and drawn with FreeType. The text
+// anti-aliased, with a monospaced font (fontconfig's, or one given) drawn with FreeType. The text
 // is sized from the frame's height so that it stays legible when the movie is watched at a
 // quarter of its size.
 #include <cstddef>
@@ -13,17 +13,29 @@
 
 namespace ari {
 
+// A font file and the face in it (a collection holds several).
+struct BurnInFont {
+    std::string file;
+    int faceIndex = 0;
+};
+
+// The font to burn in with: `chosenFile` when given, else the first of fontconfig's fonts, best
+// match for "monospace:bold" first, that FreeType opens and scales and whose printable ASCII
+// characters are all there and all of one width. Throws std::runtime_error that says why
+// `chosenFile`, or each of fontconfig's best matches, will not do.
+BurnInFont burnInFont(const std::string& chosenFile);
+
 class BurnIn {
 public:
     // Rendered glyphs kept from frame to frame. A 1620-line frame's two lines take 28 KB; all
     // 3316 glyphs of DejaVu Sans Mono Bold take 8 MB at that size, 3 GB at 32768 lines.
     static constexpr std::size_t defaultGlyphCacheBytes = std::size_t(64) << 20;
 
-    // Finds and opens the font. Throws std::runtime_error when fontconfig finds no monospace
-    // font or FreeType cannot open it. Once the rendered glyphs hold more than `glyphCacheBytes`
-    // they are dropped before the next frame, so that lines with ever new characters cannot
-    // make them grow to the font's whole repertoire.
-    explicit BurnIn(std::size_t glyphCacheBytes = defaultGlyphCacheBytes);
+    // Opens the font (one burnInFont chose). Throws std::runtime_error when FreeType cannot
+    // open it. Once the rendered glyphs hold more than `glyphCacheBytes` they are dropped before
+    // the next frame, so that lines with ever new characters cannot make them grow to the font's
+    // whole repertoire.
+    explicit BurnIn(const BurnInFont& font, std::size_t glyphCacheBytes = defaultGlyphCacheBytes);
     ~BurnIn();
     BurnIn(const BurnIn&) = delete;
     BurnIn& operator=(const BurnIn&) = delete;

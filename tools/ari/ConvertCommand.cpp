@@ -50,6 +50,7 @@ struct ConvertRequest {
     std::optional<MovieOptions> movie;  // OUT is a movie
     std::string quality, codec, bitrate;  // read once the format is known
     bool burnIn = false;
+    std::string burnInFont;
     int jobs = 0;     // 0: chosen from the machine
     int threads = 0;  // per frame; 0: chosen from the machine
     bool skipBadFrames = false, quiet = false, verbose = false;
@@ -151,6 +152,12 @@ boost::program_options::options_description convertOptions(ConvertRequest& reque
     addValueOption(options, "bitrate", "RATE", "h264/h265: a target rate in place of --quality (8000k, 20M)",
                    text(request.bitrate));
     addFlag(options, "burn-in", request.burnIn, "movies: the clip name, time code and frame number in the bottom-left corner");
+    addValueOption(options, "burn-in-font", "FILE",
+                   "movies: burn in with this monospaced font (default: fontconfig's first monospaced one); implies --burn-in",
+                   [&request](const std::string&, const std::string& value) {
+                       request.burnInFont = value;
+                       request.burnIn = true;
+                   });
     addValueOption(options, "resize", "WxH|N%", "resample the --review output (or any movie) to WxH, or N% (1 to 1000)",
                    [&request](const std::string&, const std::string& value) { request.options.resize = parseReviewSize(value); });
     return options;
@@ -184,6 +191,7 @@ MovieOptions readMovieOptions(const ConvertRequest& request, MovieContainer cont
         movie.bitrate = *bitrate;
     }
     movie.burnIn = request.burnIn;
+    movie.burnInFont = request.burnInFont;
     return movie;
 }
 
@@ -222,7 +230,7 @@ void readRequest(const CommandLine& line, ConvertRequest& request)
     request.options.format = *format;
     line.apply();
     if (!request.codec.empty() || !request.bitrate.empty() || request.burnIn)
-        throw UsageError("--codec, --bitrate and --burn-in are for movies (mov, mxf, mp4)");
+        throw UsageError("--codec, --bitrate, --burn-in and --burn-in-font are for movies (mov, mxf, mp4)");
     if (!request.quality.empty()) {
         if (*format != FileFormat::Jpeg) throw UsageError("--quality is for JPEG and movies");
         request.options.quality = numberIn("--quality", request.quality, 1, 100);

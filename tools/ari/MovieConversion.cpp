@@ -38,6 +38,7 @@ struct MovieRun {
     const MovieRequest& request;
     Progress& progress;
     DecodeAhead<DecodedPicture> frames;
+    std::optional<BurnInFont> burnInFont;  // when the frames get the burn-in
     bool dropFrame = false;  // the movie's time code, and the labels burnt in, count drop frame
 
     void say(const std::string& line)
@@ -101,7 +102,7 @@ void decodeJob(MovieRun& run, const ReaderFactory& makeReader)
     const auto reader = makeReader();
     FrameSlot slot;
     std::optional<BurnIn> burnIn;
-    if (run.request.movie.burnIn) burnIn.emplace();
+    if (run.burnInFont) burnIn.emplace(*run.burnInFont);
     while (const std::optional<std::size_t> position = run.frames.claim())
         run.frames.deliver(*position, decodePicture(*reader, run.request.tasks[*position], run, slot, burnIn ? &*burnIn : nullptr));
 }
@@ -247,7 +248,7 @@ std::string rateText(double perSecond)
 }
 
 // The decoding jobs run while this thread encodes into `fd`; every job has ended when this returns
-// or throws. A job that cannot start (no reader, no font) stops the movie, and its failure is
+// or throws. A job that cannot start (no reader) stops the movie, and its failure is
 // thrown once the jobs have ended, as is the encoder's.
 MovieTally encodeWithJobs(MovieRun& run, const ReaderFactory& makeReader, int fd)
 {
@@ -321,8 +322,11 @@ int convertMovie(const MovieRequest& request, const ReaderFactory& makeReader)
     }
     // Found now, not once every frame is encoded.
     checkNoFolderAt(request.output);
+    // Chosen once, for every job, before anything is written.
+    std::optional<BurnInFont> font;
+    if (request.movie.burnIn) font = burnInFont(request.movie.burnInFont);
     Progress progress(Progress::styleFor(request.quiet), static_cast<int>(request.tasks.size()));
-    MovieRun run{request, progress, DecodeAhead<DecodedPicture>(request.tasks.size(), windowFor(request.jobs))};
+    MovieRun run{request, progress, DecodeAhead<DecodedPicture>(request.tasks.size(), windowFor(request.jobs)), std::move(font)};
     run.dropFrame = framesCountDropFrame(request, makeReader);
     const auto start = std::chrono::steady_clock::now();
     TemporaryFile file(request.output);

@@ -22,6 +22,7 @@ struct MovieOptions {
     int quality = -1;        // -1: the codec's default
     long long bitrate = 0;   // 0: none asked
     bool burnIn = false;     // time code, clip name and frame number in the bottom-left corner
+    std::string burnInFont;  // the burn-in's font file; empty: fontconfig's monospace
 };
 
 struct MovieRequest {
