@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "MovieEncoder.h"
+#include "movie/MovieEncoder.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <stdexcept>
 
-#include "ColorTags.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
 #include "ReaderHints.h"
+#include "readerhost/ColorTags.h"
 #include "ScanlineCopy.h"
 #include "SceneScale.h"
 #include "SpecMetadata.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ColorTags.h"
 #include "KelFB/FrameBufferIO.h"
-#include "PublishedNames.h"
+#include "readerhost/ColorTags.h"
+#include "readerhost/PublishedNames.h"
 
 namespace arioiio {
 

@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "ColorTags.h"
 #include "HintNames.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
+#include "readerhost/ColorTags.h"
 
 namespace arioiio {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "PluginPath.h"
+#include "readerhost/PluginPath.h"
 
 namespace arioiio {
 namespace {

@@ -3,7 +3,7 @@
 // per process. It stays loaded: readers may be destroyed at any time before the process ends.
 #include <string>
 
-#include "ReaderPlugin.h"
+#include "readerhost/ReaderPlugin.h"
 
 namespace arioiio {
 

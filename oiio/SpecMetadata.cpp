@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "KelMath/Mat44.h"
-#include "ColorTags.h"
-#include "FrameMetadata.h"
-#include "StandardMetadata.h"
+#include "readerhost/ColorTags.h"
+#include "readerhost/FrameMetadata.h"
+#include "readerhost/StandardMetadata.h"
 
 namespace arioiio {
 namespace {

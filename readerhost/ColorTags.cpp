@@ -1,9 +1,9 @@
-#include "ColorTags.h"
+#include "readerhost/ColorTags.h"
 
 #include <charconv>
 
-#include "FrameMetadata.h"
 #include "KelFB/FrameBuffer.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace readerhost {
 namespace {

@@ -1,4 +1,4 @@
-#include "FrameMetadata.h"
+#include "readerhost/FrameMetadata.h"
 
 #include <cctype>
 #include <cmath>

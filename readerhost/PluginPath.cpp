@@ -1,4 +1,4 @@
-#include "PluginPath.h"
+#include "readerhost/PluginPath.h"
 
 #include <dlfcn.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "ReaderPlugin.h"
+#include "readerhost/ReaderPlugin.h"
 
 namespace readerhost {
 namespace {

@@ -1,4 +1,4 @@
-#include "PublishedNames.h"
+#include "readerhost/PublishedNames.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "ReaderPlugin.h"
+#include "readerhost/ReaderPlugin.h"
 
 #include <dlfcn.h>
 
-#include "PluginPath.h"
+#include "readerhost/PluginPath.h"
 
 namespace readerhost {
 

@@ -1,6 +1,6 @@
-#include "StandardMetadata.h"
+#include "readerhost/StandardMetadata.h"
 
-#include "FrameMetadata.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace readerhost {
 

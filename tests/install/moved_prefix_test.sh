@@ -3,7 +3,7 @@
 # landed: ari and its modules, the plug-ins, the file list, and the decoder as a library
 # (find_package and pkg-config). The environment comes from tests/install/CMakeLists.txt.
 set -euo pipefail
-unset LD_LIBRARY_PATH IOARI_PLUGIN ARI_IMAGEWRITER ARI_OCIO_CONFIG OIIO_LIBRARY_PATH
+unset LD_LIBRARY_PATH IOARI_PLUGIN ARI_OIIO_MODULE ARI_IMAGEWRITER ARI_OCIO_CONFIG OIIO_LIBRARY_PATH
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -18,7 +18,7 @@ ari=$prefix/$BINDIR/ari
 plugins=("$LIBDIR/io_ari/io_ari.so")
 [[ $WITH_OIIO_PLUGIN == 1 ]] && plugins+=("$LIBDIR/io_ari/ari.imageio.so")
 for file in "$BINDIR/ari" "${plugins[@]}" \
-            "$LIBDIR/ari/ari_imagewriter.so" "$LIBDIR/ari/ari_ocioview.so" "$DATADIR/ari/config.ocio" "$DATADIR/man/man1/ari.1" \
+            "$LIBDIR/ari/ari_oiio.so" "$LIBDIR/ari/ari_ocio.so" "$DATADIR/ari/config.ocio" "$DATADIR/man/man1/ari.1" \
             "$LIBDIR/libarriraw.so" "$LIBDIR/cmake/ArriRaw/ArriRawConfig.cmake" \
             "$LIBDIR/cmake/ArriRaw/ArriRawConfigVersion.cmake" "$LIBDIR/pkgconfig/arriraw.pc" \
             "$INCLUDEDIR/ArriRaw/ArriRaw.h" "$INCLUDEDIR/ArriRawMeta/ArriFileHeaderV3.h"; do
@@ -35,7 +35,7 @@ done
 bash "$SOURCE_DIR/tests/support/check_run_paths.sh" "$READELF" --relocatable "$prefix" >/dev/null ||
     fail "run paths of the installed binaries (above)"
 
-# ari from the moved prefix: the reader, the image writer module, the review's module and config.
+# ari from the moved prefix: the reader, the OpenImageIO module, the review's module and config.
 "$ari" make --width 320 --height 180 "$work/frame.ari" >/dev/null
 info=$("$ari" info --json "$work/frame.ari")
 width=$(sed -n 's/.*"width":\([0-9]*\).*/\1/p' <<<"$info")

@@ -110,8 +110,8 @@ TEST(Package, HoldsTheInstalledFilesUnderUsr)
         "usr/bin/ari",
         std::string("usr/") + PACKAGE_PLUGIN_DIR + "/io_ari.so",
         std::string("usr/") + PACKAGE_PLUGIN_DIR + "/ari.imageio.so",
-        std::string("usr/") + PACKAGE_MODULE_DIR + "/ari_imagewriter.so",
-        std::string("usr/") + PACKAGE_MODULE_DIR + "/ari_ocioview.so",
+        std::string("usr/") + PACKAGE_MODULE_DIR + "/ari_oiio.so",
+        std::string("usr/") + PACKAGE_MODULE_DIR + "/ari_ocio.so",
         lib + "/libarriraw.so.0",  // the SONAMEs the binaries ask for
         lib + "/libKelFB.so.0",
         lib + "/pkgconfig/arriraw.pc",

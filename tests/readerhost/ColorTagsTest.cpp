@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "ColorTags.h"
 #include "KelFB/FrameBuffer.h"
+#include "readerhost/ColorTags.h"
 
 namespace {
 

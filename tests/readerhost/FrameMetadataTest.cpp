@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "FrameMetadata.h"
 #include "KelFB/FrameBuffer.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "KelFB/FrameBufferIO.h"
-#include "PluginPath.h"
-#include "ReaderPlugin.h"
+#include "readerhost/PluginPath.h"
+#include "readerhost/ReaderPlugin.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "KelFB/FrameBuffer.h"
-#include "StandardMetadata.h"
+#include "readerhost/StandardMetadata.h"
 
 namespace {
 

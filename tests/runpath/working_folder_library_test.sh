@@ -1,11 +1,11 @@
 #!/bin/bash
 # A library in the folder where ari runs is never loaded: a libfontconfig.so.1 whose constructor
-# leaves a mark is planted there, and `ari --version` (which also loads the image writer module)
+# leaves a mark is planted there, and `ari --version` (which also loads the OpenImageIO module)
 # and `ari info` (the reader and the decoder) run in that folder. Every run path is checked by
 # build_tree_run_paths_test.sh; this is what an empty entry in one does. The environment comes
 # from CMakeLists.txt.
 set -euo pipefail
-unset LD_LIBRARY_PATH IOARI_PLUGIN ARI_IMAGEWRITER
+unset LD_LIBRARY_PATH IOARI_PLUGIN ARI_OIIO_MODULE ARI_IMAGEWRITER
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "BurnIn.h"
+#include "movie/BurnIn.h"
 #include "TempFolder.h"
 
 namespace ari::test {

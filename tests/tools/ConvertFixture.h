@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "AriProgram.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
-#include "PluginLoader.h"
-#include "ReaderSettings.h"
+#include "reader/PluginLoader.h"
+#include "reader/ReaderSettings.h"
 #include "TempFolder.h"
-#include "AriProgram.h"
 
 namespace ari::test {
 

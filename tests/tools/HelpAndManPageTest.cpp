@@ -12,8 +12,8 @@
 
 #include "AriProgram.h"
 #include "ArriRaw/Version.h"
-#include "TempFolder.h"
 #include "render/CpuDispatch.h"
+#include "TempFolder.h"
 
 namespace ari::test {
 namespace {
@@ -140,12 +140,12 @@ TEST(Version, NamesTheVersionsTheLibrariesAnswer)
                             "/ari.imageio.so (OpenImageIO programs find it through OIIO_LIBRARY_PATH)\n"),
               std::string::npos);
 
-    // Without the image writer the rest is still reported, and why OpenImageIO's is not.
+    // Without the OpenImageIO module the rest is still reported, and why OpenImageIO's is not.
     Environment noWriter = cleanEnvironment;
-    noWriter["ARI_IMAGEWRITER"] = "/nonexistent/ari_imagewriter.so";
+    noWriter["ARI_OIIO_MODULE"] = "/nonexistent/ari_oiio.so";
     const auto without = runAri({"--version"}, noWriter);
     EXPECT_EQ(without.exitCode, 0);
-    EXPECT_NE(without.out.find("\nOpenImageIO: unavailable (cannot load the image writer /nonexistent/ari_imagewriter.so"),
+    EXPECT_NE(without.out.find("\nOpenImageIO: unavailable (cannot load the OpenImageIO module /nonexistent/ari_oiio.so"),
               std::string::npos)
         << without.out;
     EXPECT_NE(without.out.find("\nOpenEXR: "), std::string::npos);

@@ -60,7 +60,7 @@ TEST_F(ImageEncoders, NoneNeedsTheOpenImageIOModule)
 {
     const std::string file = make("in.ari");
     Environment noModule = cleanEnvironment;
-    noModule["ARI_IMAGEWRITER"] = path("absent/ari_imagewriter.so");
+    noModule["ARI_OIIO_MODULE"] = path("absent/ari_oiio.so");
     for (const std::string out : {"o.tif", "o.png", "o.dpx", "o.ppm", "o.jpg"}) {
         const auto result = testsupport::runProgram({ARI_PROGRAM_PATH, "convert", file, path(out)}, noModule);
         EXPECT_EQ(result.exitCode, 0) << out << "\n" << result.err;

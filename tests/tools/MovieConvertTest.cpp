@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "ConvertFixture.h"
-#include "MovieTimeCode.h"
-#include "TimeCodeCount.h"
+#include "frames/TimeCodeCount.h"
+#include "movie/MovieTimeCode.h"
 
 namespace ari::test {
 namespace {

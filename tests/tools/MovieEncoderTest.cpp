@@ -1,4 +1,4 @@
-// ari::MovieEncoder through the real ari_moviewriter.so: synthetic frames encoded into a temporary
+// ari::MovieEncoder through the real ari_ffmpeg.so: synthetic frames encoded into a temporary
 // file, read back by FFmpeg's own ffprobe and ffmpeg.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "MovieEncoder.h"
-#include "MovieFormat.h"
 #include "CapturedChild.h"
 #include "FileContents.h"
+#include "movie/MovieEncoder.h"
+#include "movie/MovieFormat.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 
@@ -65,7 +65,7 @@ MovieSettings settingsFor(MovieContainer container, MovieCodec codec)
 
 class MovieEncoderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("ARI_MOVIEWRITER", ARI_MOVIEWRITER_PATH, 1); }
+    static void SetUpTestSuite() { setenv("ARI_FFMPEG_MODULE", ARI_FFMPEG_MODULE_PATH, 1); }
 
     // Encodes `frames` frames into a new file of the folder and returns its path.
     std::string encode(const MovieSettings& settings, int frames, const std::string& name)

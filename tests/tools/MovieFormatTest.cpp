@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "MovieFormat.h"
+#include "movie/MovieFormat.h"
 
 namespace {
 

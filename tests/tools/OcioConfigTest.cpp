@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ColorTags.h"
 #include "ConvertFixture.h"
-#include "ShippedConfig.h"
+#include "picture/ShippedConfig.h"
+#include "readerhost/ColorTags.h"
 #include "render/LogC3.h"
 
 namespace ari::test {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ColorTags.h"
 #include "ConvertFixture.h"
-#include "ShippedConfig.h"
+#include "picture/ShippedConfig.h"
+#include "readerhost/ColorTags.h"
 
 namespace ari::test {
 namespace {

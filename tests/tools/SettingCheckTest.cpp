@@ -6,7 +6,7 @@
 
 #include "AriProgram.h"
 #include "KelFB/FrameBufferIO.h"
-#include "PluginLoader.h"
+#include "reader/PluginLoader.h"
 #include "TempFolder.h"
 
 namespace ari::test {

@@ -10,13 +10,13 @@
 STANDIN_ENTRY int ariModuleInterface() { return STANDIN_INTERFACE_VERSION; }
 #endif
 
-// ari_imagewriter.so
+// ari_oiio.so
 STANDIN_ENTRY int ariOpenImageIOVersion() { return 0; }
 STANDIN_ENTRY int ariResizeImage(void*, void*, int, int, int, char*, std::size_t) { return 0; }
 STANDIN_ENTRY int ariReadBackImage(const char*, char*, std::size_t) { return 0; }
-// ari_ocioview.so
+// ari_ocio.so
 STANDIN_ENTRY int ariRenderOcioView(const void*, char*, std::size_t) { return 0; }
-// ari_moviewriter.so
+// ari_ffmpeg.so
 STANDIN_ENTRY int ariMovieOpen(const void*, int, void** writer, char*, std::size_t)
 {
     *writer = nullptr;

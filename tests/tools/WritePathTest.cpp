@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "ConvertFixture.h"
-#include "OutputFile.h"
-#include "UnfinishedFiles.h"
+#include "output/OutputFile.h"
+#include "output/UnfinishedFiles.h"
 
 namespace ari::test {
 namespace {

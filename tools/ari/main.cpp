@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "CommandSynopsis.h"
-#include "ConvertCommand.h"
-#include "InfoCommand.h"
-#include "MakeCommand.h"
-#include "PluginLoader.h"
-#include "ReaderOutput.h"
-#include "SettingsCommand.h"
-#include "StandardStreams.h"
-#include "UsageError.h"
-#include "VersionReport.h"
+#include "base/StandardStreams.h"
+#include "base/UsageError.h"
+#include "commands/CommandLine.h"
+#include "commands/CommandSynopsis.h"
+#include "commands/ConvertCommand.h"
+#include "commands/InfoCommand.h"
+#include "commands/MakeCommand.h"
+#include "commands/SettingsCommand.h"
+#include "commands/VersionReport.h"
+#include "reader/PluginLoader.h"
+#include "reader/ReaderOutput.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <optional>
 
-#include "SampleScene.h"
-#include "TestRaster.h"
+#include "make/SampleScene.h"
 #include "render/Demosaic.h"
 #include "render/HighlightReconstruction.h"
 #include "render/RenderPipeline.h"
+#include "TestRaster.h"
 
 using namespace rendertest;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The body of a module's entry point (ari_imagewriter.so, ari_ocioview.so). Errors cross the
+// The body of a module's entry point (ari_oiio.so, ari_ocio.so). Errors cross the
 // dlsym boundary as text, so that no C++ exception unwinds through code of another build: `work`
 // runs; 0 when it returns, 1 with the exception's text in `error` when it throws.
 #include <cstddef>

@@ -11,17 +11,18 @@ namespace ari {
 
 struct ModuleInterface {
     const char* what;                 // in messages: "the movie writer"
-    const char* environmentVariable;  // names another file to load: "ARI_MOVIEWRITER"
+    const char* environmentVariable;  // names another file to load: "ARI_FFMPEG_MODULE"
+    const char* formerVariable;       // its name before the modules were named for their library
     const char* fileName;             // beside ari, or in the installed module folder
     int version;
 };
 
-// ImageEncoderModule.cpp, VersionReport.cpp; in the module ImageResize.cpp, OiioReadBack.cpp, OiioImageEncoder.cpp.
-inline constexpr ModuleInterface imageWriterModule{"the image writer", "ARI_IMAGEWRITER", "ari_imagewriter.so", 1};
-// OcioViewModule.cpp; in the module OcioViewRenderer.cpp.
-inline constexpr ModuleInterface ocioViewModule{"the OpenColorIO view renderer", "ARI_OCIOVIEW", "ari_ocioview.so", 1};
-// MovieEncoderModule.cpp, MovieWriterEntry.h; in the module FfmpegMovieWriter.cpp.
-inline constexpr ModuleInterface movieWriterModule{"the movie writer", "ARI_MOVIEWRITER", "ari_moviewriter.so", 1};
+// picture/OiioModule.cpp, commands/VersionReport.cpp; in the module modules/oiio/.
+inline constexpr ModuleInterface oiioModule{"the OpenImageIO module", "ARI_OIIO_MODULE", "ARI_IMAGEWRITER", "ari_oiio.so", 1};
+// picture/OcioModule.cpp; in the module modules/ocio/.
+inline constexpr ModuleInterface ocioModule{"the OpenColorIO view renderer", "ARI_OCIO_MODULE", "ARI_OCIOVIEW", "ari_ocio.so", 1};
+// movie/FfmpegModule.cpp, movie/MovieWriterEntry.h; in the module modules/ffmpeg/.
+inline constexpr ModuleInterface ffmpegModule{"the movie writer", "ARI_FFMPEG_MODULE", "ARI_MOVIEWRITER", "ari_ffmpeg.so", 1};
 
 // Every module exports `extern "C" int ariModuleInterface()` (ModuleInterfaceEntry.cpp), returning its version.
 inline constexpr const char* moduleInterfaceSymbol = "ariModuleInterface";

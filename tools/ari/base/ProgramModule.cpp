@@ -1,4 +1,4 @@
-#include "ProgramModule.h"
+#include "base/ProgramModule.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "PluginPath.h"
+#include "readerhost/PluginPath.h"
 
 namespace ari {
 
@@ -21,29 +21,39 @@ namespace {
 
 // Why a module of another interface version is refused, and what to do about it.
 std::string versionMismatch(const ModuleInterface& module, const std::string& path, const std::string& found,
-                            bool fromEnvironment)
+                            const char* namedBy)
 {
     return module.what + std::string(" ") + path + " " + found + ", this ari needs interface version " +
            std::to_string(module.version) + ": it belongs to another build of ari" +
-           (fromEnvironment ? std::string(" (") + module.environmentVariable + " names it)"
-                            : std::string(" (reinstall ari)"));
+           (namedBy ? std::string(" (") + namedBy + " names it)" : std::string(" (reinstall ari)"));
+}
+
+// The variable, set and not empty, that names the module's file: its own, else its former name;
+// null for none.
+const char* namingVariable(const ModuleInterface& module)
+{
+    for (const char* variable : {module.environmentVariable, module.formerVariable}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return variable;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 void* moduleFunction(const ModuleInterface& module, const char* symbol)
 {
-    const char* fromEnvironment = std::getenv(module.environmentVariable);
-    const bool named = fromEnvironment && *fromEnvironment;
-    const std::string path = named ? fromEnvironment : readerhost::besideProgramOrInstalled(module.fileName, ARI_MODULES_FROM_BIN);
+    const char* namedBy = namingVariable(module);
+    const std::string path =
+        namedBy ? std::getenv(namedBy) : readerhost::besideProgramOrInstalled(module.fileName, ARI_MODULES_FROM_BIN);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) throw std::runtime_error(std::string("cannot load ") + module.what + " " + path + ": " + dlerror());
     // Nothing else of the module is looked at before its version is known to be ours.
     const auto reportVersion = reinterpret_cast<ModuleInterfaceFunction>(dlsym(handle, moduleInterfaceSymbol));
-    if (!reportVersion) throw std::runtime_error(versionMismatch(module, path, "reports no interface version", named));
+    if (!reportVersion) throw std::runtime_error(versionMismatch(module, path, "reports no interface version", namedBy));
     if (const int version = reportVersion(); version != module.version)
         throw std::runtime_error(
-            versionMismatch(module, path, "has interface version " + std::to_string(version), named));
+            versionMismatch(module, path, "has interface version " + std::to_string(version), namedBy));
     void* function = dlsym(handle, symbol);
     if (!function) throw std::runtime_error(module.what + std::string(" ") + path + " lacks " + symbol);
     return function;  // the module stays loaded for the life of the process

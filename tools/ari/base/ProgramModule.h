@@ -1,11 +1,11 @@
 #pragma once
-// ari's own modules (ari_imagewriter.so, ari_ocioview.so, ari_moviewriter.so): the libraries too slow to load for
+// ari's own modules (ari_oiio.so, ari_ocio.so, ari_ffmpeg.so): the libraries too slow to load for
 // every run live beside the binary (build tree) or in lib/ari (install) and are loaded on first use.
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "ModuleInterfaces.h"
+#include "base/ModuleInterfaces.h"
 
 namespace ari {
 

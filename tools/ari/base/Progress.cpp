@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "base/Progress.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "EncoderThreads.h"
+#include "base/RowBands.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>

@@ -1,4 +1,4 @@
-#include "AttributeValues.h"
+#include "commands/AttributeValues.h"
 
 #include <charconv>
 #include <cstdint>

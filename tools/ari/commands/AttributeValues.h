@@ -2,7 +2,7 @@
 // A frame buffer attribute's value as JSON and as a line of text, whatever its type.
 #include <string>
 
-#include "Json.h"
+#include "base/Json.h"
 
 namespace KelFB {
 class FBAttribute;

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "commands/CommandLine.h"
 
 #include <optional>
 #include <sstream>
@@ -6,8 +6,8 @@
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/value_semantic.hpp>
 
-#include "CommandSynopsis.h"
-#include "UsageError.h"
+#include "base/UsageError.h"
+#include "commands/CommandSynopsis.h"
 
 namespace ari {
 namespace {

@@ -10,7 +10,7 @@
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/option.hpp>
 
-#include "ReaderSettings.h"
+#include "reader/ReaderSettings.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "CommandSynopsis.h"
+#include "commands/CommandSynopsis.h"
 
 namespace ari {
 

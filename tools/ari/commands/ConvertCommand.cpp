@@ -1,4 +1,4 @@
-#include "ConvertCommand.h"
+#include "commands/ConvertCommand.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,29 +12,29 @@
 #include <mutex>
 #include <thread>
 
-#include "CommandLine.h"
-#include "ExrEncoder.h"
-#include "FrameConverter.h"
-#include "FrameHandoff.h"
-#include "FrameList.h"
-#include "FrameTasks.h"
-#include "ChunkListing.h"
-#include "CountedNoun.h"
-#include "MovieConversion.h"
-#include "MovieFormat.h"
-#include "OutputCheck.h"
+#include "base/CountedNoun.h"
+#include "base/Progress.h"
+#include "base/StandardStreams.h"
+#include "base/UsageError.h"
+#include "commands/CommandLine.h"
+#include "convert/ChunkListing.h"
+#include "convert/DecodeAndPublish.h"
+#include "convert/FrameHandoff.h"
+#include "convert/MovieConversion.h"
+#include "convert/VerifyOutputs.h"
+#include "formats/ExrEncoder.h"
+#include "frames/FrameList.h"
+#include "frames/FrameTasks.h"
+#include "frames/SequenceFrames.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
-#include "OutputOptions.h"
-#include "PluginLoader.h"
-#include "Progress.h"
-#include "SequenceFrames.h"
-#include "OutputFile.h"
-#include "ReaderArguments.h"
-#include "ReaderOutput.h"
-#include "UnfinishedFiles.h"
-#include "StandardStreams.h"
-#include "UsageError.h"
+#include "movie/MovieFormat.h"
+#include "output/OutputFile.h"
+#include "output/UnfinishedFiles.h"
+#include "picture/OutputOptions.h"
+#include "reader/PluginLoader.h"
+#include "reader/ReaderArguments.h"
+#include "reader/ReaderOutput.h"
 
 namespace ari {
 namespace {
@@ -297,7 +297,7 @@ void setReaderThreads(int threads, bool explicitCount)
 // The chunk's frames that are on disk; `missing` gets the others.
 std::vector<FrameTask> planTasks(const ConvertRequest& request, std::vector<long>& missing)
 {
-    FramePlan plan = planFrames(request.source);
+    TaskPlan plan = planTasks(request.source);
     missing = plan.inputs.missing;
     std::erase_if(plan.tasks, [](const FrameTask& task) { return !task.present; });
     return std::move(plan.tasks);
@@ -435,7 +435,7 @@ void finishTask(const DecodedFrame& decoded, Run& run, FrameScratch& scratch)
     const FrameTask& task = *decoded.task;
     try {
         const Publication publication = run.withReaderLines(
-            task, [&] { return finishFrame(*decoded.slot, task.out, run.request.options, run.request.publish, scratch); });
+            task, [&] { return encodeAndPublish(*decoded.slot, task.out, run.request.options, run.request.publish, scratch); });
         if (publication == Publication::Kept)
             run.kept(task);  // another task finished it meanwhile
         else
@@ -541,7 +541,7 @@ constexpr int defaultMovieJobs = 3;
 
 int convertToMovie(const PluginLoader& plugin, const CommandLine& line, ConvertRequest& request)
 {
-    FramePlan plan = planFrames(request.source);
+    TaskPlan plan = planTasks(request.source);
     if (stopsForMissing(request, plan.inputs.missing)) return 1;
     if (request.jobs == 0) request.jobs = defaultMovieJobs;
     setUpParallelism(request, plan.tasks.size());

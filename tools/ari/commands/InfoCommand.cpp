@@ -1,20 +1,20 @@
-#include "InfoCommand.h"
+#include "commands/InfoCommand.h"
 
 #include <iostream>
 #include <sstream>
 
-#include "AttributeValues.h"
-#include "CommandLine.h"
-#include "FrameList.h"
-#include "FrameMetadata.h"
-#include "SequenceFrames.h"
-#include "Json.h"
+#include "base/Json.h"
+#include "base/UsageError.h"
+#include "commands/AttributeValues.h"
+#include "commands/CommandLine.h"
+#include "frames/FrameList.h"
+#include "frames/SequenceFrames.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
-#include "PluginLoader.h"
-#include "ReaderOutput.h"
-#include "UsageError.h"
+#include "reader/PluginLoader.h"
+#include "reader/ReaderOutput.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace ari {
 namespace {

@@ -1,4 +1,4 @@
-#include "MakeCommand.h"
+#include "commands/MakeCommand.h"
 
 #include <algorithm>
 #include <array>
@@ -10,15 +10,15 @@
 #include <map>
 #include <optional>
 
-#include "CommandLine.h"
-#include "FrameList.h"
-#include "FramePattern.h"
-#include "LinearImageFile.h"
-#include "OutputFile.h"
-#include "ReaderAcceptance.h"
-#include "SampleScene.h"
-#include "TimeCodeCount.h"
-#include "UsageError.h"
+#include "base/UsageError.h"
+#include "commands/CommandLine.h"
+#include "frames/FrameList.h"
+#include "frames/FramePattern.h"
+#include "frames/TimeCodeCount.h"
+#include "make/LinearImageFile.h"
+#include "make/ReaderAcceptance.h"
+#include "make/SampleScene.h"
+#include "output/OutputFile.h"
 #include "writer/ArriFileWriter.h"
 
 namespace ari {
@@ -164,7 +164,7 @@ TimeCodeRun timeCodeRun(const MakeRequest& request)
 }
 
 // The files to write: OUT itself, or with --frames one file per frame of a frame pattern.
-struct FramePlan {
+struct MakeOutputs {
     std::string out;
     std::optional<FramePattern> pattern;
     std::vector<long> frames;
@@ -172,10 +172,10 @@ struct FramePlan {
     std::string fileName(long frame) const { return pattern ? pattern->fileName(frame) : out; }
 };
 
-FramePlan framePlan(const std::string& out, const std::string& framesText)
+MakeOutputs makeOutputs(const std::string& out, const std::string& framesText)
 {
     // Without --frames the name is taken as it is, markers and all.
-    FramePlan plan{out, framesText.empty() ? std::nullopt : FramePattern::parse(out), {}};
+    MakeOutputs plan{out, framesText.empty() ? std::nullopt : FramePattern::parse(out), {}};
     if (!framesText.empty() && !plan.pattern) throw UsageError("make writes a sequence with a frame pattern and --frames");
     plan.frames = plan.pattern ? parseFrameList(framesText) : std::vector<long>{0};
     return plan;
@@ -262,7 +262,7 @@ int runMake(const std::vector<std::string>& arguments)
     if (request.scene == ArriRaw::Scene::Highlights && !request.useSample && request.imagePath.empty() && !request.wbGiven)
         request.fileSpec.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
     const TimeCodeRun timeCode = timeCodeRun(request);
-    const FramePlan plan = framePlan(line.positional.front(), request.framesText);
+    const MakeOutputs plan = makeOutputs(line.positional.front(), request.framesText);
     ArriRaw::LinearRgbImage source = imageSource(request);
     // Before any scene is made at the raster size: the first frame's header holds everything the
     // later ones do but their time code.

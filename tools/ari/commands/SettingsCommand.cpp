@@ -1,12 +1,12 @@
-#include "SettingsCommand.h"
+#include "commands/SettingsCommand.h"
 
 #include <iostream>
 
-#include "CommandLine.h"
-#include "Json.h"
+#include "base/Json.h"
+#include "base/UsageError.h"
+#include "commands/CommandLine.h"
 #include "KelFB/FrameBufferIO.h"
-#include "PluginLoader.h"
-#include "UsageError.h"
+#include "reader/PluginLoader.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "VersionReport.h"
+#include "commands/VersionReport.h"
 
 #include <OpenEXR/OpenEXRConfig.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "ArriRaw/Version.h"
-#include "PluginPath.h"
-#include "ProgramModule.h"
+#include "base/ProgramModule.h"
+#include "readerhost/PluginPath.h"
 
 namespace ari {
 namespace {
@@ -31,7 +31,7 @@ std::string openImageIOVersion()
     try {
         using VersionFunction = int (*)();
         const auto version = reinterpret_cast<VersionFunction>(
-            moduleFunction(imageWriterModule, "ariOpenImageIOVersion"))();
+            moduleFunction(oiioModule, "ariOpenImageIOVersion"))();
         // OpenImageIO's number is 10000 major + 100 minor + patch.
         return std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
                std::to_string(version % 100);

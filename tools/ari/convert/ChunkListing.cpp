@@ -1,4 +1,4 @@
-#include "ChunkListing.h"
+#include "convert/ChunkListing.h"
 
 #include <iostream>
 #include <stdexcept>

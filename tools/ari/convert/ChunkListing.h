@@ -2,7 +2,7 @@
 // `ari convert --list-chunks`: the chunks of the frame list, one line each on stdout,
 // "I FIRST-LAST COUNT" (frame numbers of the list; "I - 0" for an empty part when N exceeds the
 // frames), so that a farm script books one task per line. Nothing is read but the folder.
-#include "FrameTasks.h"
+#include "frames/FrameTasks.h"
 
 namespace ari {
 

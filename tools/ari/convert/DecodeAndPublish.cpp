@@ -1,20 +1,21 @@
-#include "FrameConverter.h"
+#include "convert/DecodeAndPublish.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 
-#include "ExrEncoder.h"
-#include "FramePixels.h"
-#include "ImageEncoder.h"
+#include "formats/ExrEncoder.h"
+#include "formats/ImageEncoder.h"
+#include "formats/PpmEncoder.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
-#include "OutputFormat.h"
-#include "PpmEncoder.h"
-#include "ReaderOutput.h"
-#include "ReviewTransform.h"
+#include "picture/FramePixels.h"
+#include "picture/OiioModule.h"
+#include "picture/OutputFormat.h"
+#include "picture/ReviewTransform.h"
+#include "reader/ReaderOutput.h"
 
 namespace ari {
 namespace {
@@ -120,7 +121,7 @@ void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std:
     slot.decoded = {slot.frame->width(), slot.frame->height(), slot.frame->dataType() == KelFB::FrameBuffer::HALF};
 }
 
-Publication finishFrame(FrameSlot& slot, const std::string& out, const OutputOptions& options, const PublishRules& rules,
+Publication encodeAndPublish(FrameSlot& slot, const std::string& out, const OutputOptions& options, const PublishRules& rules,
                         FrameScratch& scratch)
 {
     if (options.format == FileFormat::Exr) {

@@ -1,17 +1,17 @@
 #pragma once
 // Converts one frame in two steps, so that a job can decode the next frame while the last one is
-// encoded: decodeFrame reads IN through the reader; finishFrame lays out the pixels for the output
+// encoded: decodeFrame reads IN through the reader; encodeAndPublish lays out the pixels for the output
 // format (turned upright unless --keep-orientation and the format records it; through the review
 // transform and --resize when asked), encodes the file in memory and publishes it at OUT
 // (OutputFile).
 #include <string>
 #include <vector>
 
-#include "FramePixels.h"
-#include "FrameSlot.h"
-#include "OutputFile.h"
-#include "OutputOptions.h"
-#include "ReaderSettings.h"
+#include "convert/FrameSlot.h"
+#include "output/OutputFile.h"
+#include "picture/FramePixels.h"
+#include "picture/OutputOptions.h"
+#include "reader/ReaderSettings.h"
 
 namespace KelFB {
 class FrameBuffer;
@@ -38,7 +38,7 @@ bool colorSpaceChosen(const std::vector<SettingAssignment>& settings, const std:
 // Encodes the slot's frame, in its pixels and in `scratch`, both kept from frame to frame.
 // Throws on any failure; OUT is then left as it was and no temporary file remains. Kept when
 // `rules` forbid replacing a file that appeared at OUT meanwhile.
-Publication finishFrame(FrameSlot& slot, const std::string& out, const OutputOptions& options, const PublishRules& rules,
+Publication encodeAndPublish(FrameSlot& slot, const std::string& out, const OutputOptions& options, const PublishRules& rules,
                         FrameScratch& scratch);
 
 } // namespace ari

@@ -3,8 +3,8 @@
 // by a job (one slot per frame in flight).
 #include <memory>
 
-#include "FramePixels.h"
 #include "KelFB/FrameBuffer.h"
+#include "picture/FramePixels.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "MovieConversion.h"
+#include "convert/MovieConversion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,20 +10,20 @@
 #include <optional>
 #include <thread>
 
-#include "BurnIn.h"
-#include "CountedNoun.h"
-#include "DecodeAhead.h"
-#include "FrameConverter.h"
-#include "FrameMetadata.h"
+#include "base/CountedNoun.h"
+#include "base/Progress.h"
+#include "convert/DecodeAhead.h"
+#include "convert/DecodeAndPublish.h"
+#include "frames/TimeCodeCount.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
-#include "MovieEncoder.h"
-#include "MoviePicture.h"
-#include "MovieTimeCode.h"
-#include "Progress.h"
-#include "ReaderOutput.h"
-#include "TimeCodeCount.h"
+#include "movie/BurnIn.h"
+#include "movie/MovieEncoder.h"
+#include "movie/MoviePicture.h"
+#include "movie/MovieTimeCode.h"
+#include "reader/ReaderOutput.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace ari {
 namespace {

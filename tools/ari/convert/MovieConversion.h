@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "FrameTasks.h"
-#include "MovieFormat.h"
-#include "OutputFile.h"
-#include "OutputOptions.h"
-#include "ReaderPlugin.h"
+#include "frames/FrameTasks.h"
+#include "movie/MovieFormat.h"
+#include "output/OutputFile.h"
+#include "picture/OutputOptions.h"
+#include "readerhost/ReaderPlugin.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "OutputCheck.h"
+#include "convert/VerifyOutputs.h"
 
 #include <sys/stat.h>
 
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <thread>
 
-#include "FileEnding.h"
-#include "ImageReadBack.h"
+#include "formats/TruncationCheck.h"
+#include "picture/OiioModule.h"
 
 namespace ari {
 namespace {
@@ -72,7 +72,7 @@ std::string record(const std::string& chunk, const std::string& frame, const std
 
 int verifyOutputs(const FrameSource& source, int jobs, const VerifyReport& style)
 {
-    const FramePlan plan = planFrames(source);
+    const TaskPlan plan = planTasks(source);
     const std::vector<std::string> problems = outputProblems(plan.tasks, jobs);
     std::string report, records;
     std::vector<std::size_t> redo;  // chunk numbers, increasing

@@ -10,7 +10,7 @@
 // by a NUL: CHUNK (its number under --chunk-size, else empty), FRAME (empty for a single file),
 // STATE ("missing" or "unreadable") and OUTPUT, the path as is; the lines above go to stderr. A
 // path may hold any byte but NUL, so nothing needs to be cut out of a line of prose.
-#include "FrameTasks.h"
+#include "frames/FrameTasks.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "DpxEncoder.h"
+#include "formats/DpxEncoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "EncoderThreads.h"
-#include "FrameMetadata.h"
-#include "SampleRows.h"
+#include "base/RowBands.h"
+#include "formats/SampleRows.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace ari {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FramePixels.h"
-#include "ImageColorTags.h"
-#include "ImageFileFacts.h"
+#include "formats/ImageColorTags.h"
+#include "formats/ImageFileFacts.h"
+#include "picture/FramePixels.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "ExifBlock.h"
+#include "formats/ExifBlock.h"
 
 #include <cmath>
 #include <cstdint>

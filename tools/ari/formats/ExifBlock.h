@@ -5,7 +5,7 @@
 // serial number, lens model), tags in ascending order as TIFF requires.
 #include <vector>
 
-#include "ImageFileFacts.h"
+#include "formats/ImageFileFacts.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "ExrEncoder.h"
+#include "formats/ExrEncoder.h"
 
 #include <Imath/half.h>
 #include <OpenEXR/ImfChannelList.h>
@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ColorTags.h"
-#include "ExrHeader.h"
+#include "formats/ExrHeader.h"
 #include "KelFB/FrameBuffer.h"
+#include "readerhost/ColorTags.h"
 
 namespace ari {
 namespace {

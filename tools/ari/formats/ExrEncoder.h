@@ -5,8 +5,8 @@
 // are interleaved (and converted) first. Clip-scaled linear spaces (SceneLinear_WideGamut,
 // SceneLinear_CameraNative) are written at scene exposure (readerhost::sceneExposureScale), as
 // their tags say.
-#include "FramePixels.h"
-#include "OutputOptions.h"
+#include "picture/FramePixels.h"
+#include "picture/OutputOptions.h"
 
 namespace KelFB {
 class FrameBuffer;

@@ -1,4 +1,4 @@
-#include "ExrHeader.h"
+#include "formats/ExrHeader.h"
 
 #include <OpenEXR/ImfChromaticitiesAttribute.h>
 #include <OpenEXR/ImfFloatAttribute.h>
@@ -13,10 +13,10 @@
 #include <map>
 #include <stdexcept>
 
-#include "ColorTags.h"
-#include "FrameMetadata.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelMath/Mat44.h"
+#include "readerhost/ColorTags.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace ari {
 namespace {

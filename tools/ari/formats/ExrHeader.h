@@ -8,7 +8,7 @@
 // SceneLinear_Aces.
 #include <OpenEXR/ImfHeader.h>
 
-#include "OutputOptions.h"
+#include "picture/OutputOptions.h"
 
 namespace KelFB {
 class FrameBuffer;

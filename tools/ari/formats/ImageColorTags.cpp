@@ -1,10 +1,10 @@
-#include "ImageColorTags.h"
+#include "formats/ImageColorTags.h"
 
-#include "ColorTags.h"
-#include "FrameMetadata.h"
 #include "KelFB/ColorSpace.h"
 #include "KelFB/FrameBuffer.h"
-#include "ShippedConfig.h"
+#include "picture/ShippedConfig.h"
+#include "readerhost/ColorTags.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace ari {
 namespace {

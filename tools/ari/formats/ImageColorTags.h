@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "OutputOptions.h"
+#include "picture/OutputOptions.h"
 
 namespace KelFB {
 class FrameBuffer;

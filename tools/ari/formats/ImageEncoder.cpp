@@ -1,19 +1,19 @@
 // encodeImageFile: every format written by ari itself (TIFF through libtiff, PNG through libpng,
 // JPEG through libjpeg with an Exif block of its own, DPX directly), so that converting never
 // loads OpenImageIO.
-#include "ImageEncoder.h"
+#include "formats/ImageEncoder.h"
 
 #include <stdexcept>
 
-#include "DpxEncoder.h"
-#include "EncoderThreads.h"
-#include "ExifBlock.h"
-#include "FrameMetadata.h"
-#include "ImageColorTags.h"
-#include "ImageFileFacts.h"
-#include "JpegEncoder.h"
-#include "PngEncoder.h"
-#include "TiffEncoder.h"
+#include "base/RowBands.h"
+#include "formats/DpxEncoder.h"
+#include "formats/ExifBlock.h"
+#include "formats/ImageColorTags.h"
+#include "formats/ImageFileFacts.h"
+#include "formats/JpegEncoder.h"
+#include "formats/PngEncoder.h"
+#include "formats/TiffEncoder.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace ari {
 namespace {

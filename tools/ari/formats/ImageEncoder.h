@@ -1,16 +1,15 @@
 #pragma once
 // Encodes a frame as TIFF, DPX, PNG or JPEG in memory, with each format's own metadata: the
 // colour space (ImageColorTags), orientation (TIFF, DPX, JPEG), pixel aspect ratio, time code and
-// frame rate (TIFF and JPEG in XMP, DPX), capture date, camera, lens and exposure values; and
-// resizes review images. Every format is encoded by ari itself (ImageEncoder.cpp); OpenImageIO,
-// for --resize, lives in the module ari_imagewriter.so beside ari, loaded on first use.
+// frame rate (TIFF and JPEG in XMP, DPX), capture date, camera, lens and exposure values. Every
+// format is encoded by ari itself (ImageEncoder.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "FramePixels.h"
-#include "OutputOptions.h"
+#include "picture/FramePixels.h"
+#include "picture/OutputOptions.h"
 
 namespace KelFB {
 class FrameBuffer;
@@ -25,9 +24,5 @@ namespace ari {
 std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels,
                                            const std::vector<std::uint16_t>& review, int orientation,
                                            const std::string& finalName, const OutputOptions& options);
-
-// Resamples the image for --resize through OpenImageIO: the review codes when there are any (the
-// frame's samples are then dropped), else the frame's samples. Throws std::runtime_error.
-void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size, int threads);
 
 } // namespace ari

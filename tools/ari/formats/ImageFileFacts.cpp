@@ -1,12 +1,12 @@
-#include "ImageFileFacts.h"
+#include "formats/ImageFileFacts.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "FramePixels.h"
-#include "ImageColorTags.h"
+#include "formats/ImageColorTags.h"
+#include "formats/XmpPacket.h"
 #include "KelFB/FrameBuffer.h"
-#include "XmpPacket.h"
+#include "picture/FramePixels.h"
 
 namespace ari {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "FrameMetadata.h"
-#include "OutputOptions.h"
+#include "picture/OutputOptions.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace KelFB {
 class FrameBuffer;

@@ -1,4 +1,4 @@
-#include "JpegEncoder.h"
+#include "formats/JpegEncoder.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "PngEncoder.h"
+#include "formats/PngEncoder.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "PngImageData.h"
+#include "formats/PngImageData.h"
 
 namespace ari {
 namespace {

@@ -1,4 +1,4 @@
-#include "PngImageData.h"
+#include "formats/PngImageData.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "EncoderThreads.h"
+#include "base/RowBands.h"
 
 namespace ari {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "FramePixels.h"
-#include "SampleRows.h"
+#include "formats/SampleRows.h"
+#include "picture/FramePixels.h"
 
 namespace ari {
 

@@ -1,12 +1,12 @@
-#include "PpmEncoder.h"
+#include "formats/PpmEncoder.h"
 
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "EncoderThreads.h"
-#include "SampleRows.h"
+#include "base/RowBands.h"
+#include "formats/SampleRows.h"
 
 namespace ari {
 

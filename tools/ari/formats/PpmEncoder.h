@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FramePixels.h"
+#include "picture/FramePixels.h"
 
 namespace ari {
 

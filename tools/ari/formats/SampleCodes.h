@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FramePixels.h"
+#include "picture/FramePixels.h"
 
 namespace ari {
 

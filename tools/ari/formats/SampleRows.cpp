@@ -1,10 +1,10 @@
-#include "SampleRows.h"
+#include "formats/SampleRows.h"
 
 #include <Imath/half.h>
 
 #include <cstring>
 
-#include "SampleCodes.h"
+#include "formats/SampleCodes.h"
 
 namespace ari {
 

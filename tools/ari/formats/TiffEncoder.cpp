@@ -1,4 +1,4 @@
-#include "TiffEncoder.h"
+#include "formats/TiffEncoder.h"
 
 #include <tiffio.h>
 #include <zlib.h>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "EncoderThreads.h"
+#include "base/RowBands.h"
 
 namespace ari {
 namespace {

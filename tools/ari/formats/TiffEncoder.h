@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FramePixels.h"
-#include "ImageFileFacts.h"
-#include "SampleRows.h"
+#include "formats/ImageFileFacts.h"
+#include "formats/SampleRows.h"
+#include "picture/FramePixels.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "FileEnding.h"
+#include "formats/TruncationCheck.h"
 
 #include <algorithm>
 #include <array>

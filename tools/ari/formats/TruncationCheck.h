@@ -6,7 +6,7 @@
 // its header's file size, BigTIFF, files of other writers are whole.
 #include <string>
 
-#include "OutputFormat.h"
+#include "picture/OutputFormat.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "XmpPacket.h"
+#include "formats/XmpPacket.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
-#include "FrameChunks.h"
+#include "frames/FrameChunks.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "CountedNoun.h"
-#include "UsageError.h"
+#include "base/CountedNoun.h"
+#include "base/UsageError.h"
 
 namespace ari {
 namespace {

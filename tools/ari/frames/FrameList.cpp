@@ -1,11 +1,11 @@
-#include "FrameList.h"
+#include "frames/FrameList.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <numeric>
 
-#include "UsageError.h"
+#include "base/UsageError.h"
 
 namespace ari {
 namespace {

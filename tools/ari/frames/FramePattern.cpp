@@ -1,11 +1,11 @@
-#include "FramePattern.h"
+#include "frames/FramePattern.h"
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
 
-#include "UsageError.h"
+#include "base/UsageError.h"
 
 namespace ari {
 namespace {

@@ -1,15 +1,15 @@
-#include "FrameTasks.h"
+#include "frames/FrameTasks.h"
 
 #include <stdexcept>
 
-#include "FrameList.h"
-#include "UsageError.h"
+#include "base/UsageError.h"
+#include "frames/FrameList.h"
 
 namespace ari {
 
-FramePlan planFrames(const FrameSource& source)
+TaskPlan planTasks(const FrameSource& source)
 {
-    FramePlan plan{findSequenceFrames(source.input, source.frames, source.chunk), {}};
+    TaskPlan plan{findSequenceFrames(source.input, source.frames, source.chunk), {}};
     const SequenceFrames& inputs = plan.inputs;
     if (!inputs.pattern) {
         plan.tasks.push_back({0, source.input, source.output, true});

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "FrameChunks.h"
-#include "SequenceFrames.h"
+#include "frames/FrameChunks.h"
+#include "frames/SequenceFrames.h"
 
 namespace ari {
 
@@ -23,13 +23,13 @@ struct FrameTask {
     bool present = true;  // the input is on disk
 };
 
-struct FramePlan {
+struct TaskPlan {
     SequenceFrames inputs;
     std::vector<FrameTask> tasks;  // the chunk's frames in list order, the missing included
 };
 
 // Throws UsageError for an output frame number outside 32 bits and what findSequenceFrames
 // throws; std::runtime_error when a pattern matches no file and no --frames was given.
-FramePlan planFrames(const FrameSource& source);
+TaskPlan planTasks(const FrameSource& source);
 
 } // namespace ari

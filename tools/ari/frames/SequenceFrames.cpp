@@ -1,11 +1,11 @@
-#include "SequenceFrames.h"
+#include "frames/SequenceFrames.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
-#include "FrameList.h"
-#include "UsageError.h"
+#include "base/UsageError.h"
+#include "frames/FrameList.h"
 
 namespace ari {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FrameChunks.h"
-#include "FramePattern.h"
+#include "frames/FrameChunks.h"
+#include "frames/FramePattern.h"
 
 namespace ari {
 

@@ -1,9 +1,9 @@
-#include "TimeCodeCount.h"
+#include "frames/TimeCodeCount.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "UsageError.h"
+#include "base/UsageError.h"
 
 namespace ari {
 namespace {

@@ -1,4 +1,4 @@
-#include "LinearImageFile.h"
+#include "make/LinearImageFile.h"
 
 #include <stdexcept>
 #include <vector>

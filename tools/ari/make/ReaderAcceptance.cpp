@@ -1,10 +1,10 @@
-#include "ReaderAcceptance.h"
+#include "make/ReaderAcceptance.h"
 
 #include <string>
 
 #include "ArriRaw/ArriRawDecoder.h"
 #include "ArriRaw/RawImageMetadata.h"
-#include "UsageError.h"
+#include "base/UsageError.h"
 
 namespace ari {
 namespace {

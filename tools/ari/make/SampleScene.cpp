@@ -1,4 +1,4 @@
-#include "SampleScene.h"
+#include "make/SampleScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "BurnIn.h"
+#include "movie/BurnIn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-// Loads ari_moviewriter.so (beside this program, or $ARI_MOVIEWRITER) once and forwards
+// Loads ari_ffmpeg.so (beside this program, or $ARI_FFMPEG_MODULE) once and forwards
 // MovieEncoder to it.
 #include <stdexcept>
 #include <string>
 
-#include "MovieEncoder.h"
-#include "MovieWriterEntry.h"
-#include "ProgramModule.h"
+#include "base/ProgramModule.h"
+#include "movie/MovieEncoder.h"
+#include "movie/MovieWriterEntry.h"
 
 namespace ari {
 namespace {
@@ -20,7 +20,7 @@ struct MovieWriterModule {
 MovieWriterModule loadModule()
 {
     const auto function = [](const char* symbol) {
-        return moduleFunction(movieWriterModule, symbol);
+        return moduleFunction(ffmpegModule, symbol);
     };
     MovieWriterModule module;
     module.open = reinterpret_cast<MovieOpenFunction>(function(movieOpenSymbol));

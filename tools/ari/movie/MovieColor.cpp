@@ -1,8 +1,8 @@
-#include "MovieColor.h"
+#include "movie/MovieColor.h"
 
 #include <string>
 
-#include "FrameMetadata.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace ari {
 

@@ -3,7 +3,7 @@
 // otherwise what the decoder's colour space is, with primaries and transfer unspecified where the
 // containers have no code for them (LogC, ARRI Wide Gamut, scene-linear, film matrices). The
 // matrix is the one the frames are converted to Y'CbCr with.
-#include "MovieEncoder.h"
+#include "movie/MovieEncoder.h"
 
 namespace KelFB {
 class FrameBuffer;

@@ -3,13 +3,13 @@
 // the caller has opened: one frame of interleaved 16-bit RGB after another, converted to the
 // codec's Y'CbCr with the BT.709 or BT.2020 matrix at limited range, coded and muxed with the
 // frame rate, start time code and colour tags given. FFmpeg lives in the module
-// ari_moviewriter.so beside ari, loaded on first use (MovieEncoderModule.cpp), so that runs
+// ari_ffmpeg.so beside ari, loaded on first use (FfmpegModule.cpp), so that runs
 // without a movie output never load it.
 #include <cstdint>
 #include <span>
 #include <string>
 
-#include "MovieFormat.h"
+#include "movie/MovieFormat.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "MovieFormat.h"
+#include "movie/MovieFormat.h"
 
 #include <algorithm>
 #include <array>

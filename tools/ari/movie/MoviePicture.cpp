@@ -1,14 +1,14 @@
-#include "MoviePicture.h"
+#include "movie/MoviePicture.h"
 
 #include <Imath/half.h>
 
 #include <algorithm>
 #include <thread>
 
-#include "ImageEncoder.h"
 #include "KelFB/FrameBuffer.h"
-#include "MovieColor.h"
-#include "ReviewTransform.h"
+#include "movie/MovieColor.h"
+#include "picture/OiioModule.h"
+#include "picture/ReviewTransform.h"
 
 namespace ari {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "FrameMetadata.h"
-#include "FramePixels.h"
-#include "MovieEncoder.h"
-#include "OutputOptions.h"
+#include "movie/MovieEncoder.h"
+#include "picture/FramePixels.h"
+#include "picture/OutputOptions.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace KelFB {
 class FrameBuffer;

@@ -1,8 +1,8 @@
-#include "MovieTimeCode.h"
+#include "movie/MovieTimeCode.h"
 
 #include <cmath>
 
-#include "TimeCodeCount.h"
+#include "frames/TimeCodeCount.h"
 
 namespace ari {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameTasks.h"
+#include "frames/FrameTasks.h"
 
 namespace ari {
 

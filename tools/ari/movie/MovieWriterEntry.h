@@ -1,10 +1,10 @@
 #pragma once
-// The entry points of ari_moviewriter.so (FfmpegMovieWriter.cpp), which MovieEncoderModule.cpp
+// The entry points of ari_ffmpeg.so (FfmpegMovieWriter.cpp), which FfmpegModule.cpp
 // looks up by these names. Each returns 0, or 1 with the reason in `error` (errorsAsText).
 #include <cstddef>
 #include <cstdint>
 
-#include "MovieEncoder.h"
+#include "movie/MovieEncoder.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "output/OutputFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "UnfinishedFiles.h"
+#include "output/UnfinishedFiles.h"
 
 namespace ari {
 namespace {

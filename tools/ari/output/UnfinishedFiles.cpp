@@ -1,4 +1,4 @@
-#include "UnfinishedFiles.h"
+#include "output/UnfinishedFiles.h"
 
 #include <signal.h>
 #include <unistd.h>

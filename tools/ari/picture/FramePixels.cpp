@@ -1,10 +1,10 @@
-#include "FramePixels.h"
+#include "picture/FramePixels.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "EncoderThreads.h"
+#include "base/RowBands.h"
 #include "KelFB/FrameBuffer.h"
 
 namespace ari {

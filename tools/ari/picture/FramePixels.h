@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SampleStorage.h"
+#include "picture/SampleStorage.h"
 
 namespace KelFB {
 class FrameBuffer;

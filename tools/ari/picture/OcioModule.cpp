@@ -1,9 +1,9 @@
-// Loads ari_ocioview.so (beside this program, or $ARI_OCIOVIEW) once and forwards
+// Loads ari_ocio.so (beside this program, or $ARI_OCIO_MODULE) once and forwards
 // renderOcioView to it.
 #include <stdexcept>
 
-#include "OcioView.h"
-#include "ProgramModule.h"
+#include "base/ProgramModule.h"
+#include "picture/OcioView.h"
 
 namespace ari {
 namespace {
@@ -13,7 +13,7 @@ using RenderFunction = int (*)(const OcioViewRequest*, char*, std::size_t);
 RenderFunction loadRenderer()
 {
     return reinterpret_cast<RenderFunction>(
-        moduleFunction(ocioViewModule, "ariRenderOcioView"));
+        moduleFunction(ocioModule, "ariRenderOcioView"));
 }
 
 } // namespace

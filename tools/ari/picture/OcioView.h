@@ -1,12 +1,12 @@
 #pragma once
 // Renders interleaved RGB samples through an OpenColorIO config's display and view. OpenColorIO
-// lives in the module ari_ocioview.so beside ari, loaded on first use (OcioViewModule.cpp), so
+// lives in the module ari_ocio.so beside ari, loaded on first use (OcioModule.cpp), so
 // that conversions without the ACES review never load it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "FramePixels.h"
+#include "picture/FramePixels.h"
 
 namespace ari {
 

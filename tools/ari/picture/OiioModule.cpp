@@ -1,10 +1,10 @@
-// Loads ari_imagewriter.so (beside this program, or $ARI_IMAGEWRITER) once and forwards
-// resizeImage and readBackImage to it.
+// Loads ari_oiio.so (beside this program, or $ARI_OIIO_MODULE) once and forwards resizeImage
+// and readBackImage to it.
+#include "picture/OiioModule.h"
+
 #include <stdexcept>
 
-#include "ImageEncoder.h"
-#include "ImageReadBack.h"
-#include "ProgramModule.h"
+#include "base/ProgramModule.h"
 
 namespace ari {
 namespace {
@@ -12,26 +12,26 @@ namespace {
 using ResizeFunction = int (*)(FramePixels*, std::vector<std::uint16_t>*, int, int, int, char*, std::size_t);
 using ReadBackFunction = int (*)(const char*, char*, std::size_t);
 
-struct ImageWriter {
+struct OiioFunctions {
     ResizeFunction resize = nullptr;
     ReadBackFunction readBack = nullptr;
 };
 
-ImageWriter loadWriter()
+OiioFunctions loadOiio()
 {
     const auto function = [](const char* symbol) {
-        return moduleFunction(imageWriterModule, symbol);
+        return moduleFunction(oiioModule, symbol);
     };
-    ImageWriter writer;
-    writer.resize = reinterpret_cast<ResizeFunction>(function("ariResizeImage"));
-    writer.readBack = reinterpret_cast<ReadBackFunction>(function("ariReadBackImage"));
-    return writer;  // stays loaded for the life of the process
+    OiioFunctions oiio;
+    oiio.resize = reinterpret_cast<ResizeFunction>(function("ariResizeImage"));
+    oiio.readBack = reinterpret_cast<ReadBackFunction>(function("ariReadBackImage"));
+    return oiio;  // stays loaded for the life of the process
 }
 
-const ImageWriter& imageWriter()
+const OiioFunctions& oiioFunctions()
 {
-    static const LoadedModule<ImageWriter> writer(loadWriter);
-    return writer.functions();
+    static const LoadedModule<OiioFunctions> module(loadOiio);
+    return module.functions();
 }
 
 } // namespace
@@ -41,7 +41,7 @@ void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const 
     const PixelSize target = reviewPixelSize(size, pixels.width, pixels.height);
     if (target.width == pixels.width && target.height == pixels.height) return;
     char error[1024] = {};
-    if (imageWriter().resize(&pixels, &review, target.width, target.height, threads, error, sizeof error) != 0)
+    if (oiioFunctions().resize(&pixels, &review, target.width, target.height, threads, error, sizeof error) != 0)
         throw std::runtime_error(error);
 }
 
@@ -52,7 +52,7 @@ namespace ari {
 void readBackImage(const std::string& path)
 {
     char error[1024] = {};
-    if (imageWriter().readBack(path.c_str(), error, sizeof error) != 0) throw std::runtime_error(error);
+    if (oiioFunctions().readBack(path.c_str(), error, sizeof error) != 0) throw std::runtime_error(error);
 }
 
 } // namespace ari

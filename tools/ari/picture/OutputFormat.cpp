@@ -1,4 +1,4 @@
-#include "OutputFormat.h"
+#include "picture/OutputFormat.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // orientation, JPEG quality and review size.
 #include <string>
 
-#include "OutputFormat.h"
-#include "ReviewSize.h"
+#include "picture/OutputFormat.h"
+#include "picture/ReviewSize.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "ReviewSize.h"
+#include "picture/ReviewSize.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "UsageError.h"
+#include "base/UsageError.h"
 
 namespace ari {
 namespace {

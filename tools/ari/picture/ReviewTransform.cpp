@@ -1,14 +1,14 @@
-#include "ReviewTransform.h"
+#include "picture/ReviewTransform.h"
 
 #include <stdexcept>
 
-#include "ColorTags.h"
-#include "FrameMetadata.h"
 #include "KelFB/ColorSpace.h"
 #include "KelFB/FrameBuffer.h"
-#include "OcioView.h"
-#include "ShippedConfig.h"
-#include "TechnicalView.h"
+#include "picture/OcioView.h"
+#include "picture/ShippedConfig.h"
+#include "picture/TechnicalView.h"
+#include "readerhost/ColorTags.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace ari {
 namespace {

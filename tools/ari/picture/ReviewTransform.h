@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "FramePixels.h"
-#include "OutputOptions.h"
+#include "picture/FramePixels.h"
+#include "picture/OutputOptions.h"
 
 namespace KelFB {
 class FrameBuffer;

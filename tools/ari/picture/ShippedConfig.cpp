@@ -1,8 +1,8 @@
-#include "ShippedConfig.h"
+#include "picture/ShippedConfig.h"
 
 #include <cstdlib>
 
-#include "ProgramModule.h"
+#include "base/ProgramModule.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "TechnicalView.h"
+#include "picture/TechnicalView.h"
 
 #include <Imath/half.h>
 #include <OpenEXR/ImfChromaticities.h>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FrameMetadata.h"
 #include "KelFB/ColorSpace.h"
 #include "KelFB/FrameBuffer.h"
+#include "readerhost/FrameMetadata.h"
 
 namespace ari {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "FramePixels.h"
+#include "picture/FramePixels.h"
 
 namespace KelFB {
 class FrameBuffer;

@@ -4,8 +4,8 @@
 // gone before it.
 #include <string>
 
-#include "PluginPath.h"
-#include "ReaderPlugin.h"
+#include "readerhost/PluginPath.h"
+#include "readerhost/ReaderPlugin.h"
 
 namespace ari {
 

@@ -1,13 +1,13 @@
-#include "ReaderArguments.h"
+#include "reader/ReaderArguments.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
+#include "base/UsageError.h"
 #include "KelFB/FrameBufferIO.h"
-#include "ReaderOutput.h"
-#include "UsageError.h"
+#include "reader/ReaderOutput.h"
 
 namespace ari {
 namespace {

@@ -3,7 +3,7 @@
 // into the user's variable, and the variable checked by the reader itself before any work.
 #include <string>
 
-#include "PluginLoader.h"
+#include "reader/PluginLoader.h"
 
 namespace ari {
 

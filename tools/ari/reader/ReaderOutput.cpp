@@ -1,9 +1,9 @@
-#include "ReaderOutput.h"
+#include "reader/ReaderOutput.h"
 
 #include <iostream>
 #include <streambuf>
 
-#include "StandardStreams.h"
+#include "base/StandardStreams.h"
 
 namespace ari {
 namespace {

@@ -1,4 +1,4 @@
-#include "ReaderSettings.h"
+#include "reader/ReaderSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "ArriRaw/Limits.h"
+#include "base/UsageError.h"
 #include "KelFB/FrameBufferIO.h"
-#include "PublishedNames.h"
-#include "UsageError.h"
+#include "readerhost/PublishedNames.h"
 
 namespace ari {
 namespace {

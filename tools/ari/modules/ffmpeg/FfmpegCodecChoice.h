@@ -5,7 +5,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "MovieEncoder.h"
+#include "movie/MovieWriterEntry.h"
 
 struct AVCodecContext;
 struct AVDictionary;

@@ -1,4 +1,4 @@
-// ari_moviewriter.so: a movie encoded and muxed by libavcodec and libavformat into the caller's
+// ari_ffmpeg.so: a movie encoded and muxed by libavcodec and libavformat into the caller's
 // file descriptor, behind the C entry points of MovieWriterEntry.h.
 #include <cstring>
 #include <memory>
@@ -14,12 +14,12 @@ extern "C" {
 #include <libavutil/timecode.h>
 }
 
+#include "base/ModuleBoundary.h"
 #include "FfmpegCodecChoice.h"
 #include "FfmpegFdOutput.h"
 #include "FfmpegLog.h"
 #include "FfmpegRgbConverter.h"
-#include "ModuleBoundary.h"
-#include "MovieWriterEntry.h"
+#include "movie/MovieWriterEntry.h"
 
 namespace ari {
 namespace {

@@ -8,7 +8,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "MovieEncoder.h"
+#include "movie/MovieWriterEntry.h"
 
 struct AVFrame;
 struct SwsContext;

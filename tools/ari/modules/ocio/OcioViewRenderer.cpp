@@ -1,4 +1,4 @@
-// ari_ocioview.so: the OpenColorIO side of renderOcioView.
+// ari_ocio.so: the OpenColorIO side of renderOcioView.
 #include <OpenColorIO/OpenColorIO.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -8,8 +8,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "ModuleBoundary.h"
-#include "OcioView.h"
+#include "base/ModuleBoundary.h"
+#include "picture/OcioView.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "ImageEncoder.h"
-#include "ModuleBoundary.h"
+#include "base/ModuleBoundary.h"
+#include "picture/OiioModule.h"
 
 namespace ari {
 namespace {

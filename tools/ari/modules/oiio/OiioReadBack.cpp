@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ModuleBoundary.h"
+#include "base/ModuleBoundary.h"
 
 namespace ari {
 namespace {
