@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "make/SampleScene.h"
+#include "TestRaster.h"
 #include "render/Demosaic.h"
 #include "render/HighlightReconstruction.h"
 #include "render/RenderPipeline.h"
-#include "TestRaster.h"
 
 using namespace rendertest;
 
