@@ -34,7 +34,7 @@ FrameOpening::FrameOpening(const std::string& filename, const KelFB::StreamingFr
               io.ioSize(), io.ioMaxAsync(), headerBytes, [this](const void* head, std::size_t size) {
                   std::array<unsigned char, headerBytes> header{};
                   const std::size_t got = std::min(size, header.size());
-                  std::memcpy(header.data(), head, got);
+                  if (got) std::memcpy(header.data(), head, got);  // an empty file has no head at all
                   fileVersion_ = forceContentVersion(header.data(), got, ArriRaw::getArriRawSDKVersion().version);
                   headerStatus_ = ArriRaw::ArriRawImageDecoder::readHeader(metadata_, header.data(), got);
                   return std::max<std::uint64_t>(size, ArriRaw::ArriRawImageDecoder::fileExtent(metadata_));
