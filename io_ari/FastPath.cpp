@@ -40,12 +40,12 @@ void clearOutside(KelFB::FrameBuffer& fb, int width, int height)
 
 } // namespace
 
-void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& header, const unsigned char* bytes,
+void decodeFast(KelFB::FrameBuffer& fb, const ArriRaw::RawImageMetadata& metadata, const unsigned char* bytes,
                 std::size_t size, int maxImageMB)
 {
     ArriRaw::StoredRows rows;
-    if (const auto status = rows.open(bytes, size); status.isError()) failRead("fast decode: ", status);
-    const auto& area = header.Image.FullImage;
+    if (const auto status = rows.open(metadata, bytes, size); status.isError()) failRead("fast decode: ", status);
+    const auto& area = metadata.arriFileHeader().Image.FullImage;
     // No planes can be made without pixels; an area off the raster still has them (zeros).
     if (area.Width == 0 || area.Height == 0) failRead("", "fast decode: " + describeArea(area) + " is empty");
     const auto largest = static_cast<std::uint32_t>(ArriRaw::StoredRows::maxRasterSide());

@@ -3,7 +3,7 @@
 // without the decoder's renderer (see IOari::decode12Packed).
 #include <cstddef>
 
-#include "ArriRawMeta/ArriFileHeaderV3.h"
+#include "ArriRaw/RawImageMetadata.h"
 #include "KelFB/FrameBuffer.h"
 
 namespace ioari {
@@ -12,8 +12,9 @@ namespace ioari {
 // geometry keep their memory and pixel step) and fills the part of them that lies inside the
 // stored raster; the rest is zero. An empty
 // area, or one with a side above the largest raster side, fails the read before anything is
-// restructured; so do planes above maxImageMB MiB. `bytes` is the whole file, already validated.
-void decodeFast(KelFB::FrameBuffer& fb, const ArriRawMeta::ArriFileHeaderV3& header, const unsigned char* bytes,
+// restructured; so do planes above maxImageMB MiB. `metadata` holds the file's validated header,
+// `bytes` the loaded file, of which only the image data is read.
+void decodeFast(KelFB::FrameBuffer& fb, const ArriRaw::RawImageMetadata& metadata, const unsigned char* bytes,
                 std::size_t size, int maxImageMB);
 
 } // namespace ioari

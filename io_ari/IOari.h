@@ -12,6 +12,8 @@ namespace ArriRaw {
 class StoredRows;
 }
 
+// In namespace KelFB because the host looks its readers up there, by that name; everything behind
+// it (settings names, start-up options, the read steps) lives in namespace ioari.
 namespace KelFB {
 
 class IOari : public StreamingFrameBufferIO {

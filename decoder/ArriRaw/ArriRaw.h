@@ -2,6 +2,7 @@
 // Everything a host of the decoder needs.
 #include "ArriRaw/ArriRawDecoder.h"
 #include "ArriRaw/ArriRawDecoderSettings.h"
+#include "ArriRaw/ArriRawImageDecoder.h"
 #include "ArriRaw/ArriRawUtils.h"
 #include "ArriRaw/Enums.h"
 #include "ArriRaw/ErrorValue.h"

@@ -1,16 +1,13 @@
 #pragma once
-// The decoder: parse a header, take settings, report the final size, render a frame.
-#include <cstdint>
-
+// The decoder's settings, threads and final size, shared by every decoder; the one that parses
+// headers and renders frames, ArriRawImageDecoder, has a header of its own, included at the end so
+// that including this one still gives the whole decoder.
 #include "ArriRaw/ArriRawDecoderSettings.h"
 #include "ArriRaw/Enums.h"
 #include "ArriRaw/ErrorValue.h"
 #include "ArriRaw/Export.h"
-#include "ArriRaw/RgbImageData.h"
 
 namespace ArriRaw {
-
-class RawImageMetadata;
 
 class ARRIRAW_API ArriRawDecoder {
 public:
@@ -42,24 +39,6 @@ protected:
     RenderMode renderMode_ = RENDER_CPU;
 };
 
-class ARRIRAW_API ArriRawImageDecoder : public ArriRawDecoder {
-public:
-    ArriRawImageDecoder() noexcept;
-    ~ArriRawImageDecoder() override;
-
-    // Validates the file's header and copies it into `metadata`. `bytes` is the whole file.
-    ErrorValue read(RawImageMetadata& metadata, const void* bytes, unsigned long size) noexcept;
-
-    // How much of a file the reads look at, from its first `size` bytes: the end of the image data
-    // (a packed stream rounded up to its 32-bit words) when they hold a valid header, but never
-    // less than `size` itself. The reads give the same answers on that prefix as on the whole file, so a caller
-    // need load no more; a file of junk costs its header.
-    static std::uint64_t fileExtent(const void* head, unsigned long size) noexcept;
-
-    // Renders the frame of the file `bytes` into the mapped planes, whose size must be the final
-    // dimensions. The file is validated again: nothing outside [bytes, bytes + size) is read.
-    ErrorValue read(RgbImageDataTpl<unsigned short>& image, const void* bytes, unsigned long size) noexcept;
-    ErrorValue read(RgbImageDataTpl<half>& image, const void* bytes, unsigned long size) noexcept;
-};
-
 } // namespace ArriRaw
+
+#include "ArriRaw/ArriRawImageDecoder.h"

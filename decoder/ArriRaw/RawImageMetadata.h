@@ -1,5 +1,6 @@
 #pragma once
-// The parsed and validated header of one file. Filled by ArriRawImageDecoder::read.
+// The parsed and validated header of one file. Filled by ArriRawImageDecoder::read or readHeader;
+// the reads that take one rely on it without checking the header again.
 #include "ArriRaw/Export.h"
 #include "ArriRawMeta/ArriFileHeaderV3.h"
 

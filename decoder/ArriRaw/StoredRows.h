@@ -10,6 +10,8 @@
 
 namespace ArriRaw {
 
+class RawImageMetadata;
+
 class ARRIRAW_API StoredRows {
 public:
     StoredRows() noexcept;
@@ -17,6 +19,9 @@ public:
     // Validates the file `bytes` (the whole file) as read(metadata, ...) does, with the same
     // messages. After a failure the raster is 0 x 0 and nothing may be read.
     ErrorValue open(const void* bytes, unsigned long size) noexcept;
+    // The same for a file whose header `metadata` holds (ArriRawImageDecoder::readHeader), which is
+    // not checked again: only that the file holds its image data.
+    ErrorValue open(const RawImageMetadata& metadata, const void* bytes, unsigned long size) noexcept;
 
     // The largest raster width or height a file may have.
     static int maxRasterSide() noexcept;

@@ -63,18 +63,6 @@ ErrorValue checkDataSpace(const ArriRawMeta::ArriFileHeaderV3& h) noexcept {
     return {};
 }
 
-ErrorValue checkImageData(const ByteStream& file, const ArriRawMeta::ArriFileHeaderV3& h) noexcept {
-    const std::uint64_t offset = h.ImageDataOffset;
-    if (offset < headerBytes)
-        return fail("image data offset %llu lies inside the %zu-byte header", static_cast<unsigned long long>(offset),
-                    headerBytes);
-    const std::uint64_t bytes = imageDataBytes(h.Image.DataType, h.Image.Width, h.Image.Height);
-    if (!file.contains(offset, bytes))
-        return fail("image data needs %llu bytes at offset %llu, the file has %zu", static_cast<unsigned long long>(bytes),
-                    static_cast<unsigned long long>(offset), file.size());
-    return {};
-}
-
 } // namespace
 
 std::uint64_t imageDataBytes(std::uint32_t dataType, std::uint64_t width, std::uint64_t height) noexcept {
@@ -115,15 +103,32 @@ ErrorValue validateHeader(const ArriRawMeta::ArriFileHeaderV3& h, std::optional<
     return {};
 }
 
+ErrorValue validateHead(const std::uint8_t* bytes, std::size_t size, std::optional<ValidatedFile>& out) noexcept {
+    out.reset();
+    ByteStream head(bytes, size);
+    if (auto e = checkLength(head)) return e;
+    ArriRawMeta::ArriFileHeaderV3 header;
+    head.readBytes(&header, headerBytes);
+    return validateHeader(header, out);
+}
+
+ErrorValue checkImageData(const ValidatedFile& file, std::size_t fileSize) noexcept {
+    const std::uint64_t offset = file.dataOffset();
+    if (offset < headerBytes)
+        return fail("image data offset %llu lies inside the %zu-byte header", static_cast<unsigned long long>(offset),
+                    headerBytes);
+    const std::uint64_t bytes = file.dataBytes();
+    if (offset > fileSize || bytes > fileSize - offset)
+        return fail("image data needs %llu bytes at offset %llu, the file has %zu", static_cast<unsigned long long>(bytes),
+                    static_cast<unsigned long long>(offset), fileSize);
+    return {};
+}
+
 ErrorValue validateFile(const std::uint8_t* bytes, std::size_t size, std::optional<ValidatedFile>& out) noexcept {
     out.reset();
-    const ByteStream file(bytes, size);
-    if (auto e = checkLength(file)) return e;
-    ArriRawMeta::ArriFileHeaderV3 header;
-    ByteStream(file).readBytes(&header, headerBytes);
     std::optional<ValidatedFile> checked;
-    if (auto e = validateHeader(header, checked)) return e;
-    if (auto e = checkImageData(file, header)) return e;
+    if (auto e = validateHead(bytes, size, checked)) return e;
+    if (auto e = checkImageData(*checked, size)) return e;
     out = std::move(checked);
     return {};
 }

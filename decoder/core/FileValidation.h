@@ -52,7 +52,13 @@ render::Rect usableArea(const ArriRawMeta::SensorArea& area, int rasterWidth, in
 // but the file's length and the image data's place in it. `out` is set only on success.
 ErrorValue validateHeader(const ArriRawMeta::ArriFileHeaderV3& header, std::optional<ValidatedFile>& out) noexcept;
 
-// The whole file: at least a header long, a valid header, and all image data inside the file.
+// The first `size` bytes of a file: at least a header long, and a valid header.
+ErrorValue validateHead(const std::uint8_t* bytes, std::size_t size, std::optional<ValidatedFile>& out) noexcept;
+
+// The image data of a valid header inside a file of `fileSize` bytes, and not inside the header.
+ErrorValue checkImageData(const ValidatedFile& file, std::size_t fileSize) noexcept;
+
+// The whole file: validateHead, then checkImageData. `out` is set only on success.
 ErrorValue validateFile(const std::uint8_t* bytes, std::size_t size, std::optional<ValidatedFile>& out) noexcept;
 
 // The file whose header ArriRawImageDecoder::read validated into `metadata`; metadata.isValid()

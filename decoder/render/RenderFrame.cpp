@@ -12,8 +12,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
-#include "render/ClipSafeDemosaic.h"
-#include "render/Demosaic.h"
+#include "render/demosaic/ClipSafeDemosaic.h"
+#include "render/demosaic/Demosaic.h"
 #include "render/HighlightReconstruction.h"
 #include "render/MosaicSource.h"
 #include "render/OutputEncoding.h"

@@ -1,4 +1,4 @@
-// The bounded byte view every header read goes through: overflowing requests and reads at the
+// The bounded byte view header validation goes through: overflowing requests and reads at the
 // end fail without moving the position.
 #include <gtest/gtest.h>
 
@@ -19,29 +19,26 @@ TEST(ByteStream, RangeChecksSurviveOverflow) {
     EXPECT_FALSE(s.contains(UINT64_MAX, 2));
     EXPECT_FALSE(s.contains(0, std::uint64_t{1} << 62, 8)) << "count x size wraps to 0";
     EXPECT_TRUE(s.contains(0, 2, 4));
-    EXPECT_FALSE(s.subStream(6, 1, 4).has_value());
-    const auto sub = s.subStream(4, 1, 4);
-    ASSERT_TRUE(sub.has_value());
-    EXPECT_EQ(sub->size(), 4u);
-    EXPECT_EQ(*sub->peekU32(), 0x08070605u);
+    EXPECT_FALSE(s.contains(6, 1, 4));
     EXPECT_EQ(ByteStream(nullptr, 100).size(), 0u) << "no bytes, no size";
 }
 
-TEST(ByteStream, ReadsAreLittleEndianAndFailWithoutMoving) {
+TEST(ByteStream, ReadsFailWithoutMoving) {
     const std::uint8_t bytes[6] = {'A', 'R', 0x34, 0x12, 0xFF, 0xEE};
     ByteStream s(bytes, 6);
     EXPECT_FALSE(s.expect("AX"));
     EXPECT_EQ(s.position(), 0u);
     EXPECT_TRUE(s.expect("AR"));
-    EXPECT_EQ(*s.readU16(), 0x1234);
-    EXPECT_FALSE(s.readU32().has_value());
+    std::uint8_t out[4] = {};
+    EXPECT_TRUE(s.readBytes(out, 2));
+    EXPECT_EQ(out[0], 0x34);
+    EXPECT_EQ(out[1], 0x12);
+    EXPECT_FALSE(s.readBytes(out, 3)) << "two bytes are left";
+    EXPECT_FALSE(s.expect("\xFF\xEE\xEE"));
     EXPECT_EQ(s.position(), 4u);
-    EXPECT_FALSE(s.skip(3));
-    EXPECT_TRUE(s.skip(2));
+    EXPECT_TRUE(s.expect("\xFF\xEE"));
     EXPECT_EQ(s.remaining(), 0u);
-    EXPECT_FALSE(s.readU16().has_value());
-    std::uint8_t out;
-    EXPECT_FALSE(s.readBytes(&out, 1));
+    EXPECT_FALSE(s.readBytes(out, 1));
 }
 
 } // namespace

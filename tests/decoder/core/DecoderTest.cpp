@@ -107,6 +107,41 @@ TEST_F(DecoderRenderRequest, RevalidatesTheFileAndRefusesAnotherOne) {
                  "(64 x 32, active 64 x 32 at 0,0)");
 }
 
+// The read that takes the header already validated: what the whole-file read renders, to the bit,
+// with the header taken from the metadata (the bytes' own header is not looked at again), and the
+// same refusals of a file the bytes cannot hold or the decoder was not set up for.
+TEST_F(DecoderRenderRequest, FromValidatedMetadataRendersTheSameFrame) {
+    std::vector<unsigned short> p(64 * 32 * 3);
+    ASSERT_FALSE(image.map(p.data(), p.data() + 2048, p.data() + 4096, 128, 64, 32, 0).isError());
+    EXPECT_STREQ(decoder.read(image, metadata, file.data(), file.size()).message(), "decoder is not set up");
+    ASSERT_FALSE(decoder.setup(settings).isError());
+    EXPECT_STREQ(decoder.read(image, RawImageMetadata(), file.data(), file.size()).message(),
+                 "rendering needs a header that was read successfully");
+    ASSERT_FALSE(render(64, 32).isError());
+    const auto whole = planes;
+
+    auto unchecked = file;
+    std::fill(unchecked.begin(), unchecked.begin() + 4096, std::uint8_t{0});  // only the pixels are read
+    for (auto& plane : planes) std::fill(plane.begin(), plane.end(), 0xDEAD);
+    ASSERT_FALSE(image.map(planes[0].data(), planes[1].data(), planes[2].data(), 128, 64, 32, 0).isError());
+    const ErrorValue e = decoder.read(image, metadata, unchecked.data(), unchecked.size());
+    ASSERT_FALSE(e.isError()) << e.message();
+    EXPECT_EQ(planes, whole);
+
+    EXPECT_STREQ(decoder.read(image, metadata, file.data(), file.size() - 1).message(),
+                 "image data needs 3072 bytes at offset 4096, the file has 7167");
+    RawImageMetadata other;
+    const auto otherFile = coretest::smallFile(coretest::smallSpec(32, 64));
+    ASSERT_EQ(coretest::readError(otherFile, other), "");
+    EXPECT_STREQ(decoder.read(image, other, otherFile.data(), otherFile.size()).message(),
+                 "file (32 x 64, active 32 x 64 at 0,0) is not the one the decoder was set up for "
+                 "(64 x 32, active 64 x 32 at 0,0)");
+    RgbImageDataTpl<half> halves;
+    std::vector<half> hp(64 * 32 * 3);
+    ASSERT_FALSE(halves.map(hp.data(), hp.data() + 2048, hp.data() + 4096, 128, 64, 32, 0).isError());
+    EXPECT_FALSE(decoder.read(halves, metadata, file.data(), file.size()).isError());
+}
+
 // Needs the real renderer: every sample of the final size is written, both sample types.
 TEST_F(DecoderRenderRequest, RendersTheFinalSize) {
     ASSERT_FALSE(settings.setAnamorphFactor(1.5).isError());

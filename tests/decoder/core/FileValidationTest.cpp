@@ -78,6 +78,18 @@ TEST_P(FileValidationRefusal, IsReportedWithFieldValueAndLimit) {
     const auto extent = ArriRaw::ArriRawImageDecoder::fileExtent(file.data(), head);
     file.resize(std::min<std::uint64_t>(extent, file.size()));
     EXPECT_EQ(coretest::readError(file, metadata), GetParam().message);
+
+    // The opening in two steps, the header read once from the head, gives the same answers: the
+    // same extent, then the same refusal, from readHeader or from checkImageData on what was loaded.
+    ArriRaw::RawImageMetadata opened;
+    auto status = ArriRaw::ArriRawImageDecoder::readHeader(opened, file.data(), head);
+    EXPECT_EQ(opened.isValid(), !status.isError());
+    EXPECT_EQ(std::max<std::uint64_t>(head, ArriRaw::ArriRawImageDecoder::fileExtent(opened)), extent);
+    if (!status.isError()) {
+        status = ArriRaw::ArriRawImageDecoder::checkImageData(opened, file.size());
+        EXPECT_STREQ(ArriRaw::StoredRows().open(opened, file.data(), file.size()).message(), GetParam().message);
+    }
+    EXPECT_STREQ(status.message(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Header, FileValidationRefusal, testing::ValuesIn(refusals), [](const auto& param) {
@@ -169,6 +181,7 @@ TEST(FileValidationAcceptance, TheExtentEndsWithTheImageData) {
             << c.width << " x " << c.height << " type " << c.dataType;
     }
     EXPECT_EQ(ArriRaw::ArriRawImageDecoder::fileExtent(nullptr, 0), 0u);
+    EXPECT_EQ(ArriRaw::ArriRawImageDecoder::fileExtent(ArriRaw::RawImageMetadata()), 0u) << "no header, no data";
 }
 
 TEST(FileValidationAcceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRendering) {

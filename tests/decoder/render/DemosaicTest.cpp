@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "TestRaster.h"
-#include "render/Demosaic.h"
+#include "render/demosaic/Demosaic.h"
 #include "render/RenderPipeline.h"
 
 using namespace rendertest;

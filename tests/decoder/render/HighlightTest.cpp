@@ -10,7 +10,7 @@
 
 #include "make/SampleScene.h"
 #include "TestRaster.h"
-#include "render/Demosaic.h"
+#include "render/demosaic/Demosaic.h"
 #include "render/HighlightReconstruction.h"
 #include "render/RenderPipeline.h"
 

@@ -1,10 +1,10 @@
-#include "render/ClipSafeDemosaic.h"
+#include "render/demosaic/ClipSafeDemosaic.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-#include "render/DemosaicSquareRoot.h"
+#include "render/demosaic/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
 namespace {

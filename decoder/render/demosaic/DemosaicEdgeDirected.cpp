@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "render/CpuDispatch.h"
-#include "render/Demosaic.h"
-#include "render/DemosaicColorDifference.h"
-#include "render/DemosaicScratch.h"
-#include "render/DemosaicSquareRoot.h"
+#include "render/demosaic/Demosaic.h"
+#include "render/demosaic/DemosaicColorDifference.h"
+#include "render/demosaic/DemosaicScratch.h"
+#include "render/demosaic/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
 namespace {

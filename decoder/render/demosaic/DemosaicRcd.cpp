@@ -1,8 +1,8 @@
 // Tier 4: RCD (see DemosaicRcd.h) in the square-root domain (DemosaicSquareRoot.h).
-#include "render/DemosaicRcd.h"
+#include "render/demosaic/DemosaicRcd.h"
 
-#include "render/Demosaic.h"
-#include "render/DemosaicSquareRoot.h"
+#include "render/demosaic/Demosaic.h"
+#include "render/demosaic/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
 namespace {

@@ -11,12 +11,12 @@
 // differences (no gain), a stronger transfer than the square root (+0.05 dB; pow is slow).
 #include <cmath>
 
-#include "render/Demosaic.h"
-#include "render/DemosaicColorDifference.h"
-#include "render/DemosaicRcd.h"
-#include "render/DemosaicResidual.h"
-#include "render/DemosaicScratch.h"
-#include "render/DemosaicSquareRoot.h"
+#include "render/demosaic/Demosaic.h"
+#include "render/demosaic/DemosaicColorDifference.h"
+#include "render/demosaic/DemosaicRcd.h"
+#include "render/demosaic/DemosaicResidual.h"
+#include "render/demosaic/DemosaicScratch.h"
+#include "render/demosaic/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
 namespace {

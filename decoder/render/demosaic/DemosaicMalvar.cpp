@@ -1,8 +1,8 @@
 // Tier 1: Malvar, He and Cutler's gradient-corrected linear interpolation (5x5 kernels, ICASSP
 // 2004): bilinear estimates corrected by the Laplacian of the sample's own colour.
-#include "render/Demosaic.h"
-#include "render/DemosaicPixelLoop.h"
-#include "render/DemosaicSquareRoot.h"
+#include "render/demosaic/Demosaic.h"
+#include "render/demosaic/DemosaicPixelLoop.h"
+#include "render/demosaic/DemosaicSquareRoot.h"
 
 namespace ArriRaw::render {
 namespace {

@@ -1,8 +1,8 @@
 #include "ArriRaw/StoredRows.h"
 
-#include <optional>
-
+#include "ArriRaw/ArriRawImageDecoder.h"
 #include "ArriRaw/Limits.h"
+#include "ArriRaw/RawImageMetadata.h"
 #include "core/FileValidation.h"
 #include "core/RenderJobBuilder.h"
 #include "render/Unpack.h"
@@ -15,11 +15,18 @@ int StoredRows::maxRasterSide() noexcept { return static_cast<int>(limits::maxSi
 
 ErrorValue StoredRows::open(const void* bytes, unsigned long size) noexcept {
     *this = StoredRows();
-    const auto* file = static_cast<const std::uint8_t*>(bytes);
-    std::optional<core::ValidatedFile> validated;
-    if (auto e = core::validateFile(file, size, validated)) return e;
-    const render::SourceFormat source = core::makeSourceFormat(*validated);
-    file_ = file;
+    RawImageMetadata metadata;
+    if (auto e = ArriRawImageDecoder::readHeader(metadata, bytes, size)) return e;
+    return open(metadata, bytes, size);
+}
+
+ErrorValue StoredRows::open(const RawImageMetadata& metadata, const void* bytes, unsigned long size) noexcept {
+    *this = StoredRows();
+    if (!metadata.isValid()) return fail("stored rows need a header that was read successfully");
+    const core::ValidatedFile validated = core::validatedFileOf(metadata);
+    if (auto e = core::checkImageData(validated, size)) return e;
+    const render::SourceFormat source = core::makeSourceFormat(validated);
+    file_ = static_cast<const std::uint8_t*>(bytes);
     fileSize_ = size;
     dataOffset_ = source.dataOffset;
     phase_ = render::rasterPhase(source.cfa);

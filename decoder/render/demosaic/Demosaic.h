@@ -3,7 +3,7 @@
 // w x h RGB pixels: output (x, y) is input (x + halo, y + halo). Every kernel has a scalar
 // reference twin with the same contract; the tests hold the two to the same bits. `scratch`
 // is the calling thread's working memory, reused from tile to tile.
-#include "render/DemosaicScratch.h"
+#include "render/demosaic/DemosaicScratch.h"
 #include "render/MosaicTile.h"
 
 namespace ArriRaw::render {

@@ -1,8 +1,8 @@
 // Debayer mode number -> kernel, chosen once per frame: the AVX2 variant where the CPU has it.
-#include "render/ClipSafeDemosaic.h"
+#include "render/demosaic/ClipSafeDemosaic.h"
 #include "render/CpuDispatch.h"
-#include "render/Demosaic.h"
-#include "render/DemosaicRcd.h"
+#include "render/demosaic/Demosaic.h"
+#include "render/demosaic/DemosaicRcd.h"
 
 namespace ArriRaw::render {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "render/CpuDispatch.h"
-#include "render/DemosaicScratch.h"
+#include "render/demosaic/DemosaicScratch.h"
 #include "render/MosaicTile.h"
 
 namespace ArriRaw::render {

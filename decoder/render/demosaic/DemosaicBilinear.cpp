@@ -1,6 +1,6 @@
 // Tier 0: bilinear interpolation of each colour from its nearest samples.
-#include "render/Demosaic.h"
-#include "render/DemosaicPixelLoop.h"
+#include "render/demosaic/Demosaic.h"
+#include "render/demosaic/DemosaicPixelLoop.h"
 
 namespace ArriRaw::render {
 namespace {
