@@ -27,7 +27,10 @@ std::optional<FramePattern> FramePattern::parse(const std::string& name)
         while (end < name.size() && isDigit(name[end])) ++end;
         if (end >= name.size() || name[end] != 'd') throw UsageError("'" + name + "': only %d and %0Nd are frame markers");
         int width = 0;
-        if (end > percent + 1) std::from_chars(name.data() + percent + 1, name.data() + end, width);
+        // Only digits are there, so the one failure is a width too large to read: too wide.
+        if (end > percent + 1 &&
+            std::from_chars(name.data() + percent + 1, name.data() + end, width).ec == std::errc::result_out_of_range)
+            width = maxPadding + 1;
         pattern.prefix_ = name.substr(0, percent);
         pattern.suffix_ = name.substr(end + 1);
         pattern.padding_ = std::max(width, 1);

@@ -3,7 +3,8 @@
 // the frame number, drawn in a dark box in the frame's bottom-left corner, white on grey,
 // anti-aliased, with a monospaced font (fontconfig's, or one given) drawn with FreeType. The text
 // is sized from the frame's height so that it stays legible when the movie is watched at a
-// quarter of its size.
+// quarter of its size. The font is chosen by BurnInFont, its glyphs kept by GlyphCache; this
+// lays the lines out and draws them.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,19 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "movie/BurnInFont.h"
+
 namespace ari {
 
-// A font file and the face in it (a collection holds several).
-struct BurnInFont {
-    std::string file;
-    int faceIndex = 0;
-};
-
-// The font to burn in with: `chosenFile` when given, else the first of fontconfig's fonts, best
-// match for "monospace:bold" first, that FreeType opens and scales and whose printable ASCII
-// characters are all there and all of one width. Throws std::runtime_error that says why
-// `chosenFile`, or each of fontconfig's best matches, will not do.
-BurnInFont burnInFont(const std::string& chosenFile);
+class GlyphCache;
 
 class BurnIn {
 public:
@@ -47,8 +40,7 @@ public:
     void draw(std::span<std::uint16_t> rgb, int width, int height, const std::vector<std::string>& lines);
 
 private:
-    struct Font;
-    std::unique_ptr<Font> font_;
+    std::unique_ptr<GlyphCache> glyphs_;
 };
 
 } // namespace ari
