@@ -81,10 +81,13 @@ TEST_F(ExrMetadata, TheTakesValuesUnderTheStandardNames)
 TEST_F(ExrMetadata, EveryFrameAttributeUnderItsOwnName)
 {
     const std::string file = make("all.ari");
-    ASSERT_EQ(convert({file, path("all.exr")}).exitCode, 0);
-    const Imf::Header h = headerOf(path("all.exr"));
     KelFB::FrameBuffer frame;
     decode(frame, file, {"colorspace=SceneLinear_Aces"});  // EXR's own default
+    // The decoder records its thread count: ari's reader is given the reference reader's.
+    const auto* threads = frame.attribute<int>("ARRI-Decoder/NumCPUs");
+    ASSERT_NE(threads, nullptr);
+    ASSERT_EQ(convert({"--threads", std::to_string(threads->value()), file, path("all.exr")}).exitCode, 0);
+    const Imf::Header h = headerOf(path("all.exr"));
     int checked = 0;
     for (const auto& attribute : frame.attributes()) {
         const std::string& name = attribute->name();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ConvertFixture.h"
 
@@ -171,6 +172,34 @@ TEST_F(SequenceConvert, ParallelJobsWriteTheSameFilesAsOne)
     }
 }
 
+// Without --threads (and no count in IOARI_ARGS) each frame gets hardware threads / jobs, one job
+// too: a single frame, or --jobs 1, is decoded on every hardware thread, not on the reader's own
+// default share. The decoder records the count it was given among the attributes.
+TEST_F(SequenceConvert, TheDefaultThreadsAreTheHardwareThreadsShared)
+{
+    const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+        int threads;
+    };
+    const std::vector<Case> cases = {
+        {{path("seq.1001.ari")}, "single.exr", hardware},
+        {{"--jobs", "1", "--frames", "1001-1002", path("seq.####.ari")}, "one.####.exr", hardware},
+        {{"--jobs", "2", "--frames", "1001-1002", path("seq.####.ari")}, "two.####.exr", std::max(1, hardware / 2)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(path(c.out));
+        const auto result = convert(arguments);
+        ASSERT_EQ(result.exitCode, 0) << c.out << ": " << result.err;
+        std::string first = c.out;
+        if (const std::size_t marker = first.find("####"); marker != std::string::npos) first.replace(marker, 4, "1001");
+        const ImageRead image = readImage(path(first), OIIO::TypeDesc::HALF);
+        EXPECT_EQ(image.imageSpec.get_int_attribute("ARRI-Decoder/NumCPUs"), c.threads) << c.out;
+    }
+}
+
 // A job reuses its frames' pixels from frame to frame, and --resize replaces them with a smaller
 // image in between: each frame of the sequence is still the file its input makes alone.
 TEST_F(SequenceConvert, ResizedReviewsOfASequenceAreEachFrameAlone)
@@ -243,26 +272,37 @@ TEST_F(SequenceConvert, TheReadersLinesGoToStderrAfterTheirFrame)
     EXPECT_EQ(testsupport::splitLines(quiet.err).size(), damaged.size()) << quiet.err;  // the failures alone
 }
 
+// Images and movies end on the same figures: "...; 2.79 ms, 716.8 frames/s (2 jobs)", two
+// decimals for the time (ms below a second, else s), one for the rate.
 TEST_F(SequenceConvert, TheSummaryRoundsItsFigures)
 {
-    const auto result = convert({"--frames", "1001-1002", path("seq.####.ari"), path("t.####.exr")});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    // "...; 2.79 ms, 716.8 frames/s (2 jobs)": two decimals for the time, one for the rate.
-    const std::string line = result.lastOutLine(), start = "ari convert: 2 written, 0 kept, 0 failed; ";
-    ASSERT_EQ(line.rfind(start, 0), 0u) << line;
-    std::istringstream words(line.substr(start.size()));
-    std::string time, unit, rate, perSecond, jobs;
-    words >> time >> unit >> rate >> perSecond >> jobs;
-    const auto decimals = [](const std::string& number) {
-        const std::size_t point = number.find('.');
-        return point == std::string::npos || number.find_first_not_of("0123456789.") != std::string::npos
-                   ? std::string::npos
-                   : number.size() - point - 1;
+    struct Case {
+        std::string out, start, workers;
     };
-    EXPECT_EQ(decimals(time), 2u) << line;
-    EXPECT_TRUE(unit == "ms," || unit == "s,") << line;
-    EXPECT_EQ(decimals(rate), 1u) << line;
-    EXPECT_EQ(perSecond, "frames/s") << line;
+    const std::vector<Case> cases = {
+        {path("t.####.exr"), "ari convert: 2 written, 0 kept, 0 failed; ", " (2 jobs)"},
+        {path("t.mp4"), "ari convert: " + path("t.mp4") + ": 2 frames; ", " (2 decode jobs)"},
+    };
+    for (const auto& c : cases) {
+        const auto result = convert({"--frames", "1001-1002", "--jobs", "2", path("seq.####.ari"), c.out});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string line = result.lastOutLine();
+        ASSERT_EQ(line.rfind(c.start, 0), 0u) << line;
+        std::istringstream words(line.substr(c.start.size()));
+        std::string time, unit, rate, perSecond;
+        words >> time >> unit >> rate >> perSecond;
+        const auto decimals = [](const std::string& number) {
+            const std::size_t point = number.find('.');
+            return point == std::string::npos || number.find_first_not_of("0123456789.") != std::string::npos
+                       ? std::string::npos
+                       : number.size() - point - 1;
+        };
+        EXPECT_EQ(decimals(time), 2u) << line;
+        EXPECT_TRUE(unit == "ms," || unit == "s,") << line;
+        EXPECT_EQ(decimals(rate), 1u) << line;
+        EXPECT_EQ(perSecond, "frames/s") << line;
+        EXPECT_TRUE(line.ends_with(c.workers)) << line;
+    }
 }
 
 // One of a thing is named in the singular: "1 job", "1 frame", "1 chunk", never "1 jobs".

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
+#include "base/ThreadShare.h"
 #include "formats/ExrEncoder.h"
 #include "formats/ImageEncoder.h"
 #include "formats/PpmEncoder.h"
@@ -12,27 +12,20 @@
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
 #include "picture/FramePixels.h"
-#include "picture/OiioModule.h"
 #include "picture/OutputFormat.h"
-#include "picture/ReviewTransform.h"
+#include "picture/PictureRendering.h"
 #include "reader/ReaderOutput.h"
 
 namespace ari {
 namespace {
 
-// The frame's share of the machine: OutputOptions::threads, 0 for every hardware thread.
-int frameShare(int frameThreads)
-{
-    return frameThreads > 0 ? frameThreads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
 // OpenEXR's threads for one file: the frame's share, and none of the pool's for a share of one
 // thread, which then compresses the file itself.
-int exrThreads(int frameThreads) { return frameShare(frameThreads) > 1 ? frameShare(frameThreads) : 0; }
+int exrThreads(int frameThreads) { return threadShare(frameThreads) > 1 ? threadShare(frameThreads) : 0; }
 
 // EXR encodes its planes as they are where it can; every other format reads interleaved pixels,
 // which the frame is then decoded into.
-bool decodesIntoPixels(const OutputOptions& options) { return options.format != FileFormat::Exr; }
+bool decodesIntoPixels(FileFormat format) { return format != FileFormat::Exr; }
 
 // The size and sample type of the frame the slot's pixels should hold: the last frame's, as a
 // sequence keeps its size, else the reader's answer. The reader is quiet here: readImage says
@@ -54,31 +47,28 @@ bool frameGeometry(KelFB::FrameBufferIO& reader, const std::string& in, const Fr
     }
 }
 
-int ppmBits(const OutputOptions& options, const FramePixels& pixels)
+int ppmBits(const FileOptions& file, const FramePixels& pixels)
 {
-    const std::string& type = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
+    const std::string& type = file.sampleType.empty() ? defaultSampleType(file.format, pixels.half) : file.sampleType;
     return type == "uint8" ? 8 : 16;
 }
 
-Publication publishImage(const KelFB::FrameBuffer& frame, const std::string& out, const OutputOptions& options,
-                         const PublishRules& rules, FramePixels& pixels)
+Publication publishImage(const KelFB::FrameBuffer& frame, const std::string& out, const PictureOptions& picture,
+                         const FileOptions& file, const PublishRules& rules, FramePixels& pixels)
 {
-    const bool carried = options.keepOrientation && carriesOrientation(options.format);
-    layOutPixels(frame, !carried, frameShare(options.threads), pixels);
-    const bool review = options.review && needsReviewTransform(frame);
-    std::vector<std::uint16_t> reviewed = review ? reviewRec709(frame, pixels, options.look) : std::vector<std::uint16_t>();
-    if (!options.resize.empty()) resizeImage(pixels, reviewed, options.resize, options.threads);
-    if (options.format != FileFormat::Ppm)
+    const bool carried = picture.keepOrientation && carriesOrientation(file.format);
+    const std::vector<std::uint16_t> reviewed = renderPicture(frame, !carried, picture, pixels);
+    if (file.format != FileFormat::Ppm)
         return publishFile(out,
                            encodeImageFile(frame, pixels, reviewed, carried ? tiffOrientation(frame) : 1,
-                                           std::filesystem::path(out).filename().string(), options),
+                                           std::filesystem::path(out).filename().string(), file, picture),
                            rules);
-    const int bits = ppmBits(options, pixels);
+    const int bits = ppmBits(file, pixels);
     if (bits == 8 || !reviewed.empty() || pixels.half)
-        return publishFile(out, encodePpm(pixels, reviewed, bits, options.threads), rules);
+        return publishFile(out, encodePpm(pixels, reviewed, bits, picture.threads), rules);
     // 16-bit codes as decoded: the file is its header and these very samples, big-endian.
     const std::string header = ppmHeader(pixels, bits);
-    swapToPpmSamples(pixels, frameShare(options.threads));
+    swapToPpmSamples(pixels, threadShare(picture.threads));
     const FilePiece pieces[] = {{reinterpret_cast<const unsigned char*>(header.data()), header.size()},
                                 {reinterpret_cast<const unsigned char*>(pixels.samples.data()), pixels.samples.size() * 2}};
     return publishFile(out, std::span<const FilePiece>(pieces), rules);
@@ -102,9 +92,10 @@ std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignme
     return colorSpaceChosen(settings, readerArgs) ? std::string() : defaultColorSpace(format);
 }
 
-void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const OutputOptions& options, FrameSlot& slot)
+void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const PictureOptions& picture, FileFormat format,
+                 FrameSlot& slot)
 {
-    decodeFrame(reader, in, options.colorSpace, decodesIntoPixels(options), slot);
+    decodeFrame(reader, in, picture.colorSpace, decodesIntoPixels(format), slot);
 }
 
 void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& colorSpace, bool intoPixels,
@@ -121,14 +112,14 @@ void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std:
     slot.decoded = {slot.frame->width(), slot.frame->height(), slot.frame->dataType() == KelFB::FrameBuffer::HALF};
 }
 
-Publication encodeAndPublish(FrameSlot& slot, const std::string& out, const OutputOptions& options, const PublishRules& rules,
-                        FrameScratch& scratch)
+Publication encodeAndPublish(FrameSlot& slot, const std::string& out, const PictureOptions& picture, const FileOptions& file,
+                             const PublishRules& rules, FrameScratch& scratch)
 {
-    if (options.format == FileFormat::Exr) {
-        encodeExr(*slot.frame, options, exrThreads(options.threads), scratch);
+    if (file.format == FileFormat::Exr) {
+        encodeExr(*slot.frame, file, exrThreads(picture.threads), scratch);
         return publishFile(out, scratch.bytes, rules);
     }
-    return publishImage(*slot.frame, out, options, rules, slot.pixels);
+    return publishImage(*slot.frame, out, picture, file, rules, slot.pixels);
 }
 
 } // namespace ari

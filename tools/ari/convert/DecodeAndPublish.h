@@ -10,7 +10,8 @@
 #include "convert/FrameSlot.h"
 #include "output/OutputFile.h"
 #include "picture/FramePixels.h"
-#include "picture/OutputOptions.h"
+#include "picture/FileOptions.h"
+#include "picture/PictureOptions.h"
 #include "reader/ReaderSettings.h"
 
 namespace KelFB {
@@ -20,14 +21,15 @@ class FrameBufferIO;
 
 namespace ari {
 
-// The colour space `ari convert` sets on its readers (OutputOptions::colorSpace): the format's
+// The colour space `ari convert` sets on its readers (PictureOptions::colorSpace): the format's
 // defaultColorSpace when neither a --set nor IOARI_ARGS (`readerArgs`) chose one, else none.
 std::string colorSpaceToSet(FileFormat format, const std::vector<SettingAssignment>& settings, const std::string& readerArgs);
 
 // Decodes IN into slot.frame, for the formats that read interleaved pixels straight into
-// slot.pixels (kept from frame to frame). Sets options.colorSpace (if any) on the reader first.
+// slot.pixels (kept from frame to frame). Sets picture.colorSpace (if any) on the reader first.
 // Throws what the reader throws.
-void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const OutputOptions& options, FrameSlot& slot);
+void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const PictureOptions& picture, FileFormat format,
+                 FrameSlot& slot);
 // The same with the colour space to set (empty: none) and whether to decode into slot.pixels.
 void decodeFrame(KelFB::FrameBufferIO& reader, const std::string& in, const std::string& colorSpace, bool intoPixels,
                  FrameSlot& slot);
@@ -38,7 +40,7 @@ bool colorSpaceChosen(const std::vector<SettingAssignment>& settings, const std:
 // Encodes the slot's frame, in its pixels and in `scratch`, both kept from frame to frame.
 // Throws on any failure; OUT is then left as it was and no temporary file remains. Kept when
 // `rules` forbid replacing a file that appeared at OUT meanwhile.
-Publication encodeAndPublish(FrameSlot& slot, const std::string& out, const OutputOptions& options, const PublishRules& rules,
-                        FrameScratch& scratch);
+Publication encodeAndPublish(FrameSlot& slot, const std::string& out, const PictureOptions& picture, const FileOptions& file,
+                             const PublishRules& rules, FrameScratch& scratch);
 
 } // namespace ari

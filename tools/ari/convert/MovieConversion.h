@@ -1,35 +1,26 @@
 #pragma once
 // `ari convert IN OUT.mov|.mxf|.mp4`: one movie from a sequence's frames (or a single frame).
 // Frames are decoded ahead on a pool of jobs, each with its own reader, made into pictures
-// (MoviePicture, with the burn-in when asked) and encoded in list order on this thread into a
-// temporary file beside OUT, which is renamed into place once the movie's trailer is written.
+// (MoviePicture, with the burn-in when asked: MovieDecodeJobs) and encoded in list order on this
+// thread (MovieAssembly, with MovieTiming's rate and time code) into a temporary file beside OUT,
+// which is renamed into place once the movie's trailer is written.
 // Any failure, or a fatal signal, leaves nothing at OUT that was not there before.
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "convert/ReaderFactory.h"
 #include "frames/FrameTasks.h"
-#include "movie/MovieFormat.h"
+#include "movie/MovieOptions.h"
 #include "output/OutputFile.h"
-#include "picture/OutputOptions.h"
-#include "readerhost/ReaderPlugin.h"
+#include "picture/PictureOptions.h"
 
 namespace ari {
-
-struct MovieOptions {
-    MovieContainer container = MovieContainer::Mov;
-    MovieCodec codec = MovieCodec::ProresHq;
-    int quality = -1;        // -1: the codec's default
-    long long bitrate = 0;   // 0: none asked
-    bool burnIn = false;     // time code, clip name and frame number in the bottom-left corner
-    std::string burnInFont;  // the burn-in's font file; empty: fontconfig's monospace
-};
 
 struct MovieRequest {
     std::string input, output;
     std::vector<FrameTask> tasks;  // the movie's frames in list order, the missing included
     bool sequence = false;         // IN is a sequence: its frame numbers are shown (0 too)
-    OutputOptions picture;         // review, look, resize, colour space, decoder threads
+    PictureOptions picture;        // review, look, resize, colour space, decoder threads
     MovieOptions movie;
     long frameOffset = 0;          // added to the frame numbers burnt in and named; the time code stays
     int jobs = 1;                  // frames decoded at once
@@ -37,9 +28,6 @@ struct MovieRequest {
     bool quiet = false, verbose = false;
     PublishRules publish;
 };
-
-// A new reader with the command's --set assignments applied.
-using ReaderFactory = std::function<readerhost::ReaderPlugin::Reader()>;
 
 // The exit status: 0 when every frame is in the movie, 1 when the movie could not be written or
 // holds frames in place of bad ones. Throws what cannot be reported per frame (no temporary file).

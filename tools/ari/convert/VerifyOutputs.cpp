@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/ThreadShare.h"
 #include "formats/TruncationCheck.h"
 #include "picture/OiioModule.h"
 
@@ -47,8 +48,7 @@ std::vector<std::string> outputProblems(const std::vector<FrameTask>& tasks, int
     const auto work = [&] {
         for (std::size_t i = next++; i < tasks.size(); i = next++) problems[i] = outputProblem(tasks[i].out);
     };
-    const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const int workers = std::clamp(jobs > 0 ? jobs : hardware / 2, 1, static_cast<int>(std::max<std::size_t>(tasks.size(), 1)));
+    const int workers = std::clamp(jobs > 0 ? jobs : defaultJobs(), 1, static_cast<int>(std::max<std::size_t>(tasks.size(), 1)));
     {
         std::vector<std::jthread> threads;
         for (int i = 1; i < workers; ++i) threads.emplace_back(work);

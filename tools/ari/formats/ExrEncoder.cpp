@@ -97,7 +97,7 @@ void encode(Imf::Header& header, const SampleLayout& layout, Imf::PixelType type
 }
 
 // Planes that OpenEXR can take as they are: upright half samples at the scale they are written.
-bool planesWrittenAsStored(const KelFB::FrameBuffer& fb, float scale, const OutputOptions& options)
+bool planesWrittenAsStored(const KelFB::FrameBuffer& fb, float scale, const FileOptions& options)
 {
     return fb.dataType() == KelFB::FrameBuffer::HALF && fb.orientation() == KelFB::FrameBuffer::TOPLEFT &&
            scale == 1.0f && options.sampleType != "float";
@@ -107,7 +107,7 @@ bool planesWrittenAsStored(const KelFB::FrameBuffer& fb, float scale, const Outp
 
 void setExrThreadPool(int threads) { Imf::setGlobalThreadCount(std::max(threads, 0)); }
 
-void encodeExr(const KelFB::FrameBuffer& fb, const OutputOptions& options, int threads, FrameScratch& scratch)
+void encodeExr(const KelFB::FrameBuffer& fb, const FileOptions& options, int threads, FrameScratch& scratch)
 {
     checkRgbPlanes(fb);
     Imf::Header header = makeExrHeader(fb, fb.width(), fb.height(), options);

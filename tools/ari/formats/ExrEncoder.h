@@ -6,7 +6,7 @@
 // SceneLinear_CameraNative) are written at scene exposure (readerhost::sceneExposureScale), as
 // their tags say.
 #include "picture/FramePixels.h"
-#include "picture/OutputOptions.h"
+#include "picture/FileOptions.h"
 
 namespace KelFB {
 class FrameBuffer;
@@ -20,6 +20,6 @@ void setExrThreadPool(int threads);
 
 // Leaves the file in scratch.bytes, compressed on `threads` threads of the pool (0: the calling
 // thread). Throws what OpenEXR throws (std::exception) when it cannot encode the frame.
-void encodeExr(const KelFB::FrameBuffer& fb, const OutputOptions& options, int threads, FrameScratch& scratch);
+void encodeExr(const KelFB::FrameBuffer& fb, const FileOptions& options, int threads, FrameScratch& scratch);
 
 } // namespace ari

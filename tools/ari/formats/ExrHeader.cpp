@@ -64,7 +64,7 @@ void addFrameAttributes(Imf::Header& header, const KelFB::FrameBuffer& fb)
 
 } // namespace
 
-Imf::Header makeExrHeader(const KelFB::FrameBuffer& fb, int width, int height, const OutputOptions& options)
+Imf::Header makeExrHeader(const KelFB::FrameBuffer& fb, int width, int height, const FileOptions& options)
 {
     const bool acesContainer = options.compression == "aces";
     if (acesContainer && readerhost::decoderColorSpace(fb) != "SceneLinear_Aces")

@@ -8,7 +8,7 @@
 // SceneLinear_Aces.
 #include <OpenEXR/ImfHeader.h>
 
-#include "picture/OutputOptions.h"
+#include "picture/FileOptions.h"
 
 namespace KelFB {
 class FrameBuffer;
@@ -17,6 +17,6 @@ class FrameBuffer;
 namespace ari {
 
 // Throws std::runtime_error when the ACES container is asked for a frame that is not ACES.
-Imf::Header makeExrHeader(const KelFB::FrameBuffer& fb, int width, int height, const OutputOptions& options);
+Imf::Header makeExrHeader(const KelFB::FrameBuffer& fb, int width, int height, const FileOptions& options);
 
 } // namespace ari

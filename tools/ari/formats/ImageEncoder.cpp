@@ -27,23 +27,23 @@ SampleKind sampleKindOf(const std::string& sampleType)
 
 std::vector<unsigned char> encodeDpxFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<std::uint16_t>& review,
                                          int orientation, const std::string& finalName, const std::string& sampleType,
-                                         const OutputOptions& options)
+                                         const PictureOptions& picture)
 {
     DpxFacts facts;
-    facts.common = imageFileFacts(fb, pixels, !review.empty(), options.look);
+    facts.common = imageFileFacts(fb, pixels, !review.empty(), picture.look);
     facts.colorCodes = dpxColorCodes(fb, !review.empty());
     if (const auto angle = readerhost::numberAttribute(fb, "ARRI-Camera/ShutterAngle")) facts.shutterAngle = static_cast<float>(*angle);
     facts.clipName = readerhost::fieldText(fb, "ARRI-Clip/CameraClipName");
     facts.inputDevice = readerhost::fieldText(fb, "ARRI-Camera/CameraModel");
     facts.orientation = orientation;
     facts.bits = sampleType == "uint12" ? 12 : sampleType == "uint16" ? 16 : 10;
-    return encodeDpx(pixels, review, facts, finalName, options.threads);
+    return encodeDpx(pixels, review, facts, finalName, picture.threads);
 }
 
 std::vector<unsigned char> encodeJpegFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels, const std::vector<std::uint16_t>& review,
-                                          int orientation, const OutputOptions& options)
+                                          int orientation, int quality, const PictureOptions& picture)
 {
-    const ImageFileFacts facts = imageFileFacts(fb, pixels, !review.empty(), options.look);
+    const ImageFileFacts facts = imageFileFacts(fb, pixels, !review.empty(), picture.look);
     JpegMarkers markers;
     markers.exif = exifBlock(facts, orientation);
     const std::string xmp = untaggedFactsXmp(facts, false);
@@ -51,35 +51,36 @@ std::vector<unsigned char> encodeJpegFile(const KelFB::FrameBuffer& fb, const Fr
     markers.comment = facts.description.value_or("");
     markers.pixelAspectRatio = facts.pixelAspectRatio;
     std::vector<std::uint8_t> rgb(std::size_t(pixels.width) * pixels.height * 3);
-    forEachRowBand(pixels.height, 32, options.threads, [&](int first, int end) {
+    forEachRowBand(pixels.height, 32, picture.threads, [&](int first, int end) {
         for (int y = first; y < end; ++y) sampleRow(pixels, review, y, SampleKind::Uint8, rgb.data() + std::size_t(y) * pixels.width * 3);
     });
-    return encodeJpeg(rgb.data(), pixels.width, pixels.height, options.quality == 0 ? defaultJpegQuality : options.quality, markers);
+    return encodeJpeg(rgb.data(), pixels.width, pixels.height, quality == 0 ? defaultJpegQuality : quality, markers);
 }
 
 } // namespace
 
 std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels,
                                            const std::vector<std::uint16_t>& review, int orientation,
-                                           const std::string& finalName, const OutputOptions& options)
+                                           const std::string& finalName, const FileOptions& file,
+                                           const PictureOptions& picture)
 {
-    const std::string sampleType = options.sampleType.empty() ? defaultSampleType(options.format, pixels.half) : options.sampleType;
-    switch (options.format) {
+    const std::string sampleType = file.sampleType.empty() ? defaultSampleType(file.format, pixels.half) : file.sampleType;
+    switch (file.format) {
     case FileFormat::Tiff: {
         TiffFacts facts;
-        facts.common = imageFileFacts(fb, pixels, !review.empty(), options.look);
+        facts.common = imageFileFacts(fb, pixels, !review.empty(), picture.look);
         facts.xmp = untaggedFactsXmp(facts.common, true);
         facts.orientation = orientation;
         facts.kind = sampleKindOf(sampleType);
-        facts.compression = options.compression.empty() ? "zip" : options.compression;
-        return encodeTiff(pixels, review, facts, options.threads);
+        facts.compression = file.compression.empty() ? "zip" : file.compression;
+        return encodeTiff(pixels, review, facts, picture.threads);
     }
     case FileFormat::Png:
-        return encodePng(pixels, review, sampleKindOf(sampleType), imageFileFacts(fb, pixels, !review.empty(), options.look),
-                         options.threads);
-    case FileFormat::Dpx: return encodeDpxFile(fb, pixels, review, orientation, finalName, sampleType, options);
-    case FileFormat::Jpeg: return encodeJpegFile(fb, pixels, review, orientation, options);
-    default: throw std::runtime_error(std::string("no image encoder for ") + formatName(options.format));
+        return encodePng(pixels, review, sampleKindOf(sampleType), imageFileFacts(fb, pixels, !review.empty(), picture.look),
+                         picture.threads);
+    case FileFormat::Dpx: return encodeDpxFile(fb, pixels, review, orientation, finalName, sampleType, picture);
+    case FileFormat::Jpeg: return encodeJpegFile(fb, pixels, review, orientation, file.quality, picture);
+    default: throw std::runtime_error(std::string("no image encoder for ") + formatName(file.format));
     }
 }
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "picture/FramePixels.h"
-#include "picture/OutputOptions.h"
+#include "picture/FileOptions.h"
+#include "picture/PictureOptions.h"
 
 namespace KelFB {
 class FrameBuffer;
@@ -20,9 +21,10 @@ namespace ari {
 // `review`: the review transform's output (display codes 0..65535) replaces the frame's samples;
 // empty for the frame as decoded. `orientation`: the TIFF/Exif orientation code to record, 1
 // when the pixels are already upright. The file names itself (in the formats that record a name)
-// `finalName`. Throws std::runtime_error.
+// `finalName`. The picture's look and threads apply. Throws std::runtime_error.
 std::vector<unsigned char> encodeImageFile(const KelFB::FrameBuffer& fb, const FramePixels& pixels,
                                            const std::vector<std::uint16_t>& review, int orientation,
-                                           const std::string& finalName, const OutputOptions& options);
+                                           const std::string& finalName, const FileOptions& file,
+                                           const PictureOptions& picture);
 
 } // namespace ari

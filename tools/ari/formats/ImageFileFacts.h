@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "picture/OutputOptions.h"
+#include "picture/PictureOptions.h"
 #include "readerhost/FrameMetadata.h"
 
 namespace KelFB {

@@ -3,17 +3,13 @@
 #include <Imath/half.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "KelFB/FrameBuffer.h"
 #include "movie/MovieColor.h"
-#include "picture/OiioModule.h"
-#include "picture/ReviewTransform.h"
+#include "picture/PictureRendering.h"
 
 namespace ari {
 namespace {
-
-int frameShare(int threads) { return threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 std::vector<std::uint16_t> codesOf(const FramePixels& pixels)
 {
@@ -37,13 +33,11 @@ std::string frameTimeCode(const KelFB::FrameBuffer& fb)
 
 } // namespace
 
-MoviePicture moviePicture(const KelFB::FrameBuffer& fb, FramePixels& pixels, const OutputOptions& options)
+MoviePicture moviePicture(const KelFB::FrameBuffer& fb, FramePixels& pixels, const PictureOptions& options)
 {
-    layOutPixels(fb, true, frameShare(options.threads), pixels);
-    const bool review = options.review && needsReviewTransform(fb);
     MoviePicture picture;
-    picture.rgb = review ? reviewRec709(fb, pixels, options.look) : std::vector<std::uint16_t>();
-    if (!options.resize.empty()) resizeImage(pixels, picture.rgb, options.resize, options.threads);
+    picture.rgb = renderPicture(fb, true, options, pixels);
+    const bool review = !picture.rgb.empty();
     if (!review) picture.rgb = codesOf(pixels);
     picture.width = pixels.width;
     picture.height = pixels.height;

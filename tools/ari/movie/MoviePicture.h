@@ -9,7 +9,7 @@
 
 #include "movie/MovieEncoder.h"
 #include "picture/FramePixels.h"
-#include "picture/OutputOptions.h"
+#include "picture/PictureOptions.h"
 #include "readerhost/FrameMetadata.h"
 
 namespace KelFB {
@@ -27,9 +27,9 @@ struct MoviePicture {
     std::string clipName;            // the camera's clip name; empty when the frame has none
 };
 
-// `pixels` holds the frame's samples afterwards or not at all (the slot's buffer, reused). With
-// options.review the frame goes through reviewRec709 when its tagging asks for it; a half frame
-// otherwise becomes codes of its values clamped to 0..1. Throws std::runtime_error.
-MoviePicture moviePicture(const KelFB::FrameBuffer& fb, FramePixels& pixels, const OutputOptions& options);
+// `pixels` holds the frame's samples afterwards or not at all (the slot's buffer, reused). The
+// picture is renderPicture's, upright; a half frame not reviewed becomes codes of its values
+// clamped to 0..1. Throws std::runtime_error.
+MoviePicture moviePicture(const KelFB::FrameBuffer& fb, FramePixels& pixels, const PictureOptions& options);
 
 } // namespace ari

@@ -12,7 +12,8 @@
 namespace ari {
 
 // Resamples the image for --resize through OpenImageIO: the review codes when there are any (the
-// frame's samples are then dropped), else the frame's samples. Throws std::runtime_error.
+// frame's samples are then dropped), else the frame's samples, on `threads` threads (the frame's
+// share, threadShare). Throws std::runtime_error.
 void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const ReviewSize& size, int threads);
 
 // Throws std::runtime_error with OpenImageIO's reason when `path` does not open as an image or

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "picture/FramePixels.h"
-#include "picture/OutputOptions.h"
+#include "picture/PictureOptions.h"
 
 namespace KelFB {
 class FrameBuffer;

@@ -28,8 +28,7 @@ std::vector<std::uint16_t> resized(Samples& samples, TypeDesc type, int width, i
     // The frame's share of the machine, as its decode has: the filter costs about 2 s of one core
     // for a 2880x1620 frame, more than the decode and the encode together. Bands of rows on our
     // own threads, each resized with one: OpenImageIO's pool is held at one thread by the encoder.
-    const int count = std::clamp(threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                 std::max(1, newHeight));
+    const int count = std::clamp(threads, 1, std::max(1, newHeight));
     std::vector<std::string> errors(static_cast<std::size_t>(count));
     {
         std::vector<std::jthread> bands;
