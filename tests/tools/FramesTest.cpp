@@ -416,11 +416,19 @@ TEST_F(FramesSequence, RefusalsNameWhatIsWrong)
     EXPECT_EQ(findSequenceFrames(path("edge.####.ari"), "").listed.size(), maxListedFrames);
 }
 
-class FramesTasks : public FramesSequence {};
+class FramesTasks : public FramesSequence {
+protected:
+    // As a request is read: the sequence decided once, then planned.
+    static FrameSource decided(FrameSource source)
+    {
+        decideSequence(source);
+        return source;
+    }
+};
 
 TEST_F(FramesTasks, EachFrameHasItsInputAndItsOffsetOutputName)
 {
-    FrameSource source{path("s.####.ari"), path("out.%06d.exr"), "7,2-3", 1000, {}};
+    FrameSource source = decided({path("s.####.ari"), path("out.%06d.exr"), "7,2-3", 1000, {}, {}});
     const TaskPlan plan = planTasks(source);
     ASSERT_EQ(plan.tasks.size(), 3u);
     const std::vector<std::string> ins = {path("s.0007.ari"), path("s.0002.ari"), path("s.0003.ari")};
@@ -435,7 +443,7 @@ TEST_F(FramesTasks, EachFrameHasItsInputAndItsOffsetOutputName)
     // A movie (OUT without a marker) is every frame's output; a single file is one task.
     source.output = path("out.mov");
     for (const FrameTask& task : planTasks(source).tasks) EXPECT_EQ(task.out, path("out.mov"));
-    const TaskPlan single = planTasks(FrameSource{path("take#1.ari"), path("one.exr"), "", 0, {}});
+    const TaskPlan single = planTasks(decided({path("take#1.ari"), path("one.exr"), "", 0, {}, {}}));
     ASSERT_EQ(single.tasks.size(), 1u);
     EXPECT_EQ(single.tasks[0].in, path("take#1.ari"));
     EXPECT_EQ(single.tasks[0].out, path("one.exr"));
@@ -457,11 +465,11 @@ TEST_F(FramesTasks, OutputNumbersOutside32BitsAndPatternsWithoutFilesAreRefused)
         {"0", -2147483648, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(usageError([&] { planTasks(FrameSource{path("s.####.ari"), path("o.####.exr"), c.frames, c.offset, {}}); }),
+        EXPECT_EQ(usageError([&] { planTasks(decided({path("s.####.ari"), path("o.####.exr"), c.frames, c.offset, {}, {}})); }),
                   c.error)
             << c.frames << " " << c.offset;
     try {
-        planTasks(FrameSource{path("none.####.ari"), path("o.####.exr"), "", 0, {}});
+        planTasks(decided({path("none.####.ari"), path("o.####.exr"), "", 0, {}, {}}));
         ADD_FAILURE() << "a pattern without files was planned";
     } catch (const UsageError&) {
         ADD_FAILURE() << "not a usage error: the command line is right, the files are not there";

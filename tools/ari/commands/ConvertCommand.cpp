@@ -213,12 +213,12 @@ void readImageRequest(const CommandLine& line, ConvertArguments& arguments, File
     if (request.picture.review && format == FileFormat::Exr) throw UsageError("--review is for display formats, not EXR");
     if (!request.picture.resize.empty() && !request.picture.review) throw UsageError("--resize is for --review outputs");
     // A single input file names a single output, whatever characters the names hold.
-    const bool outSequence = request.sequence && FramePattern::parse(request.source.output).has_value();
-    if (request.sequence != outSequence)
-        throw UsageError(request.sequence ? "OUT needs a frame marker (#, @ or %0Nd) when IN is a sequence"
+    const bool outSequence = request.source.isSequence() && FramePattern::parse(request.source.output).has_value();
+    if (request.source.isSequence() != outSequence)
+        throw UsageError(request.source.isSequence() ? "OUT needs a frame marker (#, @ or %0Nd) when IN is a sequence"
                                           : "IN needs a frame marker when OUT has one");
     checkChunkRequest(request.source.chunk, request.listChunks || request.verify);
-    if (request.source.chunk.given() && !request.sequence) throw UsageError("--chunk and --chunk-size are for sequences");
+    if (request.source.chunk.given() && !request.source.isSequence()) throw UsageError("--chunk and --chunk-size are for sequences");
     if (request.listChunks && request.verify) throw UsageError("--list-chunks and --verify exclude each other");
     if (request.print0 && !request.verify) throw UsageError("--print0 is for --verify");
     if (request.listChunks && request.source.chunk.parts == 0 && request.source.chunk.size == 0)
@@ -237,12 +237,12 @@ void readRequest(const CommandLine& line, ConvertArguments& arguments)
     if (!container && !format)
         throw UsageError("'" + request.source.output + "': the extension picks the format: exr, tif, dpx, png, ppm, jpg, or a movie: mov, mxf, mp4");
     line.apply();
-    request.sequence = sequencePattern(request.source.input, !request.source.frames.empty()).has_value();
+    decideSequence(request.source);
     if (container)
         readMovieRequest(line, arguments, *container);
     else
         readImageRequest(line, arguments, *format);
-    if (request.source.frameOffset != 0 && !request.sequence) throw UsageError("--frame-offset is for sequences");
+    if (request.source.frameOffset != 0 && !request.source.isSequence()) throw UsageError("--frame-offset is for sequences");
 }
 
 } // namespace

@@ -7,7 +7,7 @@ namespace ari {
 
 int listChunks(const FrameSource& source)
 {
-    const SequenceFrames inputs = findSequenceFrames(source.input, source.frames, source.chunk);
+    const SequenceFrames inputs = listSequenceFrames(source.pattern, source.input, source.frames, source.chunk);
     if (inputs.listed.empty()) throw std::runtime_error("no files match " + source.input);
     const std::vector<FrameSpan> chunks = chunkLayout(source.chunk, inputs.listed.size());
     std::string text;

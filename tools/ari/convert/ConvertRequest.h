@@ -13,7 +13,6 @@ namespace ari {
 
 struct ConvertRequest {
     FrameSource source;  // IN, OUT, --frames, --frame-offset, --chunk
-    bool sequence = false;  // IN is a frame pattern (sequencePattern), decided once as the request is read
     bool listChunks = false, verify = false;  // write nothing: list the chunks, or check the outputs
     bool print0 = false;                      // --verify's report as NUL-separated records
     PictureOptions picture;

@@ -45,7 +45,7 @@ int convertToMovie(TaskPlan plan, ConvertRequest& request, const ReaderFactory& 
     MovieRequest movie{.input = request.source.input,
                        .output = request.source.output,
                        .tasks = std::move(plan.tasks),
-                       .sequence = request.sequence,
+                       .sequence = request.source.isSequence(),
                        .picture = request.picture,
                        .movie = *request.movie,
                        .frameOffset = request.source.frameOffset,

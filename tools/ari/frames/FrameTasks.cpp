@@ -7,9 +7,11 @@
 
 namespace ari {
 
+void decideSequence(FrameSource& source) { source.pattern = sequencePattern(source.input, !source.frames.empty()); }
+
 TaskPlan planTasks(const FrameSource& source)
 {
-    TaskPlan plan{findSequenceFrames(source.input, source.frames, source.chunk), {}};
+    TaskPlan plan{listSequenceFrames(source.pattern, source.input, source.frames, source.chunk), {}};
     const SequenceFrames& inputs = plan.inputs;
     if (!inputs.pattern) {
         plan.tasks.push_back({0, source.input, source.output, true});

@@ -1,6 +1,7 @@
 #pragma once
 // What a conversion's IN and OUT stand for: each frame of the task's chunk of the list, its input
 // and its output name (--frame-offset moves only the name), or the one file of a single input.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,14 @@ struct FrameSource {
     std::string frames;    // --frames
     long frameOffset = 0;  // --frame-offset: added to each output's frame number
     ChunkRequest chunk;    // --chunk, --chunk-size
+    // IN as a frame pattern, nullopt for one file: decided once (decideSequence), so that every
+    // check and step of a run sees the same answer.
+    std::optional<FramePattern> pattern;
+    bool isSequence() const { return pattern.has_value(); }
 };
+
+// Sets source.pattern from IN and --frames (sequencePattern).
+void decideSequence(FrameSource& source);
 
 struct FrameTask {
     long frame = 0;  // the input's frame number; 0 for a single file

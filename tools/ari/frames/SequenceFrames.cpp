@@ -20,8 +20,14 @@ std::optional<FramePattern> sequencePattern(const std::string& name, bool frames
 
 SequenceFrames findSequenceFrames(const std::string& input, const std::string& framesText, const ChunkRequest& chunk)
 {
+    return listSequenceFrames(sequencePattern(input, !framesText.empty()), input, framesText, chunk);
+}
+
+SequenceFrames listSequenceFrames(const std::optional<FramePattern>& pattern, const std::string& input,
+                                  const std::string& framesText, const ChunkRequest& chunk)
+{
     SequenceFrames result;
-    result.pattern = sequencePattern(input, !framesText.empty());
+    result.pattern = pattern;
     if (!result.pattern) {
         if (!framesText.empty()) throw UsageError("--frames needs a frame pattern (#, @ or %0Nd) in '" + input + "'");
         return result;

@@ -25,9 +25,14 @@ struct SequenceFrames {
 // given (`framesGiven`), which makes it a pattern.
 std::optional<FramePattern> sequencePattern(const std::string& name, bool framesGiven);
 
+// The frames of `pattern`, the one sequencePattern decided for `input` (nullopt: the single file).
 // `framesText`: the --frames value or empty; `chunk`: the task's chunk of the list, if any (ari
 // convert refuses a chunk of a single file before). Throws UsageError for --frames with a single
 // file, a malformed list, or a chunk past the list's end.
+SequenceFrames listSequenceFrames(const std::optional<FramePattern>& pattern, const std::string& input,
+                                  const std::string& framesText, const ChunkRequest& chunk = {});
+
+// sequencePattern decided for `input`, then its frames listed.
 SequenceFrames findSequenceFrames(const std::string& input, const std::string& framesText,
                                   const ChunkRequest& chunk = {});
 
