@@ -1,5 +1,6 @@
 // ari --help, ari COMMAND --help, ari --version and the manual page tools/ari/ari.1, against the
-// real binary: the page is checked against what each command declares, so it cannot fall behind.
+// real binary: the page is checked against what each command declares and its choice lists
+// against the tables the help is made from (read here in process), so it cannot fall behind.
 #include <gtest/gtest.h>
 
 #include <OpenEXR/OpenEXRConfig.h>
@@ -12,6 +13,10 @@
 
 #include "AriProgram.h"
 #include "ArriRaw/Version.h"
+#include "make/MakeScenes.h"
+#include "movie/MovieFormat.h"
+#include "picture/OutputFormat.h"
+#include "picture/FileOptions.h"
 #include "render/CpuDispatch.h"
 #include "TempFolder.h"
 
@@ -50,6 +55,26 @@ bool pageNamesOption(const std::string& page, const std::string& option)
             return true;
     }
     return false;
+}
+
+// The entry of the page whose tag line is `tag` (".BI \\-d \" TYPE\""), up to the next entry or
+// section, as the text it reads: its lines joined by spaces, roff's "\\-" as "-".
+std::string pageEntry(const std::string& page, const std::string& tag)
+{
+    const std::size_t start = page.find("\n" + tag + "\n");
+    if (start == std::string::npos) return "";
+    std::size_t end = page.size();
+    for (const char* next : {"\n.TP\n", "\n.SH ", "\n.PP\n"}) end = std::min(end, page.find(next, start + 1));
+    std::string text;
+    for (std::size_t at = start + 1; at < end; ++at) {
+        if (page.compare(at, 2, "\\-") == 0) {
+            text += '-';
+            ++at;
+        } else {
+            text += page[at] == '\n' ? ' ' : page[at];
+        }
+    }
+    return text;
 }
 
 TEST(CommandHelp, EachCommandPrintsItsOwnOptionsAndNothingRuns)
@@ -179,6 +204,45 @@ TEST(ManPage, NamesEverySettingAndExitStatus)
     ASSERT_NE(exitStatus, std::string::npos);
     const std::string section = page.substr(exitStatus, page.find("\n.SH ", exitStatus + 1) - exitStatus);
     for (const char* status : {"0", "1", "2"}) EXPECT_NE(section.find(std::string("\n.B ") + status + "\n"), std::string::npos);
+}
+
+// The help's choice lists are made from the code's tables; the page states them by hand, so it
+// must state each one as the table has it, in the form the help gives.
+TEST(ManPage, StatesEveryChoiceListAsTheTablesHaveIt)
+{
+    const std::string page = readText(ARI_MAN_PAGE);
+    const std::vector<std::pair<std::string, std::string>> lists = {
+        {".BI \\-d \" TYPE\"", ari::sampleTypeChoices()},
+        {".BI \\-\\-compression \" NAME\"", ari::compressionChoicesOfEveryFormat()},
+        {".BI \\-\\-quality \" N\"", "jpg: 1 to 100 (default " + std::to_string(ari::defaultJpegQuality) + ")"},
+        {".BI \\-\\-quality \" N\"", ari::movieQualityChoices()},
+        {".BI \\-\\-codec \" NAME\"", ari::movieCodecChoices()},
+        {".BI \\-\\-scene \" NAME\"", ari::makeSceneNames(", ") + "; default " + ari::defaultMakeScene().name},
+    };
+    for (const auto& [tag, list] : lists) {
+        const std::string entry = pageEntry(page, tag);
+        EXPECT_NE(entry, "") << tag << " is not in ari.1";
+        EXPECT_NE(entry.find(list), std::string::npos) << tag << " in ari.1 does not say\n  " << list << "\nbut\n  " << entry;
+    }
+    // Every format and container by its usual extension, in italics (".I .mov" or ".IR .exr ,").
+    const auto namesExtension = [&page](const std::string& extension) {
+        return page.find("\n.I ." + extension + "\n") != std::string::npos ||
+               page.find("\n.IR ." + extension + " ") != std::string::npos;
+    };
+    for (const ari::FileFormat format : ari::fileFormats())
+        EXPECT_TRUE(namesExtension(ari::extensionsOf(format).front())) << ari::extensionsOf(format).front();
+    for (const ari::MovieContainer container : ari::movieContainers())
+        EXPECT_TRUE(namesExtension(ari::movieContainerExtension(container))) << ari::movieContainerExtension(container);
+
+    // Every number setting with its range, as `ari settings --list` prints it from its table.
+    const auto list = runAri({"settings", "--list"}, cleanEnvironment);
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    for (const std::string& line : list.outLines()) {
+        if (line.find(" (name): ") != std::string::npos) continue;  // the reader's own name lists
+        const std::string name = line.substr(0, line.find(' '));
+        const std::string range = line.substr(line.find("): ") + 3);
+        EXPECT_NE(pageEntry(page, ".B " + name).find(range), std::string::npos) << "ari.1 does not give " << line;
+    }
 }
 
 TEST(ManPage, RendersWithoutWarnings)

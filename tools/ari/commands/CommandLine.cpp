@@ -69,19 +69,19 @@ private:
 
 } // namespace
 
-void addValueOption(po::options_description& options, const char* name, const char* valueName, const char* help,
+void addValueOption(po::options_description& options, const char* name, const char* valueName, const std::string& help,
                     OptionHandler handle)
 {
     const std::string option = name[0] == ',' ? std::string("-") + (name + 1) : std::string("--") + name;
     options.add_options()(name,
                           po::value<std::string>()->value_name(valueName)->notifier(
                               [option, handle = std::move(handle)](const std::string& value) { handle(option, value); }),
-                          help);
+                          help.c_str());
 }
 
-void addFlag(po::options_description& options, const char* name, bool& given, const char* help)
+void addFlag(po::options_description& options, const char* name, bool& given, const std::string& help)
 {
-    options.add_options()(name, po::bool_switch(&given), help);
+    options.add_options()(name, po::bool_switch(&given), help.c_str());
 }
 
 std::string commandHelp(const std::string& command, const po::options_description& options)

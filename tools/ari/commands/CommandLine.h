@@ -15,13 +15,14 @@
 namespace ari {
 
 // A command's option taking one value: `name` is "width" for --width, ",d" for -d; `valueName`
-// ("N") and `help` (one line) are what `ari COMMAND --help` shows. `handle` gets the option as
+// ("N") and `help` (one line; a choice list in it is made from the code's table) are what
+// `ari COMMAND --help` shows. `handle` gets the option as
 // spelt on the command line and its value, when CommandLine::apply meets it.
 using OptionHandler = std::function<void(const std::string& option, const std::string& value)>;
 void addValueOption(boost::program_options::options_description& options, const char* name, const char* valueName,
-                    const char* help, OptionHandler handle);
+                    const std::string& help, OptionHandler handle);
 // A command's option taking none: sets `given` when present.
-void addFlag(boost::program_options::options_description& options, const char* name, bool& given, const char* help);
+void addFlag(boost::program_options::options_description& options, const char* name, bool& given, const std::string& help);
 
 // Thrown by CommandLine when the words hold --help or -h: `what()` is the command's help, its
 // usage lines and every option it takes with its line of description. Nothing else has run.

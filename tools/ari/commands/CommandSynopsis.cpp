@@ -1,6 +1,32 @@
 #include "commands/CommandSynopsis.h"
 
+#include "make/MakeScenes.h"
+#include "movie/MovieFormat.h"
+#include "picture/OutputFormat.h"
+
 namespace ari {
+namespace {
+
+// "OUT.mov|.mxf|.mp4" of the usage line, and ".mov prores_hq, ..." (each container's default
+// codec) of the summary.
+std::string movieOutputs()
+{
+    std::string text = "OUT";
+    for (const MovieContainer container : movieContainers())
+        text += std::string(text == "OUT" ? "." : "|.") + movieContainerExtension(container);
+    return text;
+}
+
+std::string movieDefaults()
+{
+    std::string text;
+    for (const MovieContainer container : movieContainers())
+        text += std::string(text.empty() ? "." : ", .") + movieContainerExtension(container) + " " +
+                movieCodecName(defaultMovieCodec(container));
+    return text;
+}
+
+} // namespace
 
 const std::vector<CommandSynopsis>& commandSynopses()
 {
@@ -13,9 +39,10 @@ const std::vector<CommandSynopsis>& commandSynopses()
          "              [--skip-bad-frames] [--chunk I/N | --chunk-size K --chunk I] [-q|-v] IN OUT\n"
          "  ari convert --chunk-size K|--chunk I/N --list-chunks [options] IN OUT\n"
          "  ari convert --verify [--chunk-size K] [--chunk I/N|I] [options] IN OUT\n"
-         "  ari convert [--codec NAME] [--quality N|--bitrate RATE] [--burn-in] [--resize WxH|N%] [options] IN OUT.mov|.mxf|.mp4\n",
-         "      one frame or a sequence (name.####.ari, name.%04d.ari) to .exr .tif .dpx .png .ppm .jpg,\n"
-         "      or to one movie (.mov ProRes 422 HQ, .mxf DNxHR HQX, .mp4 H.264)\n", true},
+         "  ari convert [--codec NAME] [--quality N|--bitrate RATE] [--burn-in] [--resize WxH|N%] [options] IN " +
+             movieOutputs() + "\n",
+         "      one frame or a sequence (name.####.ari, name.%04d.ari) to " + outputExtensions() + ",\n"
+         "      or to one movie (by default " + movieDefaults() + ")\n", true},
         {"settings", "  ari settings [--list] [--set NAME=VALUE]...\n",
          "      the reader's settings after IOARI_ARGS and the --sets, as JSON; --list: every setting and its values\n",
          true},
@@ -24,7 +51,7 @@ const std::vector<CommandSynopsis>& commandSynopses()
          "           [--camera TEXT] [--wb R,G,B] [--wb-applied] [--kelvin K] [--ei N] [--black N]\n"
          "           [--matrix 12 numbers] [--target-colorspace 0..3] [--sharpness N] [--squeeze F] [--flip N]\n"
          "           [--active X,Y,W,H] [--full X,Y,W,H] [--header-version N] [--content-version N]\n"
-         "           [--scene gradient|chart|zoneplate|flat|sample] [--timecode hh:mm:ss:ff|hh:mm:ss;ff] [--fps F]\n"
+         "           [--scene " + makeSceneNames("|") + "] [--timecode hh:mm:ss:ff|hh:mm:ss;ff] [--fps F]\n"
          "           [--image LINEAR.exr] [--frames LIST] [-q] OUT.ari\n",
          "      writes a synthetic ARRIRAW file from a built-in scene or a scene-linear camera-native\n"
          "      OpenEXR image, or with OUT a frame pattern and --frames a sequence\n",
@@ -43,7 +70,7 @@ const CommandSynopsis* findSynopsis(const std::string& command)
 std::string programUsage()
 {
     std::string text = "usage: ari COMMAND [--plugin PATH] [options]\n";
-    for (const CommandSynopsis& synopsis : commandSynopses()) text += std::string(synopsis.usage) + synopsis.summary;
+    for (const CommandSynopsis& synopsis : commandSynopses()) text += synopsis.usage + synopsis.summary;
     text += "  ari --version\n"
             "      the versions of ari, the decoder, OpenImageIO and OpenEXR, and the CPU features in use\n"
             "  ari COMMAND --help\n"

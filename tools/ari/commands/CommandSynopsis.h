@@ -1,15 +1,16 @@
 #pragma once
 // What `ari --help` says of each command: its usage lines and a summary. The per-command help
-// (`ari COMMAND --help`) starts with the same lines, so each is written once.
+// (`ari COMMAND --help`) starts with the same lines, so each is written once; their choice lists
+// (formats, scenes) come from the code's tables.
 #include <string>
 #include <vector>
 
 namespace ari {
 
 struct CommandSynopsis {
-    const char* name;     // "convert"
-    const char* usage;    // "  ari convert ...\n", possibly several lines
-    const char* summary;  // "      one frame or ...\n"
+    std::string name;     // "convert"
+    std::string usage;    // "  ari convert ...\n", possibly several lines
+    std::string summary;  // "      one frame or ...\n"
     bool takesSet;        // whether --set NAME=VALUE is one of its options
 };
 

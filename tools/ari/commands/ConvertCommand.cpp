@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/NumberText.h"
 #include "base/StandardStreams.h"
 #include "base/UsageError.h"
 #include "commands/CommandLine.h"
@@ -41,13 +42,11 @@ std::string readerArguments()
 template <class Number>
 Number numberIn(const std::string& option, const std::string& text, Number min, Number max)
 {
-    Number value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < min || value > max)
+    const auto value = numberFromText<Number>(text);
+    if (!value || *value < min || *value > max)
         throw UsageError(option + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
                          ", got '" + text + "'");
-    return value;
+    return *value;
 }
 
 bool listed(const std::vector<std::string>& list, const std::string& word)
@@ -109,20 +108,16 @@ boost::program_options::options_description convertOptions(ConvertArguments& arg
     addValueOption(options, "threads", "N", "decoder threads for each frame (default hardware threads / jobs)",
                    count(request.threads, maxThreads));
     addValueOption(options, ",d", "TYPE",
-                   "sample type, the first the default: half|float (exr), uint16|uint8 (tif png ppm), "
-                   "uint10|uint12|uint16 (dpx), uint8 (jpg)",
+                   "sample type, the first the default (tif: float for a half frame): " + sampleTypeChoices(),
                    text(request.file.sampleType));
-    addValueOption(options, "compression", "NAME",
-                   "exr: zip none rle zips piz pxr24 b44 b44a dwaa[:LEVEL] dwab[:LEVEL] aces; tif: zip none lzw",
+    addValueOption(options, "compression", "NAME", "the first the default: " + compressionChoicesOfEveryFormat(),
                    text(request.file.compression));
     addValueOption(options, "look", "aces|technical", "the review's look; implies --review", look);
-    addValueOption(options, "quality", "N", "JPEG quality, 1 to 100 (default 95); h264/h265: the constant rate factor",
+    addValueOption(options, "quality", "N",
+                   "jpg: 1 to 100 (default " + std::to_string(defaultJpegQuality) + "); the constant rate factor of " +
+                       movieQualityChoices(),
                    text(arguments.quality));
-    addValueOption(options, "codec", "NAME",
-                   "movies: prores_lt prores prores_hq prores_4444 (mov, mxf), dnxhr_lb dnxhr_sq dnxhr_hq dnxhr_hqx "
-                   "dnxhr_444 (mov, mxf), h264 (mov, mxf, mp4), h265 (mov, mp4); default prores_hq (mov), dnxhr_hqx (mxf), "
-                   "h264 (mp4)",
-                   text(arguments.codec));
+    addValueOption(options, "codec", "NAME", "movies: " + movieCodecChoices(), text(arguments.codec));
     addValueOption(options, "bitrate", "RATE", "h264/h265: a target rate in place of --quality (8000k, 20M)",
                    text(arguments.bitrate));
     addFlag(options, "burn-in", arguments.burnIn, "movies: the clip name, time code and frame number in the bottom-left corner");

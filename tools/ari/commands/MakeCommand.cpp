@@ -2,20 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <optional>
 
+#include "base/NumberText.h"
 #include "base/UsageError.h"
 #include "commands/CommandLine.h"
 #include "frames/FrameList.h"
 #include "frames/FramePattern.h"
 #include "frames/TimeCodeCount.h"
 #include "make/LinearImageFile.h"
+#include "make/MakeScenes.h"
 #include "make/ReaderAcceptance.h"
 #include "make/SampleScene.h"
 #include "output/OutputFile.h"
@@ -27,12 +27,9 @@ namespace {
 template <class Number>
 Number number(const std::string& option, std::string_view text)
 {
-    Number value{};
-    const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end)
-        throw UsageError(option + ": '" + std::string(text) + "' is not a number");
-    return value;
+    const auto value = numberFromText<Number>(text);
+    if (!value) throw UsageError(option + ": '" + std::string(text) + "' is not a number");
+    return *value;
 }
 
 template <class Number>
@@ -57,22 +54,17 @@ ArriRawMeta::SensorArea area(const std::string& option, const std::string& text)
     return {v[0], v[1], v[2], v[3]};
 }
 
-ArriRaw::Scene scene(const std::string& name)
+const MakeScene& scene(const std::string& name)
 {
-    static const std::map<std::string, ArriRaw::Scene> scenes = {{"gradient", ArriRaw::Scene::Gradient},
-                                                                 {"chart", ArriRaw::Scene::ColorChart},
-                                                                 {"zoneplate", ArriRaw::Scene::ZonePlate},
-                                                                 {"flat", ArriRaw::Scene::Flat},
-                                                                 {"highlights", ArriRaw::Scene::Highlights}};
-    const auto it = scenes.find(name);
-    if (it == scenes.end()) throw UsageError("--scene is one of gradient, chart, zoneplate, flat, highlights, sample; got '" + name + "'");
-    return it->second;
+    const MakeScene* named = makeSceneNamed(name);
+    if (!named) throw UsageError("--scene is one of " + makeSceneNames(", ") + "; got '" + name + "'");
+    return *named;
 }
 
 // What the command line asks for.
 struct MakeRequest {
     ArriRaw::ArriFileSpec fileSpec;
-    ArriRaw::Scene scene = ArriRaw::Scene::ColorChart;
+    ArriRaw::Scene scene = *defaultMakeScene().scene;
     bool useSample = false;  // --scene sample: the bundled sample, its own scene and metadata
     bool wbGiven = false, sized = false, quiet = false;
     std::string timeCode, framesText, imagePath;
@@ -132,10 +124,11 @@ boost::program_options::options_description makeOptions(MakeRequest& request)
                    [&fileSpec](const std::string& option, const std::string& value) { fileSpec.fullArea = area(option, value); });
     addValueOption(options, "header-version", "N", "the header version", numberInto(fileSpec.headerVersion));
     addValueOption(options, "content-version", "N", "the image content version", numberInto(fileSpec.contentVersion));
-    addValueOption(options, "scene", "NAME", "gradient, chart (default), zoneplate, flat, highlights or sample",
+    addValueOption(options, "scene", "NAME", makeSceneNames(", ") + "; default " + defaultMakeScene().name,
                    [&request](const std::string&, const std::string& value) {
-                       request.useSample = value == "sample";
-                       if (!request.useSample) request.scene = scene(value);
+                       const MakeScene& named = scene(value);
+                       request.useSample = !named.scene;
+                       if (named.scene) request.scene = *named.scene;
                    });
     addValueOption(options, "timecode", "hh:mm:ss:ff", "master time code; hh:mm:ss;ff is drop frame (--fps 29.97 or 59.94)",
                    text(request.timeCode));

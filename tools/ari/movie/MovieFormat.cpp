@@ -1,20 +1,13 @@
 #include "movie/MovieFormat.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <utility>
 
+#include "base/FileExtension.h"
+
 namespace ari {
 namespace {
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 constexpr std::array<std::pair<MovieCodec, const char*>, 11> codecNames = {{
     {MovieCodec::ProresLt, "prores_lt"}, {MovieCodec::Prores, "prores"}, {MovieCodec::ProresHq, "prores_hq"},
@@ -23,17 +16,59 @@ constexpr std::array<std::pair<MovieCodec, const char*>, 11> codecNames = {{
     {MovieCodec::H264, "h264"}, {MovieCodec::H265, "h265"},
 }};
 
+constexpr std::array<std::pair<MovieContainer, const char*>, 3> containerExtensions = {{
+    {MovieContainer::Mov, "mov"}, {MovieContainer::Mxf, "mxf"}, {MovieContainer::Mp4, "mp4"},
+}};
+
 } // namespace
 
 std::optional<MovieContainer> movieContainerFromName(const std::string& fileName)
 {
-    const std::size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos) return std::nullopt;
-    const std::string extension = lowerCase(fileName.substr(dot + 1));
-    if (extension == "mov") return MovieContainer::Mov;
-    if (extension == "mxf") return MovieContainer::Mxf;
-    if (extension == "mp4") return MovieContainer::Mp4;
+    const std::string extension = fileExtension(fileName);
+    for (const auto& [container, containerExtension] : containerExtensions)
+        if (extension == containerExtension) return container;
     return std::nullopt;
+}
+
+const std::vector<MovieContainer>& movieContainers()
+{
+    static const std::vector<MovieContainer> containers = [] {
+        std::vector<MovieContainer> all;
+        for (const auto& [container, extension] : containerExtensions) all.push_back(container);
+        return all;
+    }();
+    return containers;
+}
+
+const char* movieContainerExtension(MovieContainer container)
+{
+    for (const auto& [each, extension] : containerExtensions)
+        if (each == container) return extension;
+    return "";
+}
+
+std::string movieCodecChoices()
+{
+    std::string text;
+    for (const auto& [container, extension] : containerExtensions) {
+        text += std::string(text.empty() ? "" : "; ") + extension + ":";
+        for (const MovieCodec codec : movieCodecsOf(container))
+            text += std::string(codec == defaultMovieCodec(container) ? " " : ", ") + movieCodecName(codec) +
+                    (codec == defaultMovieCodec(container) ? " (default)" : "");
+    }
+    return text;
+}
+
+std::string movieQualityChoices()
+{
+    std::string text;
+    for (const auto& [codec, name] : codecNames) {
+        const MovieCodecFacts& facts = movieCodecFacts(codec);
+        if (!facts.takesQuality) continue;
+        text += std::string(text.empty() ? "" : "; ") + name + ": " + std::to_string(facts.qualityMin) + " to " +
+                std::to_string(facts.qualityMax) + " (default " + std::to_string(facts.qualityDefault) + ")";
+    }
+    return text;
 }
 
 std::optional<MovieCodec> movieCodecNamed(const std::string& name)

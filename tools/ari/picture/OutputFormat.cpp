@@ -1,60 +1,102 @@
 #include "picture/OutputFormat.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <functional>
+#include <utility>
+
+#include "base/FileExtension.h"
+#include "base/NumberText.h"
 
 namespace ari {
 
+namespace {
+
+// Every output format: its extensions (the first the usual one), OpenImageIO's name of it, the
+// sample types for -d and the --compression values, the first of each the default.
+struct FormatFacts {
+    FileFormat format;
+    std::vector<std::string> extensions;
+    const char* name;
+    std::vector<std::string> sampleTypes;
+    std::vector<std::string> compressions;
+};
+
+const std::vector<FormatFacts>& formatTable()
+{
+    // "aces": the strict ACES container (uncompressed, AP0, acesImageContainerFlag).
+    static const std::vector<FormatFacts> table = {
+        {FileFormat::Exr, {"exr"}, "openexr", {"half", "float"},
+         {"zip", "none", "rle", "zips", "piz", "pxr24", "b44", "b44a", "dwaa", "dwab", "aces"}},
+        {FileFormat::Tiff, {"tif", "tiff"}, "tiff", {"uint16", "float", "uint8"}, {"zip", "none", "lzw"}},
+        {FileFormat::Dpx, {"dpx"}, "dpx", {"uint10", "uint12", "uint16"}, {}},
+        {FileFormat::Png, {"png"}, "png", {"uint16", "uint8"}, {}},
+        {FileFormat::Ppm, {"ppm"}, "pnm", {"uint16", "uint8"}, {}},
+        {FileFormat::Jpeg, {"jpg", "jpeg"}, "jpeg", {"uint8"}, {}},
+    };
+    return table;
+}
+
+const FormatFacts& factsOf(FileFormat format)
+{
+    for (const FormatFacts& facts : formatTable())
+        if (facts.format == format) return facts;
+    return formatTable().back();
+}
+
+std::string joined(const std::vector<std::string>& words, const char* separator)
+{
+    std::string text;
+    for (const auto& word : words) text += (text.empty() ? "" : separator) + word;
+    return text;
+}
+
+// "exr: A; tif: B; png, ppm: C": each format's usual extension with its list, formats with
+// the same list together, formats with an empty one left out.
+std::string listedByFormat(const std::function<std::string(FileFormat)>& listOf)
+{
+    std::vector<std::pair<std::string, std::string>> groups;  // extensions, list
+    for (const FormatFacts& facts : formatTable()) {
+        const std::string list = listOf(facts.format);
+        if (list.empty()) continue;
+        const auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return group.second == list; });
+        if (same == groups.end())
+            groups.emplace_back(facts.extensions.front(), list);
+        else
+            same->first += ", " + facts.extensions.front();
+    }
+    std::string text;
+    for (const auto& [extensions, list] : groups) text += (text.empty() ? "" : "; ") + extensions + ": " + list;
+    return text;
+}
+
+} // namespace
+
+const std::vector<FileFormat>& fileFormats()
+{
+    static const std::vector<FileFormat> formats = [] {
+        std::vector<FileFormat> all;
+        for (const FormatFacts& facts : formatTable()) all.push_back(facts.format);
+        return all;
+    }();
+    return formats;
+}
+
 std::optional<FileFormat> formatFromName(const std::string& fileName)
 {
-    static const std::map<std::string, FileFormat> byExtension = {
-        {"exr", FileFormat::Exr}, {"tif", FileFormat::Tiff}, {"tiff", FileFormat::Tiff}, {"dpx", FileFormat::Dpx},
-        {"png", FileFormat::Png}, {"ppm", FileFormat::Ppm},  {"jpg", FileFormat::Jpeg},  {"jpeg", FileFormat::Jpeg},
-    };
-    const std::size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos) return std::nullopt;
-    std::string extension = fileName.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto it = byExtension.find(extension);
-    if (it == byExtension.end()) return std::nullopt;
-    return it->second;
+    const std::string extension = fileExtension(fileName);
+    for (const FormatFacts& facts : formatTable())
+        if (std::find(facts.extensions.begin(), facts.extensions.end(), extension) != facts.extensions.end())
+            return facts.format;
+    return std::nullopt;
 }
 
-const char* formatName(FileFormat format)
-{
-    switch (format) {
-    case FileFormat::Exr: return "openexr";
-    case FileFormat::Tiff: return "tiff";
-    case FileFormat::Dpx: return "dpx";
-    case FileFormat::Png: return "png";
-    case FileFormat::Ppm: return "pnm";
-    case FileFormat::Jpeg: return "jpeg";
-    }
-    return "";
-}
+const std::vector<std::string>& extensionsOf(FileFormat format) { return factsOf(format).extensions; }
 
-const std::vector<std::string>& sampleTypesOf(FileFormat format)
-{
-    static const std::vector<std::string> exr = {"half", "float"};
-    static const std::vector<std::string> tiff = {"uint16", "float", "uint8"};
-    static const std::vector<std::string> dpx = {"uint10", "uint12", "uint16"};
-    static const std::vector<std::string> png = {"uint16", "uint8"};
-    static const std::vector<std::string> ppm = {"uint16", "uint8"};
-    static const std::vector<std::string> jpeg = {"uint8"};
-    switch (format) {
-    case FileFormat::Exr: return exr;
-    case FileFormat::Tiff: return tiff;
-    case FileFormat::Dpx: return dpx;
-    case FileFormat::Png: return png;
-    case FileFormat::Ppm: return ppm;
-    case FileFormat::Jpeg: return jpeg;
-    }
-    return jpeg;
-}
+const char* formatName(FileFormat format) { return factsOf(format).name; }
+
+const std::vector<std::string>& sampleTypesOf(FileFormat format) { return factsOf(format).sampleTypes; }
 
 std::string defaultSampleType(FileFormat format, bool halfFrame)
 {
@@ -62,16 +104,7 @@ std::string defaultSampleType(FileFormat format, bool halfFrame)
     return sampleTypesOf(format).front();
 }
 
-const std::vector<std::string>& compressionsOf(FileFormat format)
-{
-    // "aces": the strict ACES container (uncompressed, AP0, acesImageContainerFlag).
-    static const std::vector<std::string> exr = {"zip", "none", "rle", "zips", "piz", "pxr24", "b44", "b44a", "dwaa", "dwab", "aces"};
-    static const std::vector<std::string> tiff = {"zip", "none", "lzw"};
-    static const std::vector<std::string> none;
-    if (format == FileFormat::Exr) return exr;
-    if (format == FileFormat::Tiff) return tiff;
-    return none;
-}
+const std::vector<std::string>& compressionsOf(FileFormat format) { return factsOf(format).compressions; }
 
 std::optional<Compression> parseCompression(FileFormat format, const std::string& text)
 {
@@ -82,23 +115,31 @@ std::optional<Compression> parseCompression(FileFormat format, const std::string
     if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
     if (colon == std::string::npos) return Compression{name, std::nullopt};
     if (format != FileFormat::Exr || (name != "dwaa" && name != "dwab")) return std::nullopt;
-    float level = 0;
-    const char* first = text.data() + colon + 1;
-    const char* last = text.data() + text.size();
-    const auto parsed = std::from_chars(first, last, level);
-    if (first == last || parsed.ec != std::errc() || parsed.ptr != last || !std::isfinite(level) || !(level > 0))
-        return std::nullopt;
-    return Compression{name, level};
+    const auto level = numberFromText<float>(std::string_view(text).substr(colon + 1));
+    if (!level || !std::isfinite(*level) || !(*level > 0)) return std::nullopt;
+    return Compression{name, *level};
 }
 
 std::string compressionChoices(FileFormat format)
 {
-    std::string text;
-    for (const auto& name : compressionsOf(format)) {
-        const bool leveled = format == FileFormat::Exr && (name == "dwaa" || name == "dwab");
-        text += (text.empty() ? "" : ", ") + name + (leveled ? "[:LEVEL]" : "");
-    }
-    return text;
+    std::vector<std::string> names = compressionsOf(format);
+    for (auto& name : names)
+        if (format == FileFormat::Exr && (name == "dwaa" || name == "dwab")) name += "[:LEVEL]";
+    return joined(names, ", ");
+}
+
+std::string sampleTypeChoices()
+{
+    return listedByFormat([](FileFormat format) { return joined(sampleTypesOf(format), ", "); });
+}
+
+std::string compressionChoicesOfEveryFormat() { return listedByFormat(compressionChoices); }
+
+std::string outputExtensions()
+{
+    std::vector<std::string> names;
+    for (const FormatFacts& facts : formatTable()) names.push_back("." + facts.extensions.front());
+    return joined(names, " ");
 }
 
 std::string defaultColorSpace(FileFormat format) { return format == FileFormat::Exr ? "SceneLinear_Aces" : ""; }

@@ -9,8 +9,12 @@ namespace ari {
 
 enum class FileFormat { Exr, Tiff, Dpx, Png, Ppm, Jpeg };
 
+// Every format, in the order help and manual list them.
+const std::vector<FileFormat>& fileFormats();
 // ".exr", ".tif"/".tiff", ".dpx", ".png", ".ppm", ".jpg"/".jpeg", in any letter case.
 std::optional<FileFormat> formatFromName(const std::string& fileName);
+// The extensions the format is picked by, the usual one first ("tif", "tiff").
+const std::vector<std::string>& extensionsOf(FileFormat format);
 const char* formatName(FileFormat format);  // OpenImageIO's name of the format ("tiff", ...)
 
 // Sample types for -d, the first one the default; TIFF's default is "float" for a half frame.
@@ -29,6 +33,14 @@ struct Compression {
 std::optional<Compression> parseCompression(FileFormat format, const std::string& text);
 // What a usage message lists: compressionsOf(format), with "dwaa[:LEVEL]" and "dwab[:LEVEL]".
 std::string compressionChoices(FileFormat format);
+
+// The lists of every format, as `ari convert --help` and ari.1 give them: each format's usual
+// extension (formats with the same list together) and its list, the default first,
+// "exr: half, float; tif: ...; png, ppm: uint16, uint8; ...". Formats without a choice are left out.
+std::string sampleTypeChoices();
+std::string compressionChoicesOfEveryFormat();
+// ".exr .tif .dpx .png .ppm .jpg": each format's usual extension.
+std::string outputExtensions();
 
 // The decoder colour space a format is written in when the user chose none: EXR is scene-linear
 // ACES2065-1 (what compositing expects of an EXR); every other format takes the reader's own

@@ -1,11 +1,11 @@
 #include "picture/ReviewSize.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
 
+#include "base/NumberText.h"
 #include "base/UsageError.h"
 
 namespace ari {
@@ -13,10 +13,8 @@ namespace {
 
 std::optional<int> wholeNumber(std::string_view text, int limit)
 {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < 1 || value > limit) return std::nullopt;
+    const auto value = numberFromText<int>(text);
+    if (!value || *value < 1 || *value > limit) return std::nullopt;
     return value;
 }
 

@@ -4,9 +4,11 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <type_traits>
 #include <string_view>
 
 #include "ArriRaw/Limits.h"
+#include "base/NumberText.h"
 #include "base/UsageError.h"
 #include "KelFB/FrameBufferIO.h"
 #include "readerhost/PublishedNames.h"
@@ -16,11 +18,6 @@ namespace {
 
 namespace limits = ArriRaw::limits;
 
-constexpr std::array<std::string_view, 3> doubleNames = {"anamorphFactor", "downsamplingSqueeze",
-                                                         "downsamplingFactor"};
-constexpr std::array<std::string_view, 6> intNames = {"sharpness", "downsamplingCrispness", "proxyFactor", "iso",
-                                                      "enableColorimetricMode", "maxImageMB"};
-
 bool contains(const auto& names, std::string_view name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -29,39 +26,47 @@ bool contains(const auto& names, std::string_view name)
 template <class Number>
 Number parseNumber(const std::string& name, std::string_view text)
 {
-    Number number{};
-    const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, number);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end)
+    const auto number = numberFromText<Number>(text);
+    if (!number)
         throw UsageError("--set " + name + ": '" + std::string(text) + "' is not " +
                          (std::is_integral_v<Number> ? "an integer" : "a number"));
-    return number;
+    return *number;
 }
+
+// The reader's setter a setting goes through.
+enum class SettingKind { Name, Integer, Number };
 
 // What the reader takes for one of its settings. A setting chosen by name lists its names in the
 // reader's read-only string setting `names`; a number is a range, `zero` an extra value with its meaning.
 struct SettingRule {
     std::string_view name;
+    SettingKind kind;
     std::string_view names;  // names: the reader's list setting
     double min = 0, max = 0;
     std::string_view zero;  // numbers: what 0 means when 0 is outside the range; empty: 0 is refused
+    // false: a setter of the reader's base class only, which --set reaches but the check refuses
+    // (the reader does not use it).
+    bool checked = true;
 };
 
 constexpr int maxInt = std::numeric_limits<int>::max();
 
-// The reader's own settings (io_ari/README.md), its aliases included; ranges are the decoder's.
-const std::array<SettingRule, 11> settingRules = {{
-    {"debayer", "debayerNames", 0, 0, {}},
-    {"colorspace", "colorspaceNames", 0, 0, {}},
-    {"downScaleMode", "downScaleModeNames", 0, 0, {}},
-    {"anamorphFactor", {}, limits::minAnamorph, limits::maxAnamorph, "the file's lens squeeze"},
-    {"downsamplingSqueeze", {}, limits::minAnamorph, limits::maxAnamorph, "the file's lens squeeze"},
-    {"sharpness", {}, limits::minSharpness, limits::maxSharpness, {}},
-    {"downsamplingCrispness", {}, limits::minSharpness, limits::maxSharpness, {}},
-    {"proxyFactor", {}, 1, limits::maxProxyFactor, "off"},
-    {"iso", {}, limits::minIso, limits::maxIso, {}},
-    {"enableColorimetricMode", {}, 0, 1, {}},
-    {"maxImageMB", {}, 1, maxInt, {}},
+// Every setting name ari knows: the reader's own (io_ari/README.md), its aliases included, with
+// the decoder's ranges; a name not here is a string setting.
+using K = SettingKind;
+const std::array<SettingRule, 12> settingRules = {{
+    {"debayer", K::Name, "debayerNames", 0, 0, {}},
+    {"colorspace", K::Name, "colorspaceNames", 0, 0, {}},
+    {"downScaleMode", K::Name, "downScaleModeNames", 0, 0, {}},
+    {"anamorphFactor", K::Number, {}, limits::minAnamorph, limits::maxAnamorph, "the file's lens squeeze"},
+    {"downsamplingSqueeze", K::Number, {}, limits::minAnamorph, limits::maxAnamorph, "the file's lens squeeze"},
+    {"downsamplingFactor", K::Number, {}, 0, 0, {}, false},
+    {"sharpness", K::Integer, {}, limits::minSharpness, limits::maxSharpness, {}},
+    {"downsamplingCrispness", K::Integer, {}, limits::minSharpness, limits::maxSharpness, {}},
+    {"proxyFactor", K::Integer, {}, 1, limits::maxProxyFactor, "off"},
+    {"iso", K::Integer, {}, limits::minIso, limits::maxIso, {}},
+    {"enableColorimetricMode", K::Integer, {}, 0, 1, {}},
+    {"maxImageMB", K::Integer, {}, 1, maxInt, {}},
 }};
 
 const SettingRule* ruleOf(std::string_view name)
@@ -71,6 +76,12 @@ const SettingRule* ruleOf(std::string_view name)
     return nullptr;
 }
 
+SettingKind kindOf(std::string_view name)
+{
+    const SettingRule* rule = ruleOf(name);
+    return rule ? rule->kind : SettingKind::Name;
+}
+
 std::string numberText(double value)
 {
     char buffer[32];
@@ -78,10 +89,13 @@ std::string numberText(double value)
     return std::string(buffer, result.ptr);
 }
 
-std::string kindOf(std::string_view name)
+std::string kindText(SettingKind kind)
 {
-    if (contains(doubleNames, name)) return "number";
-    if (contains(intNames, name)) return "integer";
+    switch (kind) {
+    case SettingKind::Integer: return "integer";
+    case SettingKind::Number: return "number";
+    case SettingKind::Name: break;
+    }
     return "name";
 }
 
@@ -115,12 +129,11 @@ SettingAssignment parseAssignment(const std::string& text)
     SettingAssignment assignment;
     assignment.name = text.substr(0, equals);
     assignment.text = text.substr(equals + 1);
-    if (contains(doubleNames, assignment.name))
-        assignment.value = parseNumber<double>(assignment.name, assignment.text);
-    else if (contains(intNames, assignment.name))
-        assignment.value = parseNumber<int>(assignment.name, assignment.text);
-    else
-        assignment.value = assignment.text;
+    switch (kindOf(assignment.name)) {
+    case SettingKind::Number: assignment.value = parseNumber<double>(assignment.name, assignment.text); break;
+    case SettingKind::Integer: assignment.value = parseNumber<int>(assignment.name, assignment.text); break;
+    case SettingKind::Name: assignment.value = assignment.text; break;
+    }
     return assignment;
 }
 
@@ -143,9 +156,10 @@ std::optional<std::string> assignmentRefusal(const KelFB::FrameBufferIO& reader,
 {
     const std::string given = "--set " + assignment.name + "=" + assignment.text + ": ";
     const SettingRule* rule = ruleOf(assignment.name);
-    if (!rule) {
+    if (!rule || !rule->checked) {
         std::string names;
-        for (const SettingRule& known : settingRules) names += (names.empty() ? "" : ", ") + std::string(known.name);
+        for (const SettingRule& known : settingRules)
+            if (known.checked) names += (names.empty() ? "" : ", ") + std::string(known.name);
         return given + "the reader has no setting " + assignment.name + "; its settings are: " + names;
     }
     if (!rule->names.empty()) {
@@ -167,7 +181,7 @@ std::vector<std::string> settingChoices(const KelFB::FrameBufferIO& reader)
 {
     std::vector<std::string> lines;
     for (const SettingRule& rule : settingRules)
-        lines.push_back(std::string(rule.name) + " (" + kindOf(rule.name) + "): " + valuesText(reader, rule));
+        if (rule.checked) lines.push_back(std::string(rule.name) + " (" + kindText(rule.kind) + "): " + valuesText(reader, rule));
     return lines;
 }
 

@@ -18,9 +18,9 @@ struct SettingAssignment {
     std::string text;  // the value as given, for messages
 };
 
-// Parses "NAME=VALUE". The kind follows the name: double for "anamorphFactor",
-// "downsamplingSqueeze", "downsamplingFactor"; int for "sharpness", "downsamplingCrispness",
-// "proxyFactor", "iso", "enableColorimetricMode", "maxImageMB"; string for every other name.
+// Parses "NAME=VALUE". The kind follows the name, as the one table of setting names in
+// ReaderSettings.cpp says (`ari settings --list` prints it): double for "anamorphFactor" and the
+// like, int for "sharpness" and the like; string for every other name.
 // Throws UsageError for a missing "=", an empty name, or a number that does not parse completely.
 SettingAssignment parseAssignment(const std::string& text);
 
