@@ -114,7 +114,7 @@ boost::program_options::options_description convertOptions(ConvertArguments& arg
                    text(request.file.compression));
     addValueOption(options, "look", "aces|technical", "the review's look; implies --review", look);
     addValueOption(options, "quality", "N",
-                   "jpg: 1 to 100 (default " + std::to_string(defaultJpegQuality) + "); the constant rate factor of " +
+                   "jpg: " + std::to_string(minJpegQuality) + " to " + std::to_string(maxJpegQuality) + " (default " + std::to_string(defaultJpegQuality) + "); the constant rate factor of " +
                        movieQualityChoices(),
                    text(arguments.quality));
     addValueOption(options, "codec", "NAME", "movies: " + movieCodecChoices(), text(arguments.codec));
@@ -193,7 +193,7 @@ void readImageRequest(const CommandLine& line, ConvertArguments& arguments, File
         throw UsageError("--codec, --bitrate, --burn-in and --burn-in-font are for movies (mov, mxf, mp4)");
     if (!arguments.quality.empty()) {
         if (format != FileFormat::Jpeg) throw UsageError("--quality is for JPEG and movies");
-        request.file.quality = numberIn("--quality", arguments.quality, 1, 100);
+        request.file.quality = numberIn("--quality", arguments.quality, minJpegQuality, maxJpegQuality);
     }
     const auto& types = sampleTypesOf(format);
     if (!request.file.sampleType.empty() && !listed(types, request.file.sampleType))

@@ -1,9 +1,9 @@
 #include "frames/FrameChunks.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "base/CountedNoun.h"
+#include "base/NumberText.h"
 #include "base/UsageError.h"
 
 namespace ari {
@@ -11,13 +11,11 @@ namespace {
 
 long chunkNumber(const std::string& option, std::string_view text, const std::string& whole)
 {
-    long value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < 1 || value > maxChunkNumber)
+    const std::optional<long> value = numberFromText<long>(text);
+    if (!value || *value < 1 || *value > maxChunkNumber)
         throw UsageError(option + " takes whole numbers from 1 to " + std::to_string(maxChunkNumber) + ", got '" +
                          whole + "'");
-    return value;
+    return *value;
 }
 
 FrameSpan nthPart(std::size_t frames, std::size_t parts, std::size_t index)

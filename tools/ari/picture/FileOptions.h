@@ -7,6 +7,7 @@
 namespace ari {
 
 constexpr int defaultJpegQuality = 95;
+constexpr int minJpegQuality = 1, maxJpegQuality = 100;
 
 struct FileOptions {
     FileFormat format = FileFormat::Exr;
