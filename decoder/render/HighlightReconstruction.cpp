@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "render/ClipBox.h"
+
 namespace ArriRaw::render {
 namespace {
 
@@ -29,43 +31,40 @@ struct Neighbours {
     int unclipped[2] = {0, 0}, clipped[2] = {0, 0};
 };
 
+// The 3x3 of a Bayer mosaic: a green sample has one colour left and right and the other above
+// and below, a red or blue one green orthogonally and the other colour diagonally. Each slot's
+// samples are summed in the order of a scan of the 3x3, row by row.
 Neighbours neighboursOf(const MosaicView& in, const std::uint8_t* mask, int x, int y, int c) noexcept {
+    const std::ptrdiff_t s = in.stride, i = y * s + x;
+    const float* m = in.data + i;
+    const std::uint8_t* k = mask + i;
     Neighbours n;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const int k = in.cfa.colorAt(x + dx, y + dy);
-            if (k == c) continue;
-            const int a = slotOf(c, k);
-            const std::ptrdiff_t i = (y + dy) * in.stride + x + dx;
-            if (mask[i]) {
-                ++n.clipped[a];
-            } else {
-                n.sum[a] += in.data[i];
-                ++n.unclipped[a];
-            }
+    auto add = [&](int a, std::ptrdiff_t o) {
+        if (k[o]) {
+            ++n.clipped[a];
+        } else {
+            n.sum[a] += m[o];
+            ++n.unclipped[a];
         }
+    };
+    if (c == Green) {
+        const int v = slotOf(c, in.cfa.colorAt(x, y + 1)), h = 1 - v;
+        add(v, -s);
+        add(h, -1);
+        add(h, 1);
+        add(v, s);
+    } else {
+        const int g = slotOf(c, Green), d = 1 - g;
+        add(d, -s - 1);
+        add(g, -s);
+        add(d, -s + 1);
+        add(g, -1);
+        add(g, 1);
+        add(d, s - 1);
+        add(g, s);
+        add(d, s + 1);
+    }
     return n;
-}
-
-// Samples [x0, x1) x [y0, y1).
-struct Box {
-    int x0, y0, x1, y1;
-    bool empty() const noexcept { return x0 >= x1; }
-};
-
-// The box round the clipped samples of the output region (in's centre); empty when none clipped.
-Box clippedBox(const MosaicView& in, const std::uint8_t* mask) noexcept {
-    const int W = in.width, H = in.height, R = highlightReach;
-    Box b{W, H, 0, 0};
-    for (int y = R; y < H - R; ++y)
-        for (int x = R; x < W - R; ++x)
-            if (mask[y * in.stride + x]) {
-                b.x0 = std::min(b.x0, x);
-                b.x1 = std::max(b.x1, x + 1);
-                b.y0 = std::min(b.y0, y);
-                b.y1 = std::max(b.y1, y + 1);
-            }
-    return b;
 }
 
 // The learnt ratios of each other colour (slots 0 and 1): weighted ratios and their weights per
@@ -80,7 +79,7 @@ struct RatioPlanes {
 // Learning samples in box b: unclipped, with every sample of the other colour in their 3x3
 // unclipped; each gives its ratio to that colour's mean there, weighted by how close it is to
 // clipping (squared), so that a sample counts little where the window's edge reaches it.
-void learnRatios(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, const Box& b,
+void learnRatios(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, const ClipBox& b,
                  const RatioPlanes& p) noexcept {
     const float* m = in.data;
     for (int y = b.y0; y < b.y1; ++y)
@@ -103,7 +102,7 @@ void learnRatios(const MosaicView& in, const std::uint8_t* mask, const ClipLevel
 }
 
 // Sums over the same colour's samples (2 apart) along rows, in box b.
-void sumRatiosAlongRows(std::ptrdiff_t s, const Box& b, const RatioPlanes& p) noexcept {
+void sumRatiosAlongRows(std::ptrdiff_t s, const ClipBox& b, const RatioPlanes& p) noexcept {
     for (int y = b.y0; y < b.y1; ++y)
         for (int x = b.x0; x < b.x1; ++x) {
             const std::ptrdiff_t i = y * s + x;
@@ -159,26 +158,22 @@ void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const
     if (scratch.size() < 8 * n) scratch.resize(8 * n);
     float* d = scratch.data();
     const float* m = in.data;
-    // Only the box round the clipped samples of the output region needs the learnt ratios;
-    // everything else is copied.
-    const Box clipped = clippedBox(in, mask);
-    if (clipped.empty()) {
-        for (int y = R; y < H - R; ++y) std::copy_n(m + y * s + R, W - 2 * R, out + std::ptrdiff_t(y - R) * outStride);
-        return;
-    }
+    // Only the box round the clipped samples of the output region (in's centre) needs the learnt
+    // ratios; everything else is copied.
+    for (int y = R; y < H - R; ++y) std::copy_n(m + y * s + R, W - 2 * R, out + std::ptrdiff_t(y - R) * outStride);
+    const ClipBox centre = clippedBox(mask + R * s + R, s, W - 2 * R, H - 2 * R);
+    if (centre.empty()) return;
+    const ClipBox clipped{centre.x0 + R, centre.y0 + R, centre.x1 + R, centre.y1 + R};
     const RatioPlanes ratios{{d, d + n}, {d + 2 * n, d + 3 * n}, {d + 4 * n, d + 5 * n}, {d + 6 * n, d + 7 * n}};
     // The learning window reaches R - 1 samples round each clipped sample; rows are summed over
     // the box's columns, columns where a clipped sample is rebuilt.
     const int reach = R - 1;
-    learnRatios(in, mask, levels, {clipped.x0 - reach, clipped.y0 - reach, clipped.x1 + reach, clipped.y1 + reach},
-                ratios);
+    learnRatios(in, mask, levels, clipped.grown(reach), ratios);
     sumRatiosAlongRows(s, {clipped.x0, clipped.y0 - reach, clipped.x1, clipped.y1 + reach}, ratios);
-    for (int y = R; y < H - R; ++y) {
+    for (int y = clipped.y0; y < clipped.y1; ++y) {
         float* o = out + std::ptrdiff_t(y - R) * outStride - R;
-        for (int x = R; x < W - R; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            o[x] = mask[i] ? rebuildSample(in, mask, levels, ratios, x, y) : m[i];
-        }
+        for (int x = clipped.x0; x < clipped.x1; ++x)
+            if (mask[y * s + x]) o[x] = rebuildSample(in, mask, levels, ratios, x, y);
     }
 }
 

@@ -41,7 +41,7 @@ struct TileScratch {
     ScratchBuffer<float> wideMosaic;
     std::vector<float> highlightWork;
     std::vector<std::uint8_t> clipMask;
-    std::vector<int> clipCounts;
+    ClipSafeScratch clipSafe;
 };
 
 
@@ -145,7 +145,7 @@ void produceWork(const FramePlan& plan, const TileRegions& t, TileScratch& scrat
         // The clip mask covers the fill, which holds the mosaic at an offset.
         const Rect& f = t.clipFill;
         const std::uint8_t* mask = scratch.clipMask.data() + std::size_t(r.y - f.y) * f.width + (r.x - f.x);
-        clipSafeDemosaic(in, mask, f.width, h, plan.mosaic.clipLevels().full, out, scratch.clipCounts);
+        clipSafeDemosaic(in, mask, f.width, h, plan.mosaic.clipLevels().full, out, scratch.clipSafe);
     }
 }
 

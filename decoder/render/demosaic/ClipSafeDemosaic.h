@@ -21,9 +21,16 @@ namespace ArriRaw::render {
 // Every tier's halo is at least this, so that nothing outside a tile's mosaic decides a pixel.
 inline constexpr int clipSafeRadius = 2;
 
+// What clipSafeDemosaic keeps from tile to tile: a count table of the clip mask and the mosaic's
+// square roots, both over the box round the clipped samples.
+struct ClipSafeScratch {
+    std::vector<int> counts;
+    std::vector<float> roots;
+};
+
 // mosaic: the (rebuilt) mosaic the tier read, with `halo` samples around `out`; clipMask: its
 // clip mask over the same samples (stride maskStride); out: the tier's result, corrected in place.
 void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* clipMask, std::ptrdiff_t maskStride, int halo,
-                      float fullClip, const RgbView& out, std::vector<int>& scratch);
+                      float fullClip, const RgbView& out, ClipSafeScratch& scratch);
 
 } // namespace ArriRaw::render
