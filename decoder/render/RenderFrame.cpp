@@ -1,12 +1,12 @@
 // renderFrame: validates the job, plans the frame once (kernel, matrices, filters, tile grid) and
 // renders the tiles on a oneTBB arena straight into the caller's planes.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <vector>
 
-#include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
@@ -236,13 +236,19 @@ ErrorValue renderFrameWithOptions(const SourceFormat& source, const RenderSettin
             std::min(settings.numThreads > 0 ? settings.numThreads : tbb::info::default_concurrency(), maxThreads);
         tbb::enumerable_thread_specific<TileScratch> scratch;
         tbb::task_arena arena(threads);
+        // Tiles are handed out one at a time in the grid's order (largest first): a thread that
+        // is done takes the next, whichever thread it is, so none waits while another renders
+        // a large tile last.
+        std::atomic<std::size_t> next{0};
         arena.execute([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, plan.tiles.size(), 1),
-                              [&](const tbb::blocked_range<std::size_t>& range) {
-                                  TileScratch& local = scratch.local();
-                                  for (std::size_t i = range.begin(); i != range.end(); ++i)
-                                      renderTile(plan, plan.tiles[i], local, out);
-                              });
+            tbb::parallel_for(
+                0, threads,
+                [&](int) {
+                    TileScratch& local = scratch.local();
+                    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < plan.tiles.size();)
+                        renderTile(plan, plan.tiles[i], local, out);
+                },
+                tbb::simple_partitioner());
         });
     } catch (const std::exception& e) {
         char text[300];

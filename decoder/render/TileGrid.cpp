@@ -11,6 +11,9 @@ std::vector<Rect> makeTileGrid(int width, int height, int tileWidth, int tileHei
     for (int y = 0; y < height; y += tileHeight)
         for (int x = 0; x < width; x += tileWidth)
             tiles.push_back({x, y, std::min(tileWidth, width - x), std::min(tileHeight, height - y)});
+    std::stable_sort(tiles.begin(), tiles.end(), [](const Rect& a, const Rect& b) {
+        return long(a.width) * a.height > long(b.width) * b.height;
+    });
     return tiles;
 }
 
