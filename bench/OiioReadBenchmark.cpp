@@ -4,8 +4,8 @@
 //   build/bench/bin/oiio_read_benchmark --benchmark_filter=6560
 // Both use the reader's defaults (ADA_5_SW, LogC wide gamut); the argument is the thread count,
 // OpenImageIO's global "threads" for the read (which the plug-in hands to the decoder) and the
-// decoder's own for the decode: three quarters of the hardware (the reader's own default) and
-// every hardware thread (OpenImageIO's default).
+// decoder's own for the decode: one thread, three quarters of the hardware (the reader's own
+// default) and every hardware thread (OpenImageIO's default).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -150,6 +150,7 @@ void registerAll()
     for (auto [w, h] : sizes) {
         const std::string tag = std::to_string(w) + "x" + std::to_string(h);
         const auto threadCounts = [](benchmark::internal::Benchmark* run) {
+            run->Arg(1);  // the cost of the OpenImageIO path over the decode, least disturbed by load
             run->Arg(readerThreads);
             if (allThreads != readerThreads) run->Arg(allThreads);
             run->Unit(benchmark::kMillisecond)->UseRealTime();
