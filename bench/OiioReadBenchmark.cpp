@@ -2,8 +2,10 @@
 // the decoder's own decode of the same frame in this process, at 2880x1620 and 6560x3100, so that
 // the cost of the OpenImageIO path over the decode is one run (OiioOpen is the probe alone):
 //   build/bench/bin/oiio_read_benchmark --benchmark_filter=6560
-// Both use the reader's defaults (ADA_5_SW, LogC wide gamut) and its automatic thread count; the
-// decode also runs on every hardware thread.
+// Both use the reader's defaults (ADA_5_SW, LogC wide gamut); the argument is the thread count,
+// OpenImageIO's global "threads" for the read (which the plug-in hands to the decoder) and the
+// decoder's own for the decode: one thread, three quarters of the hardware (the reader's own
+// default) and every hardware thread (OpenImageIO's default).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -109,6 +111,7 @@ void decode(benchmark::State& state, int width, int height)
 void readThroughOiio(benchmark::State& state, int width, int height)
 {
     const std::string path = samples().path(width, height);
+    OIIO::attribute("threads", static_cast<int>(state.range(0)));
     std::vector<std::uint16_t> pixels;
     for (auto _ : state) {
         auto input = OIIO::ImageInput::open(path);
@@ -146,15 +149,18 @@ void registerAll()
     const std::tuple<int, int> sizes[] = {{2880, 1620}, {6560, 3100}};
     for (auto [w, h] : sizes) {
         const std::string tag = std::to_string(w) + "x" + std::to_string(h);
-        auto* decodeRun = benchmark::RegisterBenchmark(("Decode/" + tag).c_str(), [=](benchmark::State& s) {
+        const auto threadCounts = [](benchmark::internal::Benchmark* run) {
+            run->Arg(1);  // the cost of the OpenImageIO path over the decode, least disturbed by load
+            run->Arg(readerThreads);
+            if (allThreads != readerThreads) run->Arg(allThreads);
+            run->Unit(benchmark::kMillisecond)->UseRealTime();
+        };
+        threadCounts(benchmark::RegisterBenchmark(("Decode/" + tag).c_str(), [=](benchmark::State& s) {
             decode(s, w, h);
-        });
-        decodeRun->Arg(readerThreads);
-        if (allThreads != readerThreads) decodeRun->Arg(allThreads);
-        decodeRun->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("OiioRead/" + tag).c_str(), [=](benchmark::State& s) {
+        }));
+        threadCounts(benchmark::RegisterBenchmark(("OiioRead/" + tag).c_str(), [=](benchmark::State& s) {
             readThroughOiio(s, w, h);
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        }));
         benchmark::RegisterBenchmark(("OiioOpen/" + tag).c_str(), [=](benchmark::State& s) {
             openThroughOiio(s, w, h);
         })->Unit(benchmark::kMillisecond)->UseRealTime();

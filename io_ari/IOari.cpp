@@ -83,6 +83,7 @@ int IOari::getIntAttribute(const std::string& name) const
     if (name == "iso") return iso_.load(relaxed);
     if (name == "enableColorimetricMode") return colorimetricMode_.load(relaxed) ? 1 : 0;
     if (name == "maxImageMB") return maxImageMB_.load(relaxed);
+    if (name == "threads") return threads();
     return StreamingFrameBufferIO::getIntAttribute(name);
 }
 
@@ -101,6 +102,10 @@ void IOari::setIntAttribute(const std::string& name, int value)
         colorimetricMode_.store(value != 0, relaxed);
     } else if (name == "maxImageMB") {
         maxImageMB_.store(value < 1 ? 1 : value, relaxed);
+    } else if (name == "threads") {
+        // A host that has its own thread budget (OpenImageIO's "threads") hands it on; 0 is every
+        // hardware thread, as the decoder reads it, and a negative count the automatic share.
+        setThreads(value < 0 ? -1 : value);
     } else {
         StreamingFrameBufferIO::setIntAttribute(name, value);
     }

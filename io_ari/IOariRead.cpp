@@ -64,10 +64,14 @@ void renderInto(FrameBuffer& fb, ioari::FrameOpening& file)
 void IOari::getImageInfo(const std::string& filename, FBInfo& info) const
 {
     const Settings s = settings();
-    ioari::FrameOpening file(filename, *this, s.threads, [](std::uint32_t, std::int32_t decoderVersion) {
-        std::cout << "ERROR: ARI: Forcing this file to be decoded using SDK " << decoderVersion
-                  << " (ImageContentInformation.Version = " << decoderVersion << ")" << std::endl;
-    });
+    // The probe reads no sample, so it loads the header alone.
+    ioari::FrameOpening file(
+        filename, *this, s.threads,
+        [](std::uint32_t, std::int32_t decoderVersion) {
+            std::cout << "ERROR: ARI: Forcing this file to be decoded using SDK " << decoderVersion
+                      << " (ImageContentInformation.Version = " << decoderVersion << ")" << std::endl;
+        },
+        ioari::FrameOpening::Load::HeaderOnly);
     const auto& header = file.header();
     ArriRaw::ArriRawDecoderSettings decoderSettings;
     fillFromHeader(decoderSettings, file.metadata());

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "DecoderThreads.h"
 #include "KelFB/FBInfo.h"
 #include "KelFB/FrameBuffer.h"
 #include "KelFB/FrameBufferIO.h"
@@ -91,6 +92,7 @@ bool AriInput::open(const std::string& name, OIIO::ImageSpec& newspec, const OII
 void AriInput::openOrThrow(const std::string& name, const OIIO::ImageSpec& config)
 {
     Reader reader = createReader();
+    useOpenImageIOThreads(*reader);
     const HintsToConfirm hints = applyHints(*reader, config);
     KelFB::FBInfo info;
     reader->getImageInfo(name, info);

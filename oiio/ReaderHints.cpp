@@ -18,7 +18,8 @@ constexpr std::string_view hintPrefix = "ari:";
 const std::vector<std::string>& hintNames()
 {
     static const std::vector<std::string> names = {"debayer", "colorspace", "downScaleMode",  "anamorphFactor",
-                                                   "sharpness", "proxyFactor", "iso", "enableColorimetricMode"};
+                                                   "sharpness", "proxyFactor", "iso", "enableColorimetricMode",
+                                                   "threads"};
     return names;
 }
 
@@ -115,6 +116,8 @@ std::string nameHint(KelFB::FrameBufferIO& reader, const std::string& setting, c
 
 // Lowest and highest EI the reader takes (ari:iso).
 constexpr int lowestEi = 50, highestEi = 12800;
+// The decoder's most threads (ari:threads).
+constexpr int highestThreads = 1024;
 
 // A name the plug-in tags (oiio:ColorSpace) stands for its decoder space, and a LogC3 name's EI
 // for the EI; any other name must be one the reader takes. Returns the EI the name carries.
@@ -168,6 +171,9 @@ HintsToConfirm applyHints(KelFB::FrameBufferIO& reader, const OIIO::ImageSpec& c
             reader.setIntAttribute(setting, *confirm.iso);
         } else if (setting == "enableColorimetricMode") {
             reader.setIntAttribute(setting, intInRange(setting, hint, 0, 1));
+        } else if (setting == "threads") {
+            // 0 is every hardware thread; above that the decoder's own ceiling.
+            reader.setIntAttribute(setting, intInRange(setting, hint, 0, highestThreads));
         } else {
             throw HintError("ari:" + setting + " is not a hint of this reader; the hints are: " +
                             joined(hintNames(), "ari:"));

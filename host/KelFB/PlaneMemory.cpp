@@ -1,21 +1,15 @@
 #include "KelFB/PlaneMemory.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include "KelUtil/LargeBuffer.h"
 
 namespace KelFB::detail {
 namespace {
 
 constexpr std::size_t pixelAlignment = 64;
-// From this size on a plane gets pages of its own: malloc would hand back recycled heap memory
-// that calloc must clear on this thread, page by page.
-constexpr std::size_t mappedPlaneBytes = std::size_t(1) << 20;
-// Large planes are aligned to the transparent huge page size and ask for huge pages: a 2 MiB page
-// faults in once where 512 small ones would.
-constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
 
 // Small planes: calloc, realigned; the distance to the block's start (1..64) is kept in the byte
 // before the returned pointer.
@@ -29,20 +23,12 @@ std::shared_ptr<unsigned char> allocateFromHeap(std::size_t bytes)
     return {aligned, [](unsigned char* p) { std::free(p - p[-1]); }};
 }
 
-// Large planes: an anonymous mapping trimmed to start on a huge page boundary.
+// Large planes get pages of their own (in huge pages where the kernel gives them): malloc would
+// hand back recycled heap memory that calloc must clear on this thread, page by page.
 std::shared_ptr<unsigned char> allocateMapped(std::size_t bytes)
 {
-    const std::size_t length = (bytes + hugePageBytes - 1) & ~(hugePageBytes - 1);
-    const std::size_t reserved = length + hugePageBytes;
-    void* mapping = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) throw std::bad_alloc();
-    auto* start = static_cast<unsigned char*>(mapping);
-    const std::size_t lead = (hugePageBytes - reinterpret_cast<std::uintptr_t>(start) % hugePageBytes) % hugePageBytes;
-    if (lead > 0) ::munmap(start, lead);
-    if (reserved - lead > length) ::munmap(start + lead + length, reserved - lead - length);
-    unsigned char* plane = start + lead;
-    ::madvise(plane, length, MADV_HUGEPAGE);  // advice only: without huge pages the plane still works
-    return {plane, [length](unsigned char* p) { ::munmap(p, length); }};
+    auto* plane = static_cast<unsigned char*>(KelUtil::mapLargeBuffer(bytes));
+    return {plane, [bytes](unsigned char* p) { KelUtil::unmapLargeBuffer(p, bytes); }};
 }
 
 } // namespace
@@ -50,7 +36,7 @@ std::shared_ptr<unsigned char> allocateMapped(std::size_t bytes)
 std::shared_ptr<unsigned char> allocatePlane(std::size_t bytes)
 {
     if (bytes > SIZE_MAX / 2) throw std::bad_alloc();
-    return bytes >= mappedPlaneBytes ? allocateMapped(bytes) : allocateFromHeap(bytes);
+    return bytes >= KelUtil::largeBufferBytes ? allocateMapped(bytes) : allocateFromHeap(bytes);
 }
 
 } // namespace KelFB::detail

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "KelUtil/FileStream.h"
+#include "KelUtil/LargeBuffer.h"
 
 namespace KelUtil::detail {
 
@@ -50,11 +52,22 @@ FileBytes allocateFileBytes(const std::string& path, std::size_t size, std::size
     if (__builtin_add_overflow(size, alignment - 1, &capacity)) throwFileError(path, "cannot allocate", ENOMEM);
     capacity &= ~(alignment - 1);
     if (capacity == 0) capacity = alignment;
+    FileBytes bytes;
+    bytes.size = size;
+    // A large file is read into pages of its own, in huge pages where the kernel gives them (its
+    // alignment of 2 MiB holds every smaller one): a fresh heap block faults in 4 KiB at a time.
+    if (capacity >= largeBufferBytes) {
+        try {
+            bytes.data = mapLargeBuffer(capacity);
+        } catch (const std::bad_alloc&) {
+            throwFileError(path, "cannot allocate", ENOMEM);
+        }
+        bytes.mappedBytes = largeBufferLength(capacity);
+        return bytes;
+    }
     void* block = nullptr;
     if (const int error = ::posix_memalign(&block, alignment, capacity)) throwFileError(path, "cannot allocate", error);
-    FileBytes bytes;
     bytes.data = block;
-    bytes.size = size;
     return bytes;
 }
 

@@ -21,11 +21,12 @@ struct FileBytes {
     void disown() noexcept;
 };
 
-// Frees a block from allocateFileBytes or unmaps a mapping.
+// Frees a heap block from allocateFileBytes or unmaps a mapping.
 void releaseFileBytes(void* data, std::size_t mappedBytes) noexcept;
 
-// A writable heap block for `size` bytes of `path`, aligned to and rounded up to `alignment`
-// (a power of two), at least one alignment unit so that it is never null.
+// A writable block for `size` bytes of `path`, aligned to and rounded up to `alignment` (a power
+// of two, at most 2 MiB), at least one alignment unit so that it is never null: from the heap,
+// or for a large file a mapping of its own (LargeBuffer.h; then mappedBytes is set).
 FileBytes allocateFileBytes(const std::string& path, std::size_t size, std::size_t alignment);
 
 [[noreturn]] void throwFileError(const std::string& path, const char* what, int error);

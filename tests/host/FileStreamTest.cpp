@@ -80,11 +80,14 @@ private:
 };
 
 // Sizes around the I/O size (8192 here) and around the 4096-byte direct-read alignment, plus
-// several chunks with an unaligned tail, read with several requests in flight.
+// several chunks with an unaligned tail, read with several requests in flight; and around 1 MiB
+// (from there a file gets a mapping of its own) and the 2 MiB that mapping is rounded to.
 TEST_P(FileStreamMethod, LoadsEveryByteOfFilesAroundChunkAndBlockSizes)
 {
     constexpr std::uint64_t ioSize = 8192;
-    const std::size_t sizes[] = {0, 1, 511, 4095, 4096, 4097, 8191, 8192, 8193, 3 * 8192 + 1234, (1u << 20) + 3};
+    const std::size_t sizes[] = {0,         1,         511,          4095,        4096,          4097,
+                                 8191,      8192,      8193,         3 * 8192 + 1234, (1u << 20) - 1, 1u << 20,
+                                 (1u << 20) + 3, (2u << 20) - 1, 2u << 20, (2u << 20) + 1};
     for (const std::size_t size : sizes) {
         SCOPED_TRACE("size " + std::to_string(size));
         const auto expected = patternBytes(size, unsigned(size));

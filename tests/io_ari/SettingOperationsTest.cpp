@@ -1,6 +1,7 @@
 // The reader's eight get/set operations as a host calls them: which names it answers, what it
 // gives back, and that every other name reaches the base class of the same kind.
 #include <cmath>
+#include <thread>
 
 #include "PluginFixture.h"
 #include "KelFB/StreamingFrameBufferIO.h"
@@ -48,6 +49,20 @@ TEST(SettingOperations, ProxyFactorIsClampedAndColorimetricModeIsAFlag)
     EXPECT_EQ(reader->getIntAttribute("sharpness"), -3);
     EXPECT_EQ(reader->getIntAttribute("iso"), -200);
     EXPECT_EQ(reader->getDoubleAttribute("anamorphFactor"), 17.5);
+}
+
+// "threads" reads the count the decoder gets and takes a host's own budget (0 is every hardware
+// thread to the decoder, a negative count the automatic share again).
+TEST(SettingOperations, ThreadsReadsTheDecodersCountAndTakesAHostsBudget)
+{
+    const auto reader = newReader();
+    const int automatic = (3 * static_cast<int>(std::thread::hardware_concurrency()) + 2) / 4;  // three quarters
+    EXPECT_EQ(reader->getIntAttribute("threads"), automatic);
+    const std::pair<int, int> threads[] = {{4, 4}, {0, 0}, {1, 1}, {-1, automatic}, {INT32_MIN, automatic}, {64, 64}};
+    for (const auto& [written, stored] : threads) {
+        reader->setIntAttribute("threads", written);
+        EXPECT_EQ(reader->getIntAttribute("threads"), stored) << written;
+    }
 }
 
 TEST(SettingOperations, DeprecatedNamesWarnOnEveryUseAndAreWriteOnly)

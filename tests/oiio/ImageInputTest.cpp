@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,10 @@ TEST_F(ImageInputPlugin, MetadataUnderStandardNamesAndTheArriPrefix)
     EXPECT_EQ(static_cast<const int*>(fps->data())[0], 24000);
     EXPECT_EQ(static_cast<const int*>(fps->data())[1], 1001);
 
-    const auto probe = DirectReader::instance().probe(file);
+    // The direct probe on OpenImageIO's threads, as the plug-in's.
+    int threads = 0;
+    OIIO::getattribute("threads", threads);
+    const auto probe = DirectReader::instance().probe(file, {{"threads", threads}});
     int checked = 0;
     for (const auto& attribute : probe->metadata.attributes()) {
         const std::string& name = attribute->name();
@@ -259,6 +263,41 @@ TEST_F(ImageInputPlugin, DownScaleModeAndSharpnessShowInTheDecoderAttributes)
     EXPECT_EQ(description(*input).height, 1080);
     EXPECT_EQ(description(*input).get_string_attribute("ARRI:Decoder/DownscaleMode"), "HD_FROM_2880PX");
     EXPECT_EQ(description(*input).get_int_attribute("ARRI:Decoder/Sharpness"), 30);
+}
+
+// The decoder runs on OpenImageIO's thread budget (every hardware thread unless the application
+// sets another), not on the reader's default share of the machine; the hint ari:threads wins.
+TEST_F(ImageInputPlugin, TheDecoderRunsOnOpenImageIOsThreadsUnlessAHintSaysOtherwise)
+{
+    const std::string file = folder.writeAri("small.ari", smallSpec(64, 36));
+    int before = 0;
+    ASSERT_TRUE(OIIO::getattribute("threads", before));
+    const int everyThread = static_cast<int>(std::thread::hardware_concurrency());
+    struct Case {
+        int openImageIOThreads;
+        Settings hints;
+        int decoderThreads;
+    };
+    const Case cases[] = {
+        {before, {}, before},
+        {3, {}, 3},
+        {1, {}, 1},
+        {0, {}, everyThread},  // OpenImageIO's 0: every hardware thread
+        {3, {{"threads", 2}}, 2},
+        {3, {{"threads", std::string("5")}}, 5},
+        {1, {{"threads", 0}}, 0},  // the decoder's 0: every hardware thread
+    };
+    for (const Case& c : cases) {
+        OIIO::attribute("threads", c.openImageIOThreads);
+        const auto input = openAri(file, c.hints);
+        ASSERT_TRUE(input);
+        EXPECT_EQ(description(*input).get_int_attribute("ARRI:Decoder/NumCPUs", -1), c.decoderThreads)
+            << "OpenImageIO threads " << c.openImageIOThreads << ", " << c.hints.size() << " hints";
+        EXPECT_EQ(readAll(*input), interleaved(*DirectReader::instance().decode(file)));
+    }
+    OIIO::attribute("threads", before);
+    EXPECT_EQ(before, everyThread) << "OpenImageIO's own default";
+    EXPECT_NE(refusal(file, {{"threads", -1}}).find("ari:threads is -1, it must be from 0 to 1024"), std::string::npos);
 }
 
 // Other spellings the reader takes, one of them for the value already in force, and numbers

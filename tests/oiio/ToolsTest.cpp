@@ -1,6 +1,7 @@
 // iinfo and oiiotool, run as child processes with OIIO_LIBRARY_PATH set to the build: what any
 // OpenImageIO program gets from an .ari file, and what survives into an EXR.
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,33 @@ TEST_F(ToolsRun, IinfoListsTheFrameAndItsMetadata)
                              "ARRI:Decoder/DebayerMode: \"ADA_5_SW\"", "ARRI:Content/ExposureIndex: 800",
                              "oiio:ColorSpace: \"ARRI LogC3 (EI800)\""})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << " missing in\n" << result.out;
+}
+
+// The tools' thread budget reaches the decoder: iinfo's is every hardware thread, oiiotool's is
+// its --threads; a count in IOARI_ARGS and the hint ari:threads are the user's and win.
+TEST_F(ToolsRun, TheDecoderRunsOnTheToolsThreadsUnlessTheReaderIsToldOtherwise)
+{
+    const std::string file = folder.writeAri("frame.ari", smallSpec());
+    const std::string everyThread = std::to_string(std::thread::hardware_concurrency());
+    struct Case {
+        std::string program;
+        std::vector<std::string> arguments;
+        testsupport::Environment environment;
+        std::string decoderThreads;
+    };
+    const Case cases[] = {
+        {IINFO_PATH, {"-v", file}, {}, everyThread},
+        {OIIOTOOL_PATH, {"--threads", "3", "--info", "-v", file}, {}, "3"},
+        {OIIOTOOL_PATH, {"--threads", "3", "--info", "-v", file}, {{"IOARI_ARGS", "--threads 5"}}, "5"},
+        {OIIOTOOL_PATH, {"--threads", "3", "--iconfig", "ari:threads", "2", "--info", "-v", file},
+         {{"IOARI_ARGS", "--threads=5"}}, "2"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = runOiioTool(c.program, c.arguments, c.environment);
+        ASSERT_EQ(result.exitCode, 0) << result.all();
+        const std::string line = "ARRI:Decoder/NumCPUs: " + c.decoderThreads + "\n";
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << " missing in\n" << result.out;
+    }
 }
 
 TEST_F(ToolsRun, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)

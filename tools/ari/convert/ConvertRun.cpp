@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/ThreadShare.h"
+#include "convert/DecoderWarmUp.h"
 #include "convert/ImageSequenceRun.h"
 #include "convert/MovieConversion.h"
 #include "convert/Parallelism.h"
@@ -76,6 +77,8 @@ int convertImages(TaskPlan plan, ConvertRequest& request, const ReaderFactory& m
 
 int runConversion(ConvertRequest request, const std::vector<SettingAssignment>& settings, const std::string& pluginPath)
 {
+    // Every job's threads together are at most the machine's; one thread needs no workers.
+    const DecoderWarmUp warmUp(request.threads == 1 ? 1 : hardwareThreads());
     PluginLoader plugin(PluginLoader::locate(pluginPath));
     // --set is checked against the reader's own tables before anything is read or written.
     checkAssignments(*readerMadeQuietly(plugin), settings);

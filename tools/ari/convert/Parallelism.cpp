@@ -6,6 +6,7 @@
 
 #include "base/ThreadShare.h"
 #include "reader/ReaderArguments.h"
+#include "readerhost/ReaderArguments.h"
 
 namespace ari {
 namespace {
@@ -15,7 +16,7 @@ void setReaderThreads(int threads, bool explicitCount)
 {
     const char* variable = std::getenv("IOARI_ARGS");
     const std::string args = variable ? variable : "";
-    if (!explicitCount && holdsReaderThreads(args)) return;
+    if (!explicitCount && readerhost::holdsReaderThreads(args)) return;
     setenv("IOARI_ARGS", withReaderThreads(args, threads).c_str(), 1);
 }
 

@@ -8,26 +8,15 @@
 #include "base/UsageError.h"
 #include "KelFB/FrameBufferIO.h"
 #include "reader/ReaderOutput.h"
+#include "readerhost/ReaderArguments.h"
 
 namespace ari {
-namespace {
 
-std::vector<std::string> words(const std::string& args)
-{
-    std::vector<std::string> pieces;
-    std::istringstream in(args);
-    for (std::string word; std::getline(in, word, ' ');)
-        if (!word.empty()) pieces.push_back(word);
-    return pieces;
-}
-
-bool isThreadsOption(const std::string& word) { return word == "--threads" || word.rfind("--threads=", 0) == 0; }
-
-} // namespace
+using readerhost::isThreadsOption;
 
 std::string withReaderThreads(const std::string& args, int threads)
 {
-    const std::vector<std::string> pieces = words(args);
+    const std::vector<std::string> pieces = readerhost::readerArgumentWords(args);
     std::string merged;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (isThreadsOption(pieces[i])) {
@@ -37,13 +26,6 @@ std::string withReaderThreads(const std::string& args, int threads)
         merged += pieces[i] + " ";
     }
     return merged + "--threads=" + std::to_string(threads);
-}
-
-bool holdsReaderThreads(const std::string& args)
-{
-    for (const std::string& word : words(args))
-        if (isThreadsOption(word)) return true;
-    return false;
 }
 
 void checkReaderAcceptsArguments(const PluginLoader& plugin, bool quiet)

@@ -8,11 +8,9 @@
 namespace ari {
 
 // `args` with every --threads option (with "=N" or a separate value word) replaced by
-// --threads=N; every other word kept as it was. Words are cut at spaces as the reader cuts them.
+// --threads=N; every other word kept as it was. Words are cut at spaces as the reader cuts them
+// (readerhost/ReaderArguments.h, which also tells whether `args` holds a thread count).
 std::string withReaderThreads(const std::string& args, int threads);
-
-// Whether `args` gives the reader a thread count.
-bool holdsReaderThreads(const std::string& args);
 
 // Makes one reader with the current IOARI_ARGS and throws UsageError, with the reader's own
 // lines, when it refused the variable (it then silently falls back to its defaults, which a
