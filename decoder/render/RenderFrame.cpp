@@ -7,7 +7,6 @@
 #include <exception>
 #include <vector>
 
-#include <tbb/enumerable_thread_specific.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -22,6 +21,7 @@
 #include "render/RenderPipeline.h"
 #include "render/Resample.h"
 #include "render/ScratchBuffer.h"
+#include "render/ScratchPool.h"
 #include "render/Sharpen.h"
 #include "render/TileGrid.h"
 #include "render/TileRegions.h"
@@ -43,6 +43,12 @@ struct TileScratch {
     std::vector<std::uint8_t> clipMask;
     ClipSafeScratch clipSafe;
 };
+
+// The process's tile scratch: kept for as many threads as the machine runs at once.
+ScratchPool<TileScratch>& tileScratchPool() {
+    static ScratchPool<TileScratch> pool(std::size_t(std::max(tbb::info::default_concurrency(), 1)));
+    return pool;
+}
 
 
 struct FramePlan {
@@ -234,19 +240,21 @@ ErrorValue renderFrameWithOptions(const SourceFormat& source, const RenderSettin
         const FramePlan plan(source, settings, file, fileSize, options);
         const int threads =
             std::min(settings.numThreads > 0 ? settings.numThreads : tbb::info::default_concurrency(), maxThreads);
-        tbb::enumerable_thread_specific<TileScratch> scratch;
         tbb::task_arena arena(threads);
         // Tiles are handed out one at a time in the grid's order (largest first): a thread that
         // is done takes the next, whichever thread it is, so none waits while another renders
-        // a large tile last.
+        // a large tile last. A thread that finds a tile left takes a scratch from the pool for
+        // the rest of the frame.
         std::atomic<std::size_t> next{0};
         arena.execute([&] {
             tbb::parallel_for(
                 0, threads,
                 [&](int) {
-                    TileScratch& local = scratch.local();
-                    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < plan.tiles.size();)
-                        renderTile(plan, plan.tiles[i], local, out);
+                    std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+                    if (i >= plan.tiles.size()) return;
+                    const ScratchPool<TileScratch>::Lease local(tileScratchPool());
+                    do renderTile(plan, plan.tiles[i], *local, out);
+                    while ((i = next.fetch_add(1, std::memory_order_relaxed)) < plan.tiles.size());
                 },
                 tbb::simple_partitioner());
         });
