@@ -151,12 +151,12 @@ float rebuildSample(const MosaicView& in, const std::uint8_t* mask, const ClipLe
 } // namespace
 
 void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, float* out,
-                           std::ptrdiff_t outStride, std::vector<float>& scratch) {
+                           std::ptrdiff_t outStride, ScratchBuffer<float>& scratch) {
     const int W = in.width, H = in.height, R = highlightReach;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
-    if (scratch.size() < 8 * n) scratch.resize(8 * n);
-    float* d = scratch.data();
+    // Each pass writes the box it reads later (learnRatios clears the ratios it leaves unset).
+    float* d = scratch.grow(8 * n);
     const float* m = in.data;
     // Only the box round the clipped samples of the output region (in's centre) needs the learnt
     // ratios; everything else is copied.

@@ -18,9 +18,8 @@
 // Scalar code only: it runs on the few tiles that hold clipped samples.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include "render/MosaicTile.h"
+#include "render/ScratchBuffer.h"
 
 namespace ArriRaw::render {
 
@@ -35,6 +34,6 @@ inline constexpr int highlightReach = 9;
 // in: white-balanced mosaic and its clip mask (1 where clipped, in's layout), highlightReach
 // samples wider than out on every side. Writes in's centre to out (stride outStride).
 void reconstructHighlights(const MosaicView& in, const std::uint8_t* clipMask, const ClipLevels& levels, float* out,
-                           std::ptrdiff_t outStride, std::vector<float>& scratch);
+                           std::ptrdiff_t outStride, ScratchBuffer<float>& scratch);
 
 } // namespace ArriRaw::render

@@ -39,7 +39,7 @@ struct TileScratch {
     DemosaicScratch demosaic;
     // Only tiles that hold clipped samples use these.
     ScratchBuffer<float> wideMosaic;
-    std::vector<float> highlightWork;
+    ScratchBuffer<float> highlightWork;
     std::vector<std::uint8_t> clipMask;
     ClipSafeScratch clipSafe;
 };

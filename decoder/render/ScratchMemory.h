@@ -7,7 +7,7 @@
 
 namespace ArriRaw::render {
 
-inline constexpr std::size_t largeScratchBytes = std::size_t(1) << 20;
+inline constexpr std::size_t largeScratchBytes = std::size_t(512) << 10;
 
 // At least `bytes` (> 0) bytes, 64-byte aligned; throws std::bad_alloc.
 void* allocateScratch(std::size_t bytes);
