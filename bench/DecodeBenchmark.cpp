@@ -23,11 +23,11 @@ const std::vector<std::uint8_t>& sampleFile(int width, int height, ArriRaw::Scen
     static std::map<std::tuple<int, int, ArriRaw::Scene>, std::vector<std::uint8_t>> files;
     auto& file = files[{width, height, scene}];
     if (file.empty()) {
-        ArriRaw::ArriFileSpec fileSpec;
-        fileSpec.width = width;
-        fileSpec.height = height;
-        if (scene == ArriRaw::Scene::Highlights) fileSpec.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
-        file = ArriRaw::makeArriFile(fileSpec, scene);
+        ArriRaw::ArriFileFields fileFields;
+        fileFields.width = width;
+        fileFields.height = height;
+        if (scene == ArriRaw::Scene::Highlights) fileFields.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
+        file = ArriRaw::makeArriFile(fileFields, scene);
     }
     return file;
 }

@@ -36,10 +36,10 @@ const std::vector<std::uint8_t>& sampleFile(int width, int height)
     static std::map<std::tuple<int, int>, std::vector<std::uint8_t>> files;
     auto& file = files[{width, height}];
     if (file.empty()) {
-        ArriRaw::ArriFileSpec fileSpec;
-        fileSpec.width = width;
-        fileSpec.height = height;
-        file = ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::ColorChart);
+        ArriRaw::ArriFileFields fileFields;
+        fileFields.width = width;
+        fileFields.height = height;
+        file = ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::ColorChart);
     }
     return file;
 }

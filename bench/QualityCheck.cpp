@@ -69,11 +69,11 @@ int filterColor(int x, int y) { return (y & 1) == 0 ? ((x & 1) == 0 ? 1 : 0) : (
 // The file, and the truth quantised exactly as the file's samples are.
 std::vector<std::uint8_t> makeFile(const Rgb& photo, Rgb& truth)
 {
-    ArriRaw::ArriFileSpec fileSpec;
-    fileSpec.width = photo.width;
-    fileSpec.height = photo.height;
-    fileSpec.dataType = 1;
-    fileSpec.blackLevel = 0;
+    ArriRaw::ArriFileFields fileFields;
+    fileFields.width = photo.width;
+    fileFields.height = photo.height;
+    fileFields.dataType = 1;
+    fileFields.blackLevel = 0;
     ArriRaw::MosaicImage mosaic{photo.width, photo.height,
                                 std::vector<std::uint16_t>(std::size_t(photo.width) * photo.height)};
     truth = photo;
@@ -81,7 +81,7 @@ std::vector<std::uint8_t> makeFile(const Rgb& photo, Rgb& truth)
     for (int y = 0; y < photo.height; ++y)
         for (int x = 0; x < photo.width; ++x)
             mosaic.at(x, y) = static_cast<std::uint16_t>(std::lround(truth.at(x, y)[filterColor(x, y)] * 4095.0f));
-    return ArriRaw::makeArriFile(fileSpec, mosaic);
+    return ArriRaw::makeArriFile(fileFields, mosaic);
 }
 
 bool decodeOurs(const std::vector<std::uint8_t>& file, int tier, Rgb& out)

@@ -109,7 +109,7 @@ void AriInput::openOrThrow(const std::string& name, const OIIO::ImageSpec& confi
     if (isDebayerFast(*reader_)) {
         frame_ = decodeFrame(false);
         const KelFB::FrameBuffer& frame = *frame_;
-        m_spec = frameSpec(frame.width(), frame.height(), frame.dataType(), frame.pixelAspectRatio(),
+        m_spec = frameFields(frame.width(), frame.height(), frame.dataType(), frame.pixelAspectRatio(),
                            frame.orientation(), frame);
         sceneScale_ = sceneScaleOf(frame.dataType(), frame);
         checkImageSize(m_spec);

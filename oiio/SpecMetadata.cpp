@@ -75,7 +75,7 @@ int exifOrientation(KelFB::FrameBuffer::Orientation orientation)
     }
 }
 
-OIIO::ImageSpec frameSpec(int width, int height, KelFB::FrameBuffer::DataType type, float pixelAspect,
+OIIO::ImageSpec frameFields(int width, int height, KelFB::FrameBuffer::DataType type, float pixelAspect,
                           KelFB::FrameBuffer::Orientation orientation, const KelFB::FrameBuffer& attributes)
 {
     const OIIO::TypeDesc format =

@@ -27,12 +27,12 @@ bool scaledToScene(KelFB::FrameBuffer::DataType type, const KelFB::FrameBuffer& 
 
 // The ImageSpec of a frame of this size and sample type whose attributes and colour tagging are on
 // `attributes` (the probe's attribute frame buffer, or the decoded frame itself).
-OIIO::ImageSpec frameSpec(int width, int height, KelFB::FrameBuffer::DataType type, float pixelAspect,
+OIIO::ImageSpec frameFields(int width, int height, KelFB::FrameBuffer::DataType type, float pixelAspect,
                           KelFB::FrameBuffer::Orientation orientation, const KelFB::FrameBuffer& attributes);
 
 inline OIIO::ImageSpec probedSpec(const KelFB::FBInfo& info)
 {
-    return frameSpec(info.width, info.height, info.dataType, info.pixelAspect, info.orientation, info.metadata);
+    return frameFields(info.width, info.height, info.dataType, info.pixelAspect, info.orientation, info.metadata);
 }
 
 } // namespace arioiio

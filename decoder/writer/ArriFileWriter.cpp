@@ -6,21 +6,21 @@
 
 namespace ArriRaw {
 
-std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, const MosaicImage& mosaic) {
-    if (mosaic.width != fileSpec.width || mosaic.height != fileSpec.height)
+std::vector<std::uint8_t> makeArriFile(const ArriFileFields& fileFields, const MosaicImage& mosaic) {
+    if (mosaic.width != fileFields.width || mosaic.height != fileFields.height)
         throw std::invalid_argument("mosaic size differs from the raster size of the file");
-    if (fileSpec.dataOffset < sizeof(ArriRawMeta::ArriFileHeaderV3))
+    if (fileFields.dataOffset < sizeof(ArriRawMeta::ArriFileHeaderV3))
         throw std::invalid_argument("data offset lies inside the header");
-    const ArriRawMeta::ArriFileHeaderV3 header = makeHeader(fileSpec);
-    const std::vector<std::uint8_t> data = packMosaic(mosaic, fileSpec.dataType);
-    std::vector<std::uint8_t> file(fileSpec.dataOffset + data.size(), 0);
+    const ArriRawMeta::ArriFileHeaderV3 header = makeHeader(fileFields);
+    const std::vector<std::uint8_t> data = packMosaic(mosaic, fileFields.dataType);
+    std::vector<std::uint8_t> file(fileFields.dataOffset + data.size(), 0);
     std::memcpy(file.data(), &header, sizeof header);
-    std::memcpy(file.data() + fileSpec.dataOffset, data.data(), data.size());
+    std::memcpy(file.data() + fileFields.dataOffset, data.data(), data.size());
     return file;
 }
 
-std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, Scene scene) {
-    return makeArriFile(fileSpec, mosaicFromLinearRgb(fileSpec, makeScene(scene, fileSpec.width, fileSpec.height)));
+std::vector<std::uint8_t> makeArriFile(const ArriFileFields& fileFields, Scene scene) {
+    return makeArriFile(fileFields, mosaicFromLinearRgb(fileFields, makeScene(scene, fileFields.width, fileFields.height)));
 }
 
 } // namespace ArriRaw

@@ -38,7 +38,7 @@ struct LinearRgbImage {
 
 // What to write. Every field maps onto the header record; editHeader runs last and may set any
 // field of the record directly (including ones that make the file invalid).
-struct ArriFileSpec {
+struct ArriFileFields {
     int width = 2880;                    // stored raster
     int height = 1620;
     int dataType = 1;                    // 1 12-bit packed, 2 12-bit in 16-bit words, 4 16-bit
@@ -65,23 +65,23 @@ struct ArriFileSpec {
 
 enum class Scene { Gradient, ColorChart, ZonePlate, Flat, Highlights };
 
-// The header record the fileSpec describes (editHeader applied). Unused fields carry their not-set
+// The header record the fileFields describe (editHeader applied). Unused fields carry their not-set
 // markers, text fields are zero-filled.
-ArriRawMeta::ArriFileHeaderV3 makeHeader(const ArriFileSpec& fileSpec);
+ArriRawMeta::ArriFileHeaderV3 makeHeader(const ArriFileFields& fileFields);
 
 // The image data bytes of a mosaic in the given data type (1, 2 or 4). Refuses codes beyond the
 // type's range.
 std::vector<std::uint8_t> packMosaic(const MosaicImage& mosaic, int dataType);
 
-// A whole file: header, zero padding up to fileSpec.dataOffset, packed data. The mosaic must have the
-// fileSpec's raster size.
-std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, const MosaicImage& mosaic);
+// A whole file: header, zero padding up to fileFields.dataOffset, packed data. The mosaic must have the
+// raster size of fileFields.
+std::vector<std::uint8_t> makeArriFile(const ArriFileFields& fileFields, const MosaicImage& mosaic);
 
 // Sensor code values that the decoder turns back into `image` (which must have the raster size):
 // each pixel keeps the channel of its colour filter, divided by the white-balance gain (unless
 // applied in camera), scaled for the exposure index, black added, LogC-encoded for data space 1,
 // rounded and clipped to the data type's range.
-MosaicImage mosaicFromLinearRgb(const ArriFileSpec& fileSpec, const LinearRgbImage& image);
+MosaicImage mosaicFromLinearRgb(const ArriFileFields& fileFields, const LinearRgbImage& image);
 
 // Built-in deterministic scenes in linear camera-native RGB.
 //   Gradient:   neutral ramp, left to right from 8 stops below to 5 stops above mid grey.
@@ -131,7 +131,7 @@ struct ChartRect {
 };
 ChartRect colorChartRect(int index, int width, int height);
 
-// Convenience: the scene, turned into sensor codes for the fileSpec, written as a file.
-std::vector<std::uint8_t> makeArriFile(const ArriFileSpec& fileSpec, Scene scene);
+// Convenience: the scene, turned into sensor codes for the fileFields, written as a file.
+std::vector<std::uint8_t> makeArriFile(const ArriFileFields& fileFields, Scene scene);
 
 } // namespace ArriRaw

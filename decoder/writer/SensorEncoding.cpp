@@ -15,42 +15,42 @@ namespace {
 // The decoder's own rules for header values it does not take as they are.
 int effectiveExposureIndex(int ei) { return ei >= limits::minIso && ei <= limits::maxIso ? ei : limits::defaultIso; }
 
-double effectiveBlack(const ArriFileSpec& fileSpec, double fullScale) {
-    if (fileSpec.blackLevel && *fileSpec.blackLevel >= 0 && *fileSpec.blackLevel < fullScale) return *fileSpec.blackLevel;
-    return fileSpec.dataType == 4 ? 256.0 : 16.0;
+double effectiveBlack(const ArriFileFields& fileFields, double fullScale) {
+    if (fileFields.blackLevel && *fileFields.blackLevel >= 0 && *fileFields.blackLevel < fullScale) return *fileFields.blackLevel;
+    return fileFields.dataType == 4 ? 256.0 : 16.0;
 }
 
 } // namespace
 
-MosaicImage mosaicFromLinearRgb(const ArriFileSpec& fileSpec, const LinearRgbImage& image) {
-    if (image.width != fileSpec.width || image.height != fileSpec.height ||
+MosaicImage mosaicFromLinearRgb(const ArriFileFields& fileFields, const LinearRgbImage& image) {
+    if (image.width != fileFields.width || image.height != fileFields.height ||
         image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3)
         throw std::invalid_argument("image must have the raster size of the file");
-    if (fileSpec.dataType != 1 && fileSpec.dataType != 2 && fileSpec.dataType != 4)
+    if (fileFields.dataType != 1 && fileFields.dataType != 2 && fileFields.dataType != 4)
         throw std::invalid_argument("data type must be 1, 2 or 4");
 
-    const double fullScale = fileSpec.dataType == 4 ? 65535.0 : 4095.0;
-    const double black = effectiveBlack(fileSpec, fullScale);
-    const double codesPerScene = fullScale * 4.0 / (0.18 * effectiveExposureIndex(fileSpec.exposureIndex));
+    const double fullScale = fileFields.dataType == 4 ? 65535.0 : 4095.0;
+    const double black = effectiveBlack(fileFields, fullScale);
+    const double codesPerScene = fullScale * 4.0 / (0.18 * effectiveExposureIndex(fileFields.exposureIndex));
     char cameraType[8] = {};
-    std::copy_n(fileSpec.cameraType.data(), std::min<std::size_t>(fileSpec.cameraType.size(), 8), cameraType);
+    std::copy_n(fileFields.cameraType.data(), std::min<std::size_t>(fileFields.cameraType.size(), 8), cameraType);
     const CfaPhase phase = render::rasterPhase(core::cfaLayoutForCamera(cameraType));
     const writer::LogC3SensorEncoder logC;
 
     // As the decoder: gains are used only when all three are plausible and not already applied.
-    const bool gainsUsable = !fileSpec.whiteBalanceApplied &&
-                             std::all_of(fileSpec.whiteBalanceFactors.begin(), fileSpec.whiteBalanceFactors.end(),
+    const bool gainsUsable = !fileFields.whiteBalanceApplied &&
+                             std::all_of(fileFields.whiteBalanceFactors.begin(), fileFields.whiteBalanceFactors.end(),
                                          [](float g) { return std::isfinite(g) && g > 0.0f && g <= limits::maxWhiteBalanceGain; });
     double gain[3];
-    for (int c = 0; c < 3; ++c) gain[c] = gainsUsable ? fileSpec.whiteBalanceFactors[c] : 1.0;
+    for (int c = 0; c < 3; ++c) gain[c] = gainsUsable ? fileFields.whiteBalanceFactors[c] : 1.0;
 
-    MosaicImage mosaic{fileSpec.width, fileSpec.height, std::vector<std::uint16_t>(image.rgb.size() / 3)};
-    for (int y = 0; y < fileSpec.height; ++y) {
-        for (int x = 0; x < fileSpec.width; ++x) {
+    MosaicImage mosaic{fileFields.width, fileFields.height, std::vector<std::uint16_t>(image.rgb.size() / 3)};
+    for (int y = 0; y < fileFields.height; ++y) {
+        for (int x = 0; x < fileFields.width; ++x) {
             const int c = phase.colorAt(x, y);
             const double scene = std::max(0.0, static_cast<double>(image.pixel(x, y)[c]));
             double code = std::min(fullScale, black + scene * codesPerScene / gain[c]);
-            if (fileSpec.dataSpace == 1) code = fullScale * logC.encode(code / fullScale);
+            if (fileFields.dataSpace == 1) code = fullScale * logC.encode(code / fullScale);
             mosaic.at(x, y) = static_cast<std::uint16_t>(std::clamp(std::lround(code), 0L, static_cast<long>(fullScale)));
         }
     }

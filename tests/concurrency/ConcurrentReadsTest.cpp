@@ -39,21 +39,21 @@ struct Fixture {
     std::vector<std::string> paths;
     Fixture()
     {
-        const std::pair<ArriRaw::ArriFileSpec, ArriRaw::Scene> specs[] = {
-            {smallSpec(96, 54), ArriRaw::Scene::ZonePlate},
-            {[] { auto s = smallSpec(64, 36); s.dataType = 4; s.flip = 3; return s; }(), ArriRaw::Scene::ColorChart},
+        const std::pair<ArriRaw::ArriFileFields, ArriRaw::Scene> fileKinds[] = {
+            {smallFields(96, 54), ArriRaw::Scene::ZonePlate},
+            {[] { auto s = smallFields(64, 36); s.dataType = 4; s.flip = 3; return s; }(), ArriRaw::Scene::ColorChart},
             {[] {
-                 auto s = smallSpec(80, 40);
+                 auto s = smallFields(80, 40);
                  s.dataType = 2;
                  s.lensSqueeze = 2;
                  s.activeArea = ArriRawMeta::SensorArea{1, 1, 70, 30};
                  return s;
              }(),
              ArriRaw::Scene::Gradient},
-            {[] { auto s = smallSpec(48, 24); s.contentVersion = 99; return s; }(), ArriRaw::Scene::Flat},
+            {[] { auto s = smallFields(48, 24); s.contentVersion = 99; return s; }(), ArriRaw::Scene::Flat},
         };
         int i = 0;
-        for (const auto& [fileSpec, scene] : specs) paths.push_back(files.write("c" + std::to_string(i++) + ".ari", fileSpec, scene));
+        for (const auto& [fileFields, scene] : fileKinds) paths.push_back(files.write("c" + std::to_string(i++) + ".ari", fileFields, scene));
     }
 };
 

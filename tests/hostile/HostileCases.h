@@ -15,7 +15,7 @@ namespace ioari::test {
 using Bytes = std::vector<std::uint8_t>;
 using HeaderEdit = std::function<void(ArriRawMeta::ArriFileHeaderV3&)>;
 
-inline Bytes goodFile() { return ArriRaw::makeArriFile(smallSpec(), ArriRaw::Scene::Gradient); }
+inline Bytes goodFile() { return ArriRaw::makeArriFile(smallFields(), ArriRaw::Scene::Gradient); }
 
 inline Bytes cutTo(std::size_t size)
 {
@@ -26,17 +26,17 @@ inline Bytes cutTo(std::size_t size)
 
 inline Bytes edited(HeaderEdit edit)
 {
-    auto fileSpec = smallSpec();
-    fileSpec.editHeader = std::move(edit);
-    return ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Gradient);
+    auto fileFields = smallFields();
+    fileFields.editHeader = std::move(edit);
+    return ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::Gradient);
 }
 
 inline Bytes newerThanTheDecoder(std::size_t cutAt)
 {
-    auto fileSpec = smallSpec();
-    fileSpec.headerVersion = 3;
-    fileSpec.contentVersion = 99;
-    Bytes bytes = ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Gradient);
+    auto fileFields = smallFields();
+    fileFields.headerVersion = 3;
+    fileFields.contentVersion = 99;
+    Bytes bytes = ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::Gradient);
     bytes.resize(cutAt);
     return bytes;
 }

@@ -88,7 +88,7 @@ TEST(HostileTable, PackedDataShortOfItsLastWordIsRefusedByEveryLoadMethod)
     for (const Size& size : sizes) {
         ArriRaw::MosaicImage mosaic{size.width, size.height, std::vector<std::uint16_t>(std::size_t(size.width) * size.height)};
         for (std::size_t i = 0; i < mosaic.codes.size(); ++i) mosaic.codes[i] = std::uint16_t((i * 2654435761u) >> 20 & 0xFFF);
-        const Bytes file = ArriRaw::makeArriFile(smallSpec(size.width, size.height), mosaic);
+        const Bytes file = ArriRaw::makeArriFile(smallFields(size.width, size.height), mosaic);
         ASSERT_EQ(file.size(), 4096 + size.dataBytes);
         const std::string exact = files.write("exact.ari", file);
         for (const auto& [method, methodName] : methods) {

@@ -57,7 +57,7 @@ std::vector<std::string> threeTimes(const std::string& message)
 TEST(OutputLimit, AFrameAboveTheCapIsRefusedBeforeAllocating)
 {
     TempFiles files;
-    const std::string path = files.write("512.ari", smallSpec(512, 512));
+    const std::string path = files.write("512.ari", smallFields(512, 512));
     const auto reader = Plugin::instance().create();
     reader->setIntAttribute("maxImageMB", 1);  // three 512 x 512 16-bit planes need 1.5 MiB
     EXPECT_EQ(refusalsOf(*reader, path),
@@ -86,8 +86,8 @@ TEST(OutputLimit, TheSettingDefaultsTo4096AndIsAtLeastOne)
 // header page is ever touched.
 TEST(OutputLimit, TheDefaultCapRefusesAFourAndAHalfGigabyteFrame)
 {
-    auto fileSpec = smallSpec(2880, 32768);
-    const auto header = ArriRaw::makeHeader(fileSpec);
+    auto fileFields = smallFields(2880, 32768);
+    const auto header = ArriRaw::makeHeader(fileFields);
     TempFiles files;
     const std::string path = files.write("tall.ari", Bytes{});
     const int fd = open(path.c_str(), O_WRONLY);
@@ -122,7 +122,7 @@ TEST(OutputLimit, AHostShortOfMemoryGetsAnIOException)
 #endif
     TempFiles files;
     const std::string path = files.write("tall.ari", Bytes{});
-    const auto header = ArriRaw::makeHeader(smallSpec(2880, 32768));
+    const auto header = ArriRaw::makeHeader(smallFields(2880, 32768));
     const int fd = open(path.c_str(), O_WRONLY);
     ASSERT_EQ(write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
     ASSERT_EQ(ftruncate(fd, 4096 + 2880 * 32768 * 3 / 2), 0);

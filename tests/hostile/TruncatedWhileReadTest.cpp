@@ -67,7 +67,7 @@ private:
 TEST(TruncatedWhileRead, BufferedAndDirectReadsSucceedOrThrowTheHostsException)
 {
     constexpr int width = 512, height = 256, callsPerMethod = 100;
-    const Bytes frame = ArriRaw::makeArriFile(smallSpec(width, height), ArriRaw::Scene::Gradient);
+    const Bytes frame = ArriRaw::makeArriFile(smallFields(width, height), ArriRaw::Scene::Gradient);
     TempFiles files;
     const std::string path = files.write("cut-while-read.ari", frame);
     const std::pair<int, const char*> methods[] = {{0, "buffered"}, {3, "direct"}};

@@ -21,7 +21,7 @@ TEST(UnloadAfterDecode, AThreadedDecodeThenDlcloseLeavesTheHostRunning)
     if (dlopen(IOARI_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD))
         GTEST_SKIP() << "the plug-in is already loaded in this process; run this test on its own";
     TempFiles files;
-    const std::string path = files.write("unload.ari", smallSpec(1024, 512), ArriRaw::Scene::Gradient);
+    const std::string path = files.write("unload.ari", smallFields(1024, 512), ArriRaw::Scene::Gradient);
     const auto child = testsupport::runCaptured([&] {
         setenv("IOARI_ARGS", "--threads=8", 1);
         for (int round = 0; round < 5; ++round) {

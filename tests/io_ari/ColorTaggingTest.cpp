@@ -65,7 +65,7 @@ std::vector<TagCase> tagCases()
 TEST(ColorTagging, EveryColorSpaceAndColorimetricState)
 {
     TempFiles files;
-    const std::string path = files.write("tag.ari", smallSpec());
+    const std::string path = files.write("tag.ari", smallFields());
     for (const auto& c : tagCases()) {
         SCOPED_TRACE(std::string(c.colorspace) + (c.colorimetric ? " colorimetric" : ""));
         const auto reader = Plugin::instance().create();
@@ -88,10 +88,10 @@ TEST(ColorTagging, EveryColorSpaceAndColorimetricState)
 TEST(ColorTagging, LogCAndDecoderAttributesDescribeTheSettingsInForce)
 {
     TempFiles files;
-    auto fileSpec = smallSpec();
-    fileSpec.exposureIndex = 1600;
-    fileSpec.sharpness = 70;
-    const std::string path = files.write("attrs.ari", fileSpec);
+    auto fileFields = smallFields();
+    fileFields.exposureIndex = 1600;
+    fileFields.sharpness = 70;
+    const std::string path = files.write("attrs.ari", fileFields);
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("colorspace", "Video_ITU709");
     reader->setStringAttribute("debayer", "ADA_3_SW");

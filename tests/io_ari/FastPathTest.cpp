@@ -69,11 +69,11 @@ TEST(FastPath, OwnColorSamplesAreTheStoredValuesScaledToSixteenBits)
         const int maxCode = c.dataType == 4 ? 65535 : 4095;
         std::uniform_int_distribution<int> codes(0, maxCode);
         const auto stored = mosaic(38, 22, [&](int, int) { return static_cast<std::uint16_t>(codes(random)); });
-        auto fileSpec = smallSpec(38, 22);
-        fileSpec.dataType = c.dataType;
-        fileSpec.cameraType = c.camera;
-        fileSpec.fullArea = c.full;
-        const std::string path = files.write("fast.ari", ArriRaw::makeArriFile(fileSpec, stored));
+        auto fileFields = smallFields(38, 22);
+        fileFields.dataType = c.dataType;
+        fileFields.cameraType = c.camera;
+        fileFields.fullArea = c.full;
+        const std::string path = files.write("fast.ari", ArriRaw::makeArriFile(fileFields, stored));
 
         const auto reader = fastReader();
         reader->setStringAttribute("colorspace", "ACES");  // the fast path is 16-bit all the same
@@ -110,10 +110,10 @@ TEST(FastPath, InterpolatedSamplesComeFromTheRightColor)
         const bool blueGreen = std::string(camera) != "ALEXA";
         const std::uint16_t codeOf[3] = {1000, 2000, 3000};
         const auto stored = mosaic(20, 14, [&](int x, int y) { return codeOf[siteAt(x, y, blueGreen)]; });
-        auto fileSpec = smallSpec(20, 14);
-        fileSpec.cameraType = camera;
-        fileSpec.fullArea = ArriRawMeta::SensorArea{1, 1, 17, 11};
-        const std::string path = files.write("flat.ari", ArriRaw::makeArriFile(fileSpec, stored));
+        auto fileFields = smallFields(20, 14);
+        fileFields.cameraType = camera;
+        fileFields.fullArea = ArriRawMeta::SensorArea{1, 1, 17, 11};
+        const std::string path = files.write("flat.ari", ArriRaw::makeArriFile(fileFields, stored));
         const auto reader = fastReader();
         FrameBuffer fb;
         reader->readImage(fb, path, {});
@@ -151,19 +151,19 @@ TEST(FastPath, AnAreaReachingOutsideTheRasterFillsOnlyTheStoredPart)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.camera) + " area " + std::to_string(c.full.Width) + " x " +
                      std::to_string(c.full.Height) + " at " + std::to_string(c.full.X) + "," + std::to_string(c.full.Y));
-        auto fileSpec = smallSpec(64, 36);
-        fileSpec.cameraType = c.camera;
-        fileSpec.fullArea = c.full;
+        auto fileFields = smallFields(64, 36);
+        fileFields.cameraType = c.camera;
+        fileFields.fullArea = c.full;
         FrameBuffer fb;
-        fastDecode(files.write("outside.ari", ArriRaw::makeArriFile(fileSpec, stored)), fb);
+        fastDecode(files.write("outside.ari", ArriRaw::makeArriFile(fileFields, stored)), fb);
         ASSERT_EQ(fb.width(), static_cast<int>(c.full.Width));
         ASSERT_EQ(fb.height(), static_cast<int>(c.full.Height));
 
         FrameBuffer inside;
         if (c.insideWidth > 0) {
-            fileSpec.fullArea = ArriRawMeta::SensorArea{c.full.X, c.full.Y, std::uint32_t(c.insideWidth),
+            fileFields.fullArea = ArriRawMeta::SensorArea{c.full.X, c.full.Y, std::uint32_t(c.insideWidth),
                                                         std::uint32_t(c.insideHeight)};
-            fastDecode(files.write("inside.ari", ArriRaw::makeArriFile(fileSpec, stored)), inside);
+            fastDecode(files.write("inside.ari", ArriRaw::makeArriFile(fileFields, stored)), inside);
         }
         FrameBuffer* plane = &fb;
         FrameBuffer* expected = c.insideWidth > 0 ? &inside : nullptr;
@@ -183,9 +183,9 @@ TEST(FastPath, AnAreaReachingOutsideTheRasterFillsOnlyTheStoredPart)
 TEST(FastPath, RefusesAnAreaNoRasterCouldHoldBeforeRestructuring)
 {
     TempFiles files;
-    auto fileSpec = smallSpec(64, 36);
-    fileSpec.fullArea = ArriRawMeta::SensorArea{0, 0, 32770, 2};
-    const std::string path = files.write("huge.ari", fileSpec);
+    auto fileFields = smallFields(64, 36);
+    fileFields.fullArea = ArriRawMeta::SensorArea{0, 0, 32770, 2};
+    const std::string path = files.write("huge.ari", fileFields);
     const auto reader = fastReader();
     FrameBuffer fb;
     std::string text;
@@ -201,9 +201,9 @@ TEST(FastPath, RefusesAnAreaNoRasterCouldHoldBeforeRestructuring)
 TEST(FastPath, TheProbeStillReportsTheDecodersSize)
 {
     TempFiles files;
-    auto fileSpec = smallSpec(64, 36);
-    fileSpec.activeArea = ArriRawMeta::SensorArea{4, 2, 56, 32};
-    const std::string path = files.write("probe.ari", fileSpec);
+    auto fileFields = smallFields(64, 36);
+    fileFields.activeArea = ArriRawMeta::SensorArea{4, 2, 56, 32};
+    const std::string path = files.write("probe.ari", fileFields);
     const auto reader = fastReader();
     reader->setStringAttribute("colorspace", "ACES");
     KelFB::FBInfo info;

@@ -40,7 +40,7 @@ std::vector<std::string> describe(const KelFB::FrameBuffer& fb)
 
 TEST(HeaderAttributes, ProbeAndDecodeAgree)
 {
-    auto desc = smallSpec();
+    auto desc = smallFields();
     desc.colorMatrix = std::array<float, 12>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     desc.flip = 3;
     desc.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {

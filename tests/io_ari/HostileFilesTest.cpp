@@ -50,7 +50,7 @@ TEST(HostileFiles, EveryDamagedFileIsDecodedOrRefusedWithAnIOException)
 {
     TempFiles files;
     std::mt19937 random(2024);
-    const auto good = ArriRaw::makeArriFile(smallSpec(32, 16), ArriRaw::Scene::Gradient);
+    const auto good = ArriRaw::makeArriFile(smallFields(32, 16), ArriRaw::Scene::Gradient);
     const auto reader = Plugin::instance().create();
     int refused = 0;
     CapturedFd out(1);  // the refusals' ERROR lines

@@ -62,7 +62,7 @@ TEST(MappedPlanes, EveryPathDecodesIntoTheHostsInterleavedBuffer)
         {"fast", "LogC_WideGamut", FrameBuffer::USHORT},
     };
     TempFiles files;
-    const std::string path = files.write("chart.ari", smallSpec(66, 38));
+    const std::string path = files.write("chart.ari", smallFields(66, 38));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.debayer) + " " + c.colorSpace);
         const auto reader = Plugin::instance().create();
@@ -84,9 +84,9 @@ TEST(MappedPlanes, TheFastPathClearsWhatTheRasterDoesNotCoverInAReusedBuffer)
     // The second file's full area reaches past its raster: what lies outside must be zero, not
     // the first frame's samples left in the buffer.
     TempFiles files;
-    auto inside = smallSpec(64, 36);
+    auto inside = smallFields(64, 36);
     inside.fullArea = ArriRawMeta::SensorArea{0, 0, 80, 44};
-    auto bigger = smallSpec(80, 44);
+    auto bigger = smallFields(80, 44);
     bigger.fullArea = ArriRawMeta::SensorArea{0, 0, 80, 44};
     const std::string first = files.write("bigger.ari", bigger);
     const std::string second = files.write("outside.ari", inside);

@@ -16,7 +16,7 @@ using KelFB::FrameBuffer;
 
 struct SizeCase {
     const char* title;
-    ArriRaw::ArriFileSpec fileSpec;
+    ArriRaw::ArriFileFields fileFields;
     std::function<void(KelFB::FrameBufferIO&)> settings;
     int width, height;
     float pixelAspect;
@@ -24,23 +24,23 @@ struct SizeCase {
 
 std::vector<SizeCase> sizeCases()
 {
-    auto squeezed = smallSpec();
+    auto squeezed = smallFields();
     squeezed.lensSqueeze = 2.0f;
-    auto sensor2880 = smallSpec(2880, 16);
+    auto sensor2880 = smallFields(2880, 16);
     const auto none = [](KelFB::FrameBufferIO&) {};
     return {
-        {"defaults", smallSpec(), none, 64, 36, 1.0f},
+        {"defaults", smallFields(), none, 64, 36, 1.0f},
         {"the file's squeeze is the pixel aspect ratio", squeezed, none, 64, 36, 2.0f},
         {"a reader factor replaces it and stretches the image", squeezed,
          [](KelFB::FrameBufferIO& r) { r.setDoubleAttribute("anamorphFactor", 1.5); }, 96, 36, 1.0f},
-        {"proxy on without a factor halves", smallSpec(), [](KelFB::FrameBufferIO& r) { r.setIntAttribute("proxyFactor", 1); },
+        {"proxy on without a factor halves", smallFields(), [](KelFB::FrameBufferIO& r) { r.setIntAttribute("proxyFactor", 1); },
          32, 18, 1.0f},
-        {"proxy factor 3 quarters", smallSpec(), [](KelFB::FrameBufferIO& r) { r.setIntAttribute("proxyFactor", 3); },
+        {"proxy factor 3 quarters", smallFields(), [](KelFB::FrameBufferIO& r) { r.setIntAttribute("proxyFactor", 3); },
          16, 10, 1.0f},
-        {"proxy 0 is off", smallSpec(), [](KelFB::FrameBufferIO& r) { r.setIntAttribute("proxyFactor", 0); }, 64, 36, 1.0f},
+        {"proxy 0 is off", smallFields(), [](KelFB::FrameBufferIO& r) { r.setIntAttribute("proxyFactor", 0); }, 64, 36, 1.0f},
         {"a named down-scale mode", sensor2880,
          [](KelFB::FrameBufferIO& r) { r.setStringAttribute("downScaleMode", "HD_FROM_2880PX"); }, 1920, 10, 1.0f},
-        {"a mode for another sensor width is refused by the decoder", smallSpec(),
+        {"a mode for another sensor width is refused by the decoder", smallFields(),
          [](KelFB::FrameBufferIO& r) { r.setStringAttribute("downScaleMode", "HD_FROM_2880PX"); }, 64, 36, 1.0f},
     };
 }
@@ -50,7 +50,7 @@ TEST(ProbeAndDecode, ProbeAndDecodeAgreeOnTheSize)
     TempFiles files;
     for (const auto& c : sizeCases()) {
         SCOPED_TRACE(c.title);
-        const std::string path = files.write("size.ari", c.fileSpec);
+        const std::string path = files.write("size.ari", c.fileFields);
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "ADA_1_HW");
         c.settings(*reader);
@@ -95,9 +95,9 @@ TEST(ProbeAndDecode, TheDefaultDownscaleModeIsTheNativeModeOfTheUsableActiveArea
     TempFiles files;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        auto fileSpec = smallSpec(c.width, c.height);
-        fileSpec.activeArea = c.area;
-        const std::string path = files.write("native.ari", fileSpec);
+        auto fileFields = smallFields(c.width, c.height);
+        fileFields.activeArea = c.area;
+        const std::string path = files.write("native.ari", fileFields);
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "ADA_1_HW");
         FrameBuffer fb;
@@ -111,7 +111,7 @@ TEST(ProbeAndDecode, TheDefaultDownscaleModeIsTheNativeModeOfTheUsableActiveArea
 TEST(ProbeAndDecode, AcesGivesHalfFloatsAndEveryOtherSpaceSixteenBits)
 {
     TempFiles files;
-    const std::string path = files.write("types.ari", smallSpec());
+    const std::string path = files.write("types.ari", smallFields());
     const std::pair<const char*, FrameBuffer::DataType> cases[] = {
         {"SceneLinear_Aces", FrameBuffer::HALF}, {"LogC_WideGamut", FrameBuffer::USHORT},
         {"Video_ITU2020", FrameBuffer::USHORT}, {"Video_DCI_D60", FrameBuffer::USHORT},
@@ -141,9 +141,9 @@ TEST(ProbeAndDecode, TheFlipGivesTheOrientationOfEveryPlane)
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("debayer", "ADA_1_HW");
     for (const auto& [flip, orientation] : cases) {
-        auto fileSpec = smallSpec();
-        fileSpec.flip = flip;
-        const std::string path = files.write("flip.ari", fileSpec);
+        auto fileFields = smallFields();
+        fileFields.flip = flip;
+        const std::string path = files.write("flip.ari", fileFields);
         KelFB::FBInfo info;
         reader->getImageInfo(path, info);
         EXPECT_EQ(info.orientation, orientation) << "flip " << flip;
@@ -157,7 +157,7 @@ TEST(ProbeAndDecode, TheFlipGivesTheOrientationOfEveryPlane)
 TEST(ProbeAndDecode, ADecodedFrameCarriesPixelsAndTheHeaderAttributes)
 {
     TempFiles files;
-    const std::string path = files.write("pixels.ari", smallSpec(), ArriRaw::Scene::Gradient);
+    const std::string path = files.write("pixels.ari", smallFields(), ArriRaw::Scene::Gradient);
     const auto reader = Plugin::instance().create();
     FrameBuffer fb;
     reader->readImage(fb, path, {});
@@ -175,13 +175,13 @@ TEST(ProbeAndDecode, TheAutomaticDownscaleModeFollowsTheActiveWidth)
     TempFiles files;
     const auto reader = Plugin::instance().create();
     KelFB::FBInfo info;
-    reader->getImageInfo(files.write("native.ari", smallSpec(2880, 16)), info);
+    reader->getImageInfo(files.write("native.ari", smallFields(2880, 16)), info);
     const auto* mode = info.metadata.attribute<std::string>("ARRI-Decoder/DownscaleMode");
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->value(), "NATIVE_2880PX");
     EXPECT_EQ(info.width, 2880);
 
-    auto narrowActive = smallSpec(2880, 16);
+    auto narrowActive = smallFields(2880, 16);
     narrowActive.activeArea = ArriRawMeta::SensorArea{0, 0, 1920, 16};
     KelFB::FBInfo narrow;
     reader->getImageInfo(files.write("native1920.ari", narrowActive), narrow);
@@ -192,7 +192,7 @@ TEST(ProbeAndDecode, TheAutomaticDownscaleModeFollowsTheActiveWidth)
 TEST(ProbeAndDecode, TheDecoderGetsTheReadersThreadCount)
 {
     TempFiles files;
-    const std::string path = files.write("threads.ari", smallSpec());
+    const std::string path = files.write("threads.ari", smallFields());
     // The thread count is a start-up option only; the child keeps IOARI_ARGS away from the others.
     const ChildOutput child = runInChild([&] {
         setenv("IOARI_ARGS", "--threads=3", 1);

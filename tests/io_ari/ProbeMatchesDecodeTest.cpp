@@ -77,7 +77,7 @@ Outcome decodeOf(const KelFB::FrameBufferIO& reader, const std::string& path)
 // written, the pixels read as zeros.
 std::string sparseFile(TempFiles& files, int width, int height)
 {
-    const auto header = ArriRaw::makeHeader(smallSpec(width, height));
+    const auto header = ArriRaw::makeHeader(smallFields(width, height));
     const std::string path = files.write("agree-" + std::to_string(width) + "x" + std::to_string(height) + ".ari",
                                          std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&header),
                                                                    reinterpret_cast<const std::uint8_t*>(&header + 1)));

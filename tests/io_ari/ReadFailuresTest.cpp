@@ -28,10 +28,10 @@ int decodedContentVersion(const FrameBuffer& fb) { return fb.attribute<int>("ARR
 TEST(ReadFailuresContentVersion, ANewerFileWarnsOnceOnDecodeAndOnEveryProbe)
 {
     TempFiles files;
-    auto fileSpec = smallSpec();
-    fileSpec.headerVersion = 3;
-    fileSpec.contentVersion = static_cast<std::uint32_t>(decoderVersion) + 1;
-    const std::string path = files.write("newer.ari", fileSpec);
+    auto fileFields = smallFields();
+    fileFields.headerVersion = 3;
+    fileFields.contentVersion = static_cast<std::uint32_t>(decoderVersion) + 1;
+    const std::string path = files.write("newer.ari", fileFields);
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("debayer", "ADA_1_HW");
 
@@ -60,9 +60,9 @@ TEST(ReadFailuresContentVersion, ANewerFileWarnsOnceOnDecodeAndOnEveryProbe)
 TEST(ReadFailuresContentVersion, TheWarningIsPerReader)
 {
     TempFiles files;
-    auto fileSpec = smallSpec();
-    fileSpec.contentVersion = 0xFFFFFFF0u;  // compared unsigned: far newer
-    const std::string path = files.write("newer.ari", fileSpec);
+    auto fileFields = smallFields();
+    fileFields.contentVersion = 0xFFFFFFF0u;  // compared unsigned: far newer
+    const std::string path = files.write("newer.ari", fileFields);
     for (int i = 0; i < 2; ++i) {
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "fast");
@@ -77,9 +77,9 @@ TEST(ReadFailuresContentVersion, TheWarningIsPerReader)
 TEST(ReadFailuresContentVersion, ConcurrentDecodesStillWarnOnce)
 {
     TempFiles files;
-    auto fileSpec = smallSpec();
-    fileSpec.contentVersion = static_cast<std::uint32_t>(decoderVersion) + 2;
-    const std::string path = files.write("newer.ari", fileSpec);
+    auto fileFields = smallFields();
+    fileFields.contentVersion = static_cast<std::uint32_t>(decoderVersion) + 2;
+    const std::string path = files.write("newer.ari", fileFields);
     const auto reader = Plugin::instance().create();
     reader->setStringAttribute("debayer", "fast");
     CapturedFd out(1);
@@ -104,10 +104,10 @@ TEST(ReadFailuresContentVersion, EqualVersionsOrHeaderVersionFourChangeNothing)
                           {3, 1, 1},
                           {4, static_cast<std::uint32_t>(decoderVersion) + 1, decoderVersion + 1}};
     for (const auto& c : cases) {
-        auto fileSpec = smallSpec();
-        fileSpec.headerVersion = c.headerVersion;
-        fileSpec.contentVersion = c.contentVersion;
-        const std::string path = files.write("version.ari", fileSpec);
+        auto fileFields = smallFields();
+        fileFields.headerVersion = c.headerVersion;
+        fileFields.contentVersion = c.contentVersion;
+        const std::string path = files.write("version.ari", fileFields);
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "ADA_1_HW");
         CapturedFd out(1);
@@ -159,22 +159,22 @@ void expectRefused(const std::string& path, const std::string& linePrefix, const
 TEST(ReadFailures, FilesTheDecoderRefusesPrintOneLineAndThrow)
 {
     TempFiles files;
-    const auto good = ArriRaw::makeArriFile(smallSpec(), ArriRaw::Scene::Flat);
+    const auto good = ArriRaw::makeArriFile(smallFields(), ArriRaw::Scene::Flat);
     auto badMagic = good;
     badMagic[0] = 'X';
     auto truncated = good;
     truncated.resize(good.size() - 100);
-    auto hugeWidth = smallSpec();
+    auto hugeWidth = smallFields();
     hugeWidth.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) { h.Image.Width = 0x7FFFFFFE; };
-    auto badType = smallSpec();
+    auto badType = smallFields();
     badType.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) { h.Image.DataType = 3; };
-    auto offsetPastEnd = smallSpec();
+    auto offsetPastEnd = smallFields();
     offsetPastEnd.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) { h.ImageDataOffset = 0xFFFFFFF0u; };
 
     const auto edited = [](std::function<void(ArriRawMeta::ArriFileHeaderV3&)> edit) {
-        auto fileSpec = smallSpec();
-        fileSpec.editHeader = std::move(edit);
-        return ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Flat);
+        auto fileFields = smallFields();
+        fileFields.editHeader = std::move(edit);
+        return ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::Flat);
     };
     expectRefused(files.write("odd.ari", edited([](auto& h) { h.Image.Width = 63; })), "reading metadata: ", "odd width");
     expectRefused(files.write("flat.ari", edited([](auto& h) { h.Image.Height = 0; })), "reading metadata: ", "no rows");
@@ -215,9 +215,9 @@ TEST(ReadFailures, TheFastPathRefusesAnEmptyFullArea)
         {{100, 100, 0, 0}, "full image area 0 x 0 at 100,100 is empty"},
     };
     for (const auto& [area, message] : cases) {
-        auto fileSpec = smallSpec();
-        fileSpec.fullArea = area;
-        const std::string path = files.write("area.ari", fileSpec);
+        auto fileFields = smallFields();
+        fileFields.fullArea = area;
+        const std::string path = files.write("area.ari", fileFields);
         const auto reader = Plugin::instance().create();
         reader->setStringAttribute("debayer", "fast");
         FrameBuffer fb;

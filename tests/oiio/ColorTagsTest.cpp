@@ -35,10 +35,10 @@ protected:
     // Mid grey everywhere.
     std::string flatFile(const std::string& name, int exposureIndex = 800, int dataType = 1)
     {
-        ArriRaw::ArriFileSpec fileSpec = smallSpec(64, 36);
-        fileSpec.exposureIndex = exposureIndex;
-        fileSpec.dataType = dataType;
-        return folder.write(name, ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Flat));
+        ArriRaw::ArriFileFields fileFields = smallFields(64, 36);
+        fileFields.exposureIndex = exposureIndex;
+        fileFields.dataType = dataType;
+        return folder.write(name, ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::Flat));
     }
 
     static std::array<float, 3> centre(OIIO::ImageInput& input)

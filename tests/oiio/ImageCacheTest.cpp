@@ -22,9 +22,9 @@ protected:
 TEST_F(ImageCacheReads, ImageCacheTilesFromManyThreadsEqualADirectDecode)
 {
     const int width = 256, height = 144;
-    const std::string files[2] = {folder.writeAri("a.ari", smallSpec(width, height)),
+    const std::string files[2] = {folder.writeAri("a.ari", smallFields(width, height)),
                                   folder.writeAri("b.ari", [] {
-                                      auto imageSpec = smallSpec(256, 144);
+                                      auto imageSpec = smallFields(256, 144);
                                       imageSpec.flip = 3;
                                       imageSpec.exposureIndex = 1600;
                                       return imageSpec;
@@ -73,7 +73,7 @@ TEST_F(ImageCacheReads, ImageCacheTilesFromManyThreadsEqualADirectDecode)
 TEST_F(ImageCacheReads, FirstReadsRacingOnOneInputAllSeeTheSameFrame)
 {
     const int width = 320, height = 180;
-    const std::string file = folder.writeAri("race.ari", smallSpec(width, height));
+    const std::string file = folder.writeAri("race.ari", smallFields(width, height));
     const auto expected = interleaved(*DirectReader::instance().decode(file));
     for (int attempt = 0; attempt < 3; ++attempt) {
         auto input = OIIO::ImageInput::create("ari");

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ImageInputPlugin, OpenDescribesTheFrameTheReaderProbes)
 {
-    auto imageSpec = smallSpec();
+    auto imageSpec = smallFields();
     imageSpec.lensSqueeze = 2.0f;
     const std::string file = folder.writeAri("squeezed.ari", imageSpec);
     const auto input = openAri(file);
@@ -80,7 +80,7 @@ TEST_F(ImageInputPlugin, HeaderFlipBecomesExifOrientation)
 {
     const std::pair<std::uint32_t, int> table[] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {7, 1}};
     for (const auto& [flip, orientation] : table) {
-        auto imageSpec = smallSpec(64, 36);
+        auto imageSpec = smallFields(64, 36);
         imageSpec.flip = flip;
         const auto input = openAri(folder.writeAri("flip" + std::to_string(flip) + ".ari", imageSpec));
         ASSERT_TRUE(input);
@@ -92,7 +92,7 @@ TEST_F(ImageInputPlugin, HeaderFlipBecomesExifOrientation)
 // under "ARRI:" with the reader's own value.
 TEST_F(ImageInputPlugin, MetadataUnderStandardNamesAndTheArriPrefix)
 {
-    auto imageSpec = smallSpec(64, 36);
+    auto imageSpec = smallFields(64, 36);
     imageSpec.exposureIndex = 1600;
     imageSpec.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
         std::memcpy(h.Camera.CameraModel, "ALEXA Mini LF", 13);
@@ -175,7 +175,7 @@ TEST_F(ImageInputPlugin, HintsReachTheReaderAndPixelsEqualADirectDecode)
         // The fast path: the whole sensor area in 16-bit integers, whatever the colour space.
         {{{"debayer", std::string("fast")}, {"colorspace", std::string("ACES")}}, 320, 180, OIIO::TypeUInt16, 1.0f},
     };
-    const std::string file = folder.writeAri("chart.ari", smallSpec());
+    const std::string file = folder.writeAri("chart.ari", smallFields());
     std::vector<std::uint16_t> defaultPixels;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case with " << c.settings.size() << " hints, " << c.width << "x" << c.height);
@@ -205,7 +205,7 @@ TEST_F(ImageInputPlugin, AWholeImageReadEqualsScanlineReads)
         {{"colorspace", std::string("SceneLinear_WideGamut")}},
         {{"debayer", std::string("fast")}},
     };
-    const std::string file = folder.writeAri("chart.ari", smallSpec(322, 182));
+    const std::string file = folder.writeAri("chart.ari", smallFields(322, 182));
     for (const Settings& settings : cases) {
         SCOPED_TRACE(testing::Message() << "case with " << settings.size() << " hints");
         const auto byRows = openAri(file, settings);
@@ -256,7 +256,7 @@ TEST_F(ImageInputPlugin, AWholeImageReadEqualsScanlineReads)
 
 TEST_F(ImageInputPlugin, DownScaleModeAndSharpnessShowInTheDecoderAttributes)
 {
-    const std::string file = folder.writeAri("alexa.ari", smallSpec(2880, 1620));
+    const std::string file = folder.writeAri("alexa.ari", smallFields(2880, 1620));
     const auto input = openAri(file, {{"downScaleMode", std::string("HD_FROM_2880PX")}, {"sharpness", 30}});
     ASSERT_TRUE(input);
     EXPECT_EQ(description(*input).width, 1920);
@@ -269,7 +269,7 @@ TEST_F(ImageInputPlugin, DownScaleModeAndSharpnessShowInTheDecoderAttributes)
 // sets another), not on the reader's default share of the machine; the hint ari:threads wins.
 TEST_F(ImageInputPlugin, TheDecoderRunsOnOpenImageIOsThreadsUnlessAHintSaysOtherwise)
 {
-    const std::string file = folder.writeAri("small.ari", smallSpec(64, 36));
+    const std::string file = folder.writeAri("small.ari", smallFields(64, 36));
     int before = 0;
     ASSERT_TRUE(OIIO::getattribute("threads", before));
     const int everyThread = static_cast<int>(std::thread::hardware_concurrency());
@@ -304,7 +304,7 @@ TEST_F(ImageInputPlugin, TheDecoderRunsOnOpenImageIOsThreadsUnlessAHintSaysOther
 // given as text the way oiiotool passes them.
 TEST_F(ImageInputPlugin, AliasesAndNumbersAsTextAreTaken)
 {
-    const std::string file = folder.writeAri("aliases.ari", smallSpec(64, 36));
+    const std::string file = folder.writeAri("aliases.ari", smallFields(64, 36));
     const Settings accepted[] = {
         {{"colorspace", std::string("WideGamut")}},
         {{"debayer", std::string("CAMERA")}},
@@ -322,7 +322,7 @@ TEST_F(ImageInputPlugin, AliasesAndNumbersAsTextAreTaken)
 // them may fail only because the mode does not fit the file, never because the name is unknown.
 TEST_F(ImageInputPlugin, EveryListedNameIsTakenByTheReader)
 {
-    const std::string file = folder.writeAri("names.ari", smallSpec(64, 36));
+    const std::string file = folder.writeAri("names.ari", smallFields(64, 36));
     std::string error;
     ASSERT_FALSE(openAri(file, hintsFor({{"debayer", std::string("?")}}), error));
     const auto listed = [&](const std::string& setting) {
@@ -343,8 +343,8 @@ TEST_F(ImageInputPlugin, EveryListedNameIsTakenByTheReader)
 
 TEST_F(ImageInputPlugin, BadHintsFailOpenSayingWhatIsAllowed)
 {
-    const std::string small = folder.writeAri("small.ari", smallSpec(64, 36));
-    const std::string alexa = folder.writeAri("alexa.ari", smallSpec(2880, 1620));
+    const std::string small = folder.writeAri("small.ari", smallFields(64, 36));
+    const std::string alexa = folder.writeAri("alexa.ari", smallFields(2880, 1620));
     struct Case {
         std::string file;
         Settings settings;
@@ -371,7 +371,7 @@ TEST_F(ImageInputPlugin, BadHintsFailOpenSayingWhatIsAllowed)
 
 TEST_F(ImageInputPlugin, FramesBeyondOpenImageIOsSizeLimitAreRefused)
 {
-    const std::string file = folder.writeAri("large.ari", smallSpec(1024, 576));
+    const std::string file = folder.writeAri("large.ari", smallFields(1024, 576));
     int before = 0;
     OIIO::getattribute("limits:imagesize_MB", before);
     OIIO::attribute("limits:imagesize_MB", 3);  // the frame needs 3.4 MB
@@ -394,7 +394,7 @@ TEST_F(ImageInputPlugin, ValidFileLooksAtTheMagicOnly)
 // Damaged files fail open with the reader's own message, in this process, without a crash.
 TEST_F(ImageInputPlugin, HostileFilesFailOpenWithTheReadersMessage)
 {
-    const auto good = ArriRaw::makeArriFile(smallSpec(64, 36), ArriRaw::Scene::Flat);
+    const auto good = ArriRaw::makeArriFile(smallFields(64, 36), ArriRaw::Scene::Flat);
     auto patched = [&](std::size_t offset, std::uint32_t value) {
         auto bytes = good;
         std::memcpy(bytes.data() + offset, &value, sizeof value);
@@ -422,7 +422,7 @@ TEST_F(ImageInputPlugin, HostileFilesFailOpenWithTheReadersMessage)
 // host process survives every one (the sanitizer build checks the memory on the way).
 TEST_F(ImageInputPlugin, RandomlyDamagedHeadersNeverHurtTheHost)
 {
-    const auto good = ArriRaw::makeArriFile(smallSpec(64, 36), ArriRaw::Scene::Gradient);
+    const auto good = ArriRaw::makeArriFile(smallFields(64, 36), ArriRaw::Scene::Gradient);
     std::mt19937 random(20261222);
     // Mostly the fields the reader validates and uses (the first 256 bytes), sometimes anywhere.
     std::uniform_int_distribution<std::size_t> validated(0, 255), anywhere(0, 1023);
@@ -456,7 +456,7 @@ TEST_F(ImageInputPlugin, RandomlyDamagedHeadersNeverHurtTheHost)
 // so does every read after it, without a second decode.
 TEST_F(ImageInputPlugin, AFailedDecodeFailsEveryRead)
 {
-    const std::string file = folder.writeAri("vanishing.ari", smallSpec(64, 36));
+    const std::string file = folder.writeAri("vanishing.ari", smallFields(64, 36));
     const auto input = openAri(file);
     ASSERT_TRUE(input);
     std::filesystem::remove(file);
@@ -469,7 +469,7 @@ TEST_F(ImageInputPlugin, AFailedDecodeFailsEveryRead)
 
 TEST_F(ImageInputPlugin, ScanlinesOutsideTheFrameAreRefused)
 {
-    const auto input = openAri(folder.writeAri("rows.ari", smallSpec(64, 36)));
+    const auto input = openAri(folder.writeAri("rows.ari", smallFields(64, 36)));
     ASSERT_TRUE(input);
     std::vector<std::uint16_t> rows(64 * 3 * 2);
     EXPECT_FALSE(input->read_native_scanlines(0, 0, 35, 37, 0, rows.data()));

@@ -33,21 +33,21 @@ namespace arioiio::test {
 class AriFolder : public testsupport::TempFolder {
 public:
     // A chart scene: flat patches in distinct colours, so that wrong channels or rows show.
-    std::string writeAri(const std::string& name, const ArriRaw::ArriFileSpec& fileSpec) const
+    std::string writeAri(const std::string& name, const ArriRaw::ArriFileFields& fileFields) const
     {
-        return write(name, ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::ColorChart));
+        return write(name, ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::ColorChart));
     }
 };
 
 // What an OpenImageIO input reports about its image (OpenImageIO calls it the ImageSpec).
 inline const OIIO::ImageSpec& description(const OIIO::ImageInput& input) { return input.spec(); }
 
-inline ArriRaw::ArriFileSpec smallSpec(int width = 320, int height = 180)
+inline ArriRaw::ArriFileFields smallFields(int width = 320, int height = 180)
 {
-    ArriRaw::ArriFileSpec fileSpec;
-    fileSpec.width = width;
-    fileSpec.height = height;
-    return fileSpec;
+    ArriRaw::ArriFileFields fileFields;
+    fileFields.width = width;
+    fileFields.height = height;
+    return fileFields;
 }
 
 // Once per process, before any other OpenImageIO call: find ari.imageio.so in the build.

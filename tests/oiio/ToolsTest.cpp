@@ -33,7 +33,7 @@ protected:
 
 TEST_F(ToolsRun, IinfoListsTheFrameAndItsMetadata)
 {
-    const std::string file = folder.writeAri("frame.ari", smallSpec());
+    const std::string file = folder.writeAri("frame.ari", smallFields());
     const ProgramResult result = runOiioTool(IINFO_PATH, {"-v", file});
     ASSERT_EQ(result.exitCode, 0) << result.all();
     for (const char* line : {"3 channel, uint16 ari", "Make: \"ARRI\"", "Model: \"ALEXA\"",
@@ -46,7 +46,7 @@ TEST_F(ToolsRun, IinfoListsTheFrameAndItsMetadata)
 // its --threads; a count in IOARI_ARGS and the hint ari:threads are the user's and win.
 TEST_F(ToolsRun, TheDecoderRunsOnTheToolsThreadsUnlessTheReaderIsToldOtherwise)
 {
-    const std::string file = folder.writeAri("frame.ari", smallSpec());
+    const std::string file = folder.writeAri("frame.ari", smallFields());
     const std::string everyThread = std::to_string(std::thread::hardware_concurrency());
     struct Case {
         std::string program;
@@ -71,7 +71,7 @@ TEST_F(ToolsRun, TheDecoderRunsOnTheToolsThreadsUnlessTheReaderIsToldOtherwise)
 
 TEST_F(ToolsRun, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
 {
-    auto imageSpec = smallSpec();
+    auto imageSpec = smallFields();
     imageSpec.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
         std::memcpy(h.Camera.CameraModel, "ALEXA 35", 8);
         h.Camera.ProjectFps = 25000;
@@ -118,7 +118,7 @@ TEST_F(ToolsRun, OiiotoolWritesAnExrWithTheReadersPixelsAndMetadata)
 
 TEST_F(ToolsRun, OiiotoolHintsChangeTheOutput)
 {
-    const std::string in = folder.writeAri("in.ari", smallSpec()), out = folder.file("aces.exr");
+    const std::string in = folder.writeAri("in.ari", smallFields()), out = folder.file("aces.exr");
     const ProgramResult result = runOiioTool(
         OIIOTOOL_PATH, {"--iconfig", "ari:colorspace", "ACES", "--iconfig", "ari:proxyFactor", "2", in, "-o", out});
     ASSERT_EQ(result.exitCode, 0) << result.all();
@@ -141,7 +141,7 @@ TEST_F(ToolsRun, OiiotoolHintsChangeTheOutput)
 
 TEST_F(ToolsRun, RefusalsReachTheUserAsTheToolsExitStatusAndMessage)
 {
-    const std::string good = folder.writeAri("good.ari", smallSpec());
+    const std::string good = folder.writeAri("good.ari", smallFields());
     const ProgramResult badHint =
         runOiioTool(OIIOTOOL_PATH, {"--iconfig", "ari:debayer", "best", good, "-o", folder.file("x.exr")});
     EXPECT_EQ(badHint.exitCode, 1);
@@ -151,7 +151,7 @@ TEST_F(ToolsRun, RefusalsReachTheUserAsTheToolsExitStatusAndMessage)
 
     // OpenImageIO hands a file its reader refused to every other reader unless try_all_readers
     // is 0, and its raw reader opens truncated ARRI files without checking them.
-    const auto bytes = ArriRaw::makeArriFile(smallSpec(), ArriRaw::Scene::Flat);
+    const auto bytes = ArriRaw::makeArriFile(smallFields(), ArriRaw::Scene::Flat);
     const std::string hostile = folder.write("hostile.ari", {bytes.begin(), bytes.begin() + 10000});
     const ProgramResult refused = runOiioTool(IINFO_PATH, {"-v", hostile}, {{"OPENIMAGEIO_OPTIONS", "try_all_readers=0"}});
     EXPECT_EQ(refused.exitCode, 1);

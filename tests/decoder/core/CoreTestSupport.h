@@ -12,15 +12,15 @@
 namespace coretest {
 
 // A small valid file: 64 x 32, 12-bit packed, flat grey.
-inline ArriRaw::ArriFileSpec smallSpec(int width = 64, int height = 32) {
-    ArriRaw::ArriFileSpec fileSpec;
-    fileSpec.width = width;
-    fileSpec.height = height;
-    return fileSpec;
+inline ArriRaw::ArriFileFields smallFields(int width = 64, int height = 32) {
+    ArriRaw::ArriFileFields fileFields;
+    fileFields.width = width;
+    fileFields.height = height;
+    return fileFields;
 }
 
-inline std::vector<std::uint8_t> smallFile(const ArriRaw::ArriFileSpec& fileSpec = smallSpec()) {
-    return ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Flat);
+inline std::vector<std::uint8_t> smallFile(const ArriRaw::ArriFileFields& fileFields = smallFields()) {
+    return ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::Flat);
 }
 
 template <class T>

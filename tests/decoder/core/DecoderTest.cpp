@@ -66,7 +66,7 @@ TEST(DecoderImagePlanes, MapRefusesWhatCannotBeWrittenSafely) {
 class DecoderRenderRequest : public testing::Test {
 protected:
     void SetUp() override {
-        file = coretest::smallFile(coretest::smallSpec(64, 32));
+        file = coretest::smallFile(coretest::smallFields(64, 32));
         ASSERT_EQ(coretest::readError(file, metadata), "");
         ASSERT_FALSE(settings.setFromFileHeader(metadata).isError());
     }
@@ -101,7 +101,7 @@ TEST_F(DecoderRenderRequest, RevalidatesTheFileAndRefusesAnotherOne) {
     ASSERT_FALSE(image.map(p.data(), p.data() + 2048, p.data() + 4096, 128, 64, 32, 0).isError());
     EXPECT_STREQ(decoder.read(image, file.data(), file.size() - 1).message(),
                  "image data needs 3072 bytes at offset 4096, the file has 7167");
-    const auto other = coretest::smallFile(coretest::smallSpec(32, 64));
+    const auto other = coretest::smallFile(coretest::smallFields(32, 64));
     EXPECT_STREQ(decoder.read(image, other.data(), other.size()).message(),
                  "file (32 x 64, active 32 x 64 at 0,0) is not the one the decoder was set up for "
                  "(64 x 32, active 64 x 32 at 0,0)");
@@ -131,7 +131,7 @@ TEST_F(DecoderRenderRequest, FromValidatedMetadataRendersTheSameFrame) {
     EXPECT_STREQ(decoder.read(image, metadata, file.data(), file.size() - 1).message(),
                  "image data needs 3072 bytes at offset 4096, the file has 7167");
     RawImageMetadata other;
-    const auto otherFile = coretest::smallFile(coretest::smallSpec(32, 64));
+    const auto otherFile = coretest::smallFile(coretest::smallFields(32, 64));
     ASSERT_EQ(coretest::readError(otherFile, other), "");
     EXPECT_STREQ(decoder.read(image, other, otherFile.data(), otherFile.size()).message(),
                  "file (32 x 64, active 32 x 64 at 0,0) is not the one the decoder was set up for "
@@ -205,7 +205,7 @@ TEST(DecoderImagePlanes, InterleavedPlanesHoldThePlanarDecodeBitForBit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tier " << c.tier << ", colour space " << c.space << ", anamorph "
                                         << c.anamorph << ", proxy " << c.proxy);
-        const auto file = makeArriFile(coretest::smallSpec(640, 96), c.scene);
+        const auto file = makeArriFile(coretest::smallFields(640, 96), c.scene);
         ArriRawDecoderSettings settings = coretest::settingsFor(file);
         ASSERT_FALSE(settings.setDeBayeringMode(c.tier).isError());
         ASSERT_FALSE(settings.setColorSpace(c.space).isError());

@@ -100,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Header, FileValidationRefusal, testing::ValuesIn(refusa
 
 TEST(FileValidationAcceptance, BothMarkerOrdersAndALaterDataOffset) {
     for (std::uint32_t marker : {0x12345678u, 0x78563412u}) {
-        auto fileSpec = coretest::smallSpec();
-        fileSpec.byteOrder = marker;
-        fileSpec.dataOffset = 8192;
+        auto fileFields = coretest::smallFields();
+        fileFields.byteOrder = marker;
+        fileFields.dataOffset = 8192;
         ArriRaw::RawImageMetadata metadata;
-        EXPECT_EQ(coretest::readError(coretest::smallFile(fileSpec), metadata), "");
+        EXPECT_EQ(coretest::readError(coretest::smallFile(fileFields), metadata), "");
         EXPECT_TRUE(metadata.isValid());
         EXPECT_EQ(metadata.arriFileHeader().ImageDataOffset, 8192u);
     }
@@ -113,9 +113,9 @@ TEST(FileValidationAcceptance, BothMarkerOrdersAndALaterDataOffset) {
 TEST(FileValidationAcceptance, DataTypesTakeTheirExactByteCount) {
     // 2 x 2 is the smallest raster; a 12-bit file of it is 6 bytes of samples in two whole words.
     for (auto [type, bytes] : {std::pair{1, 8u}, {2, 8u}, {4, 8u}}) {
-        auto fileSpec = coretest::smallSpec(2, 2);
-        fileSpec.dataType = type;
-        auto file = coretest::smallFile(fileSpec);
+        auto fileFields = coretest::smallFields(2, 2);
+        fileFields.dataType = type;
+        auto file = coretest::smallFile(fileFields);
         file.resize(4096 + bytes);
         ArriRaw::RawImageMetadata metadata;
         EXPECT_EQ(coretest::readError(file, metadata), "") << "data type " << type;
@@ -137,7 +137,7 @@ TEST(FileValidationPackedStream, DataShortOfItsLastWordIsRefused) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         ArriRaw::MosaicImage mosaic{c.width, c.height, std::vector<std::uint16_t>(std::size_t(c.width) * c.height)};
         for (auto& v : mosaic.codes) v = std::uint16_t(random() % 4096);
-        const auto file = ArriRaw::makeArriFile(coretest::smallSpec(c.width, c.height), mosaic);
+        const auto file = ArriRaw::makeArriFile(coretest::smallFields(c.width, c.height), mosaic);
         ASSERT_EQ(file.size(), 4096 + c.dataBytes);
 
         ArriRaw::RawImageMetadata metadata;
@@ -172,10 +172,10 @@ TEST(FileValidationAcceptance, TheExtentEndsWithTheImageData) {
         {64, 32, 2, 8192, 8192 + 4096}, {8, 2, 1, 4096, 4096 + 24},
     };
     for (const Case& c : cases) {
-        auto fileSpec = coretest::smallSpec(c.width, c.height);
-        fileSpec.dataType = c.dataType;
-        fileSpec.dataOffset = c.dataOffset;
-        auto file = coretest::smallFile(fileSpec);
+        auto fileFields = coretest::smallFields(c.width, c.height);
+        fileFields.dataType = c.dataType;
+        fileFields.dataOffset = c.dataOffset;
+        auto file = coretest::smallFile(fileFields);
         file.resize(file.size() + 100000, 0xEE);
         EXPECT_EQ(ArriRaw::ArriRawImageDecoder::fileExtent(file.data(), 4096), c.extent)
             << c.width << " x " << c.height << " type " << c.dataType;
@@ -185,11 +185,11 @@ TEST(FileValidationAcceptance, TheExtentEndsWithTheImageData) {
 }
 
 TEST(FileValidationAcceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRendering) {
-    auto fileSpec = coretest::smallSpec();
-    fileSpec.activeArea = ArriRawMeta::SensorArea{10, 4, 60, 20};  // 10 + 60 > 64
-    fileSpec.fullArea = ArriRawMeta::SensorArea{0, 0, 0, 0};
+    auto fileFields = coretest::smallFields();
+    fileFields.activeArea = ArriRawMeta::SensorArea{10, 4, 60, 20};  // 10 + 60 > 64
+    fileFields.fullArea = ArriRawMeta::SensorArea{0, 0, 0, 0};
     ArriRaw::RawImageMetadata metadata;
-    const auto file = coretest::smallFile(fileSpec);
+    const auto file = coretest::smallFile(fileFields);
     ASSERT_EQ(coretest::readError(file, metadata), "");
     EXPECT_EQ(metadata.arriFileHeader().Image.ActiveImage.X, 10u);
     EXPECT_EQ(metadata.arriFileHeader().Image.ActiveImage.Width, 60u);
@@ -201,9 +201,9 @@ TEST(FileValidationAcceptance, UnusableAreasAreKeptInTheRecordAndReplacedForRend
 }
 
 TEST(FileValidationAcceptance, OddAreaStartIsKeptAndOddSizesAreTrimmedToEven) {
-    auto fileSpec = coretest::smallSpec();
-    fileSpec.activeArea = ArriRawMeta::SensorArea{3, 1, 41, 21};
-    const auto geometry = coretest::settingsFor(coretest::smallFile(fileSpec)).fileGeometry();
+    auto fileFields = coretest::smallFields();
+    fileFields.activeArea = ArriRawMeta::SensorArea{3, 1, 41, 21};
+    const auto geometry = coretest::settingsFor(coretest::smallFile(fileFields)).fileGeometry();
     EXPECT_EQ(geometry.activeX, 3);
     EXPECT_EQ(geometry.activeY, 1);
     EXPECT_EQ(geometry.activeWidth, 40);

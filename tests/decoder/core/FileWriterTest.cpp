@@ -56,31 +56,31 @@ TEST(FileWriterPacker16, IsLittleEndianAndRefusesCodesOutOfRange) {
     EXPECT_THROW(packMosaic(m, 3), std::invalid_argument);
 }
 
-std::vector<std::uint16_t> greyCodes(const std::function<void(ArriFileSpec&)>& edit) {
-    ArriFileSpec fileSpec = coretest::smallSpec(4, 4);
-    edit(fileSpec);
-    return mosaicFromLinearRgb(fileSpec, makeScene(Scene::Flat, 4, 4)).codes;
+std::vector<std::uint16_t> greyCodes(const std::function<void(ArriFileFields&)>& edit) {
+    ArriFileFields fileFields = coretest::smallFields(4, 4);
+    edit(fileFields);
+    return mosaicFromLinearRgb(fileFields, makeScene(Scene::Flat, 4, 4)).codes;
 }
 
 // Sites of a 4 x 4 raster, row by row, for the green-red camera layout.
 TEST(FileWriterSensorCodes, GreyAtEi800SitsTwentyCodesAboveBlack) {
     // (code - black) / 4095 * 0.18 * 800 / 4 = 0.18  ->  code = 16 + 20.475
-    for (std::uint16_t c : greyCodes([](ArriFileSpec&) {})) EXPECT_EQ(c, 36);
-    for (std::uint16_t c : greyCodes([](ArriFileSpec& s) { s.exposureIndex = 1600; })) EXPECT_EQ(c, 26);
-    for (std::uint16_t c : greyCodes([](ArriFileSpec& s) { s.blackLevel = 100; })) EXPECT_EQ(c, 120);
-    for (std::uint16_t c : greyCodes([](ArriFileSpec& s) { s.dataType = 4; })) EXPECT_EQ(c, 584);  // 256 + 327.675
+    for (std::uint16_t c : greyCodes([](ArriFileFields&) {})) EXPECT_EQ(c, 36);
+    for (std::uint16_t c : greyCodes([](ArriFileFields& s) { s.exposureIndex = 1600; })) EXPECT_EQ(c, 26);
+    for (std::uint16_t c : greyCodes([](ArriFileFields& s) { s.blackLevel = 100; })) EXPECT_EQ(c, 120);
+    for (std::uint16_t c : greyCodes([](ArriFileFields& s) { s.dataType = 4; })) EXPECT_EQ(c, 584);  // 256 + 327.675
 }
 
 TEST(FileWriterSensorCodes, WhiteBalanceGainsAreDividedOutAtEachFilterSite) {
-    const auto alexa = greyCodes([](ArriFileSpec& s) { s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; });
+    const auto alexa = greyCodes([](ArriFileFields& s) { s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; });
     EXPECT_EQ(alexa[0], 36);      // (0,0) green
     EXPECT_EQ(alexa[1], 26);      // (1,0) red: 16 + 20.475 / 2
     EXPECT_EQ(alexa[4], 21);      // (0,1) blue: 16 + 20.475 / 4
     EXPECT_EQ(alexa[5], 36);      // (1,1) green
-    const auto lf = greyCodes([](ArriFileSpec& s) { s.cameraType = "ALEXALF"; s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; });
+    const auto lf = greyCodes([](ArriFileFields& s) { s.cameraType = "ALEXALF"; s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; });
     EXPECT_EQ(lf[1], 21);  // blue-green rows on top
     EXPECT_EQ(lf[4], 26);
-    const auto applied = greyCodes([](ArriFileSpec& s) { s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; s.whiteBalanceApplied = true; });
+    const auto applied = greyCodes([](ArriFileFields& s) { s.whiteBalanceFactors = {2.0f, 1.0f, 4.0f}; s.whiteBalanceApplied = true; });
     for (std::uint16_t c : applied) EXPECT_EQ(c, 36);
 }
 
@@ -90,22 +90,22 @@ TEST(FileWriterSensorCodes, LogCDataMatchesThePublishedEi800Curve) {
     auto published = [](double x) {
         return x > 0.010591 ? 0.247190 * std::log10(5.555556 * x + 0.052272) + 0.385537 : 5.367655 * x + 0.092809;
     };
-    ArriFileSpec fileSpec = coretest::smallSpec(4, 2);
-    fileSpec.dataSpace = 1;
+    ArriFileFields fileFields = coretest::smallFields(4, 2);
+    fileFields.dataSpace = 1;
     LinearRgbImage image = makeScene(Scene::Flat, 4, 2);
     for (int x = 0; x < 4; ++x) std::fill_n(image.pixel(x, 1), 3, 0.0f);
-    const auto m = mosaicFromLinearRgb(fileSpec, image);
+    const auto m = mosaicFromLinearRgb(fileFields, image);
     EXPECT_EQ(m.at(0, 0), std::lround(4095 * published(0.18)));  // 1601
     EXPECT_EQ(m.at(0, 1), std::lround(4095 * published(0.0)));   // 380
     EXPECT_EQ(m.at(0, 0), 1601);
 }
 
 TEST(FileWriterSensorCodes, HighlightsClipAtFullScale) {
-    ArriFileSpec fileSpec = coretest::smallSpec(2, 2);
+    ArriFileFields fileFields = coretest::smallFields(2, 2);
     LinearRgbImage image{2, 2, std::vector<float>(12, 1000.0f)};
-    for (std::uint16_t c : mosaicFromLinearRgb(fileSpec, image).codes) EXPECT_EQ(c, 4095);
-    fileSpec.dataSpace = 1;
-    for (std::uint16_t c : mosaicFromLinearRgb(fileSpec, image).codes) EXPECT_LE(c, 4095);
+    for (std::uint16_t c : mosaicFromLinearRgb(fileFields, image).codes) EXPECT_EQ(c, 4095);
+    fileFields.dataSpace = 1;
+    for (std::uint16_t c : mosaicFromLinearRgb(fileFields, image).codes) EXPECT_LE(c, 4095);
 }
 
 TEST(FileWriterScenes, AreDeterministicAndShapedAsDescribed) {
@@ -126,21 +126,21 @@ TEST(FileWriterScenes, AreDeterministicAndShapedAsDescribed) {
 }
 
 TEST(FileWriter, WholeFileHasHeaderPaddingAndData) {
-    auto fileSpec = coretest::smallSpec(8, 2);
-    fileSpec.dataOffset = 4200;
+    auto fileFields = coretest::smallFields(8, 2);
+    fileFields.dataOffset = 4200;
     const auto m = mosaicOf(8, 2, [](int x, int y) { return std::uint16_t(x + 8 * y); });
-    const auto file = makeArriFile(fileSpec, m);
+    const auto file = makeArriFile(fileFields, m);
     ASSERT_EQ(file.size(), 4200u + 24u);
     for (std::size_t i = 4096; i < 4200; ++i) ASSERT_EQ(file[i], 0);
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 4200, file.end()), packMosaic(m, 1));
-    fileSpec.dataOffset = 100;
-    EXPECT_THROW(makeArriFile(fileSpec, m), std::invalid_argument);
-    fileSpec.dataOffset = 4096;
-    fileSpec.width = 10;
-    EXPECT_THROW(makeArriFile(fileSpec, m), std::invalid_argument);
-    fileSpec.width = 8;
-    fileSpec.cameraType = "ALEXA Mini LF";
-    EXPECT_THROW(makeArriFile(fileSpec, m), std::invalid_argument);
+    fileFields.dataOffset = 100;
+    EXPECT_THROW(makeArriFile(fileFields, m), std::invalid_argument);
+    fileFields.dataOffset = 4096;
+    fileFields.width = 10;
+    EXPECT_THROW(makeArriFile(fileFields, m), std::invalid_argument);
+    fileFields.width = 8;
+    fileFields.cameraType = "ALEXA Mini LF";
+    EXPECT_THROW(makeArriFile(fileFields, m), std::invalid_argument);
 }
 
 } // namespace

@@ -200,10 +200,10 @@ TEST(Geometry, TinyAreasNeverRenderToNothing) {
 class GeometryFinalDimensions : public testing::Test {
 protected:
     void SetUp() override {
-        auto fileSpec = coretest::smallSpec(2880, 4);
-        fileSpec.activeArea = ArriRawMeta::SensorArea{0, 0, 2880, 2};
-        fileSpec.lensSqueeze = 2.0f;
-        file = coretest::smallFile(fileSpec);
+        auto fileFields = coretest::smallFields(2880, 4);
+        fileFields.activeArea = ArriRawMeta::SensorArea{0, 0, 2880, 2};
+        fileFields.lensSqueeze = 2.0f;
+        file = coretest::smallFile(fileFields);
         ASSERT_EQ(coretest::readError(file, metadata), "");
         ASSERT_FALSE(settings.setFromFileHeader(metadata).isError());
     }

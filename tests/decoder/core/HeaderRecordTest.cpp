@@ -19,26 +19,26 @@ float floatAt(const std::vector<std::uint8_t>& file, std::size_t offset) {
 }
 
 TEST(HeaderRecord, DescribedFieldsLandAtTheirOffsets) {
-    ArriRaw::ArriFileSpec fileSpec = coretest::smallSpec(64, 32);
-    fileSpec.dataType = 2;
-    fileSpec.dataSpace = 1;
-    fileSpec.dataOffset = 5000;
-    fileSpec.activeArea = ArriRawMeta::SensorArea{2, 4, 60, 24};
-    fileSpec.fullArea = ArriRawMeta::SensorArea{1, 3, 62, 26};
-    fileSpec.cameraType = "ALEXA65";
-    fileSpec.whiteBalanceFactors = {1.5f, 1.0f, 2.25f};
-    fileSpec.whiteBalanceApplied = true;
-    fileSpec.whiteBalanceKelvin = 3200;
-    fileSpec.exposureIndex = 1600;
-    fileSpec.blackLevel = 64;
-    fileSpec.colorMatrix = std::array<float, 12>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    fileSpec.targetColorSpace = 3;
-    fileSpec.sharpness = 77;
-    fileSpec.lensSqueeze = 1.3f;
-    fileSpec.flip = 2;
-    fileSpec.headerVersion = 4;
-    fileSpec.contentVersion = 9;
-    const auto file = ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Flat);
+    ArriRaw::ArriFileFields fileFields = coretest::smallFields(64, 32);
+    fileFields.dataType = 2;
+    fileFields.dataSpace = 1;
+    fileFields.dataOffset = 5000;
+    fileFields.activeArea = ArriRawMeta::SensorArea{2, 4, 60, 24};
+    fileFields.fullArea = ArriRawMeta::SensorArea{1, 3, 62, 26};
+    fileFields.cameraType = "ALEXA65";
+    fileFields.whiteBalanceFactors = {1.5f, 1.0f, 2.25f};
+    fileFields.whiteBalanceApplied = true;
+    fileFields.whiteBalanceKelvin = 3200;
+    fileFields.exposureIndex = 1600;
+    fileFields.blackLevel = 64;
+    fileFields.colorMatrix = std::array<float, 12>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    fileFields.targetColorSpace = 3;
+    fileFields.sharpness = 77;
+    fileFields.lensSqueeze = 1.3f;
+    fileFields.flip = 2;
+    fileFields.headerVersion = 4;
+    fileFields.contentVersion = 9;
+    const auto file = ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::Flat);
 
     struct Word {
         std::size_t offset;
@@ -70,8 +70,8 @@ TEST(HeaderRecord, DescribedFieldsLandAtTheirOffsets) {
 
 // Any field can be set through the record itself; a few from every section, read back as bytes.
 TEST(HeaderRecord, EditedRecordFieldsLandAtTheirOffsets) {
-    ArriRaw::ArriFileSpec fileSpec = coretest::smallSpec();
-    fileSpec.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
+    ArriRaw::ArriFileFields fileFields = coretest::smallFields();
+    fileFields.editHeader = [](ArriRawMeta::ArriFileHeaderV3& h) {
         h.ImageContentInformation.CdlSlope[0] = 0.5f;
         h.ImageContentInformation.CdlApplicationMode = 3;
         h.Camera.CameraSerialNumber = 12345;
@@ -93,7 +93,7 @@ TEST(HeaderRecord, EditedRecordFieldsLandAtTheirOffsets) {
         h.Sound.TimeCode.TimeCode = 0x10203040;
         h.Sound.AudioDataSize = -5;
     };
-    const auto file = ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Flat);
+    const auto file = ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::Flat);
     EXPECT_EQ(floatAt(file, 256), 0.5f);
     EXPECT_EQ(peekU32(file, 304), 3u);
     EXPECT_EQ(peekU32(file, 368), 12345u);

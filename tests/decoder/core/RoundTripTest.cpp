@@ -27,15 +27,15 @@ class RoundTripWriterAndDecoder : public testing::TestWithParam<RoundTrip> {};
 TEST_P(RoundTripWriterAndDecoder, AgreeOnAFlatColor) {
     const RoundTrip& c = GetParam();
     const std::array<float, 3> scene = {0.9f, 1.44f, 0.6f};
-    ArriFileSpec fileSpec = coretest::smallSpec(40, 24);
-    fileSpec.dataType = c.dataType;
-    fileSpec.dataSpace = c.dataSpace;
-    fileSpec.cameraType = c.camera;
-    fileSpec.whiteBalanceFactors = c.gains;
-    fileSpec.activeArea = c.area;
+    ArriFileFields fileFields = coretest::smallFields(40, 24);
+    fileFields.dataType = c.dataType;
+    fileFields.dataSpace = c.dataSpace;
+    fileFields.cameraType = c.camera;
+    fileFields.whiteBalanceFactors = c.gains;
+    fileFields.activeArea = c.area;
     LinearRgbImage image{40, 24, {}};
     for (int i = 0; i < 40 * 24; ++i) image.rgb.insert(image.rgb.end(), scene.begin(), scene.end());
-    const auto file = makeArriFile(fileSpec, mosaicFromLinearRgb(fileSpec, image));
+    const auto file = makeArriFile(fileFields, mosaicFromLinearRgb(fileFields, image));
 
     RawImageMetadata metadata;
     ASSERT_EQ(coretest::readError(file, metadata), "");

@@ -13,12 +13,12 @@ namespace {
 using namespace ArriRaw;
 
 // A 2880-wide raster only two rows high: the active width of a real camera at almost no cost.
-ArriFileSpec alexaSpec() { return coretest::smallSpec(2880, 2); }
+ArriFileFields alexaFields() { return coretest::smallFields(2880, 2); }
 
-ArriRawDecoderSettings settingsWith(const std::function<void(ArriFileSpec&)>& edit) {
-    auto fileSpec = alexaSpec();
-    edit(fileSpec);
-    return coretest::settingsFor(coretest::smallFile(fileSpec));
+ArriRawDecoderSettings settingsWith(const std::function<void(ArriFileFields&)>& edit) {
+    auto fileFields = alexaFields();
+    edit(fileFields);
+    return coretest::settingsFor(coretest::smallFile(fileFields));
 }
 
 auto snapshot(const ArriRawDecoderSettings& s) {
@@ -27,7 +27,7 @@ auto snapshot(const ArriRawDecoderSettings& s) {
 }
 
 TEST(SettingsFromHeader, DefaultsFollowTheHeader) {
-    const auto s = settingsWith([](ArriFileSpec&) {});
+    const auto s = settingsWith([](ArriFileFields&) {});
     EXPECT_TRUE(s.fileGeometry().known);
     EXPECT_EQ(s.getDeBayeringMode(), ADA_5_SW);
     EXPECT_EQ(s.getColorSpace(), LogC_WideGamut);  // target colour space 2
@@ -41,22 +41,22 @@ TEST(SettingsFromHeader, DefaultsFollowTheHeader) {
 TEST(SettingsFromHeader, TargetColorSpaceMapsToTheDecodersNumbers) {
     for (const auto& c : {std::pair{0u, Video_ITU709}, {1u, Video_P3}, {2u, LogC_WideGamut}, {3u, LogC_Film},
                           {4u, LogC_WideGamut}, {0xFFFFFFFFu, LogC_WideGamut}})
-        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.targetColorSpace = c.first; }).getColorSpace(), c.second) << c.first;
+        EXPECT_EQ(settingsWith([&](ArriFileFields& s) { s.targetColorSpace = c.first; }).getColorSpace(), c.second) << c.first;
 }
 
 TEST(SettingsFromHeader, UnusableHeaderValuesFallBackToDefaults) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     for (const auto& c : {std::pair{2.0f, 2.0}, {1.3f, double(1.3f)}, {0.5f, 0.5}, {nan, 1.0}, {inf, 1.0}, {0.0f, 1.0},
                           {-2.0f, 1.0}, {8.0f, 1.0}})
-        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.lensSqueeze = c.first; }).getAnamorphFactor(), c.second) << c.first;
+        EXPECT_EQ(settingsWith([&](ArriFileFields& s) { s.lensSqueeze = c.first; }).getAnamorphFactor(), c.second) << c.first;
     for (const auto& c : {std::pair{1, 1}, {100, 100}, {0, 50}, {101, 50}, {-7, 50}})
-        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.sharpness = c.first; }).getSharpness(), c.second) << c.first;
+        EXPECT_EQ(settingsWith([&](ArriFileFields& s) { s.sharpness = c.first; }).getSharpness(), c.second) << c.first;
     for (const auto& c : {std::pair{1600, 1600}, {50, 50}, {12800, 12800}, {0, 800}, {-400, 800}, {25600, 800}})
-        EXPECT_EQ(settingsWith([&](ArriFileSpec& s) { s.exposureIndex = c.first; }).getISO(), c.second) << c.first;
+        EXPECT_EQ(settingsWith([&](ArriFileFields& s) { s.exposureIndex = c.first; }).getISO(), c.second) << c.first;
 }
 
 TEST(SettingsFromHeader, ActiveWidthWithoutANamedModeRendersTheActiveArea) {
-    const auto s = settingsWith([](ArriFileSpec& fileSpec) { fileSpec.activeArea = ArriRawMeta::SensorArea{100, 0, 2000, 2}; });
+    const auto s = settingsWith([](ArriFileFields& fileFields) { fileFields.activeArea = ArriRawMeta::SensorArea{100, 0, 2000, 2}; });
     EXPECT_EQ(s.getDownscaleMode(), NATIVE_ACTIVE);
     EXPECT_EQ(s.fileGeometry().activeX, 100);
     EXPECT_EQ(s.fileGeometry().activeWidth, 2000);
@@ -104,7 +104,7 @@ TEST(SettingsSetters, RefusalsNameTheValueAndLeaveEverythingUnchanged) {
         {"ISO -800", [](auto& s) { return s.setISO(-800); }, "exposure index -800 is outside 50..12800"},
     };
     // Start from values that differ from every default, so a refusal that resets is caught too.
-    auto settings = settingsWith([](ArriFileSpec& s) { s.lensSqueeze = 1.5f; s.sharpness = 30; s.exposureIndex = 1280; });
+    auto settings = settingsWith([](ArriFileFields& s) { s.lensSqueeze = 1.5f; s.sharpness = 30; s.exposureIndex = 1280; });
     ASSERT_FALSE(settings.setDeBayeringMode(ADA_2_SW).isError());
     ASSERT_FALSE(settings.setColorSpace(Video_P3).isError());
     ASSERT_FALSE(settings.setDownscaleMode(DownscaleMode(19)).isError());  // HD_FROM_2880PX
@@ -120,7 +120,7 @@ TEST(SettingsSetters, RefusalsNameTheValueAndLeaveEverythingUnchanged) {
 }
 
 TEST(SettingsSetters, AcceptTheirWholeRange) {
-    auto s = settingsWith([](ArriFileSpec&) {});
+    auto s = settingsWith([](ArriFileFields&) {});
     for (int m = 0; m <= 5; ++m) EXPECT_FALSE(s.setDeBayeringMode(DeBayeringMode(m)).isError());
     for (int c = 0; c <= 12; ++c) EXPECT_FALSE(s.setColorSpace(ColorSpace(c)).isError());
     for (double a : {0.5, 1.0, 1.3, 2.0, 4.0}) {

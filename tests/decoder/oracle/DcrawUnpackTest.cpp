@@ -52,11 +52,11 @@ TEST_P(DcrawUnpack, WriterAndUnpackerAgreeWithDcraw)
     ArriRaw::MosaicImage mosaic{width, height, std::vector<std::uint16_t>(std::size_t(width) * height)};
     std::mt19937 random(width * 7919 + height);
     for (auto& code : mosaic.codes) code = static_cast<std::uint16_t>(random() & 0xFFF);
-    ArriRaw::ArriFileSpec fileSpec;
-    fileSpec.width = width;
-    fileSpec.height = height;
-    fileSpec.dataType = 1;
-    const std::vector<std::uint8_t> file = ArriRaw::makeArriFile(fileSpec, mosaic);
+    ArriRaw::ArriFileFields fileFields;
+    fileFields.width = width;
+    fileFields.height = height;
+    fileFields.dataType = 1;
+    const std::vector<std::uint8_t> file = ArriRaw::makeArriFile(fileFields, mosaic);
 
     const testsupport::TempFolder folder;
     const std::string path = folder.write("oracle.ari", file);

@@ -54,10 +54,10 @@ std::vector<std::vector<T>> decodeChart(const std::vector<std::uint8_t>& file, A
 
 TEST(OcioLogC, LogCWideGamutDecodeDescribesTheSameSceneAsTheAcesDecode)
 {
-    ArriRaw::ArriFileSpec fileSpec;
-    fileSpec.width = 384;
-    fileSpec.height = 256;
-    const std::vector<std::uint8_t> file = ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::ColorChart);
+    ArriRaw::ArriFileFields fileFields;
+    fileFields.width = 384;
+    fileFields.height = 256;
+    const std::vector<std::uint8_t> file = ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::ColorChart);
 
     int w = 0, h = 0;
     const auto logc = decodeChart<std::uint16_t>(file, ArriRaw::LogC_WideGamut, w, h);

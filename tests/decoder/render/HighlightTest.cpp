@@ -37,14 +37,14 @@ const FileCase fileCases[] = {
 // source as the front end passes it.
 SyntheticFile fileOf(const ArriRaw::LinearRgbImage& scene, const FileCase& fc,
                      std::array<float, 3> whiteBalance = ArriRaw::highlightWhiteBalance) {
-    ArriRaw::ArriFileSpec fileSpec;
-    fileSpec.width = scene.width;
-    fileSpec.height = scene.height;
-    fileSpec.dataType = fc.dataType;
-    fileSpec.dataSpace = fc.dataSpace;
-    fileSpec.blackLevel = fc.black;
-    fileSpec.whiteBalanceFactors = whiteBalance;
-    SyntheticFile f = makeFile(scene.width, scene.height, fc.dataType, ArriRaw::mosaicFromLinearRgb(fileSpec, scene).codes);
+    ArriRaw::ArriFileFields fileFields;
+    fileFields.width = scene.width;
+    fileFields.height = scene.height;
+    fileFields.dataType = fc.dataType;
+    fileFields.dataSpace = fc.dataSpace;
+    fileFields.blackLevel = fc.black;
+    fileFields.whiteBalanceFactors = whiteBalance;
+    SyntheticFile f = makeFile(scene.width, scene.height, fc.dataType, ArriRaw::mosaicFromLinearRgb(fileFields, scene).codes);
     f.source.dataSpace = fc.dataSpace;
     if (fc.black) f.source.blackLevel = float(*fc.black);
     for (int c = 0; c < 3; ++c) f.source.whiteBalance[c] = whiteBalance[c];

@@ -108,12 +108,12 @@ TEST(UnpackStoredRows, ReadsTheFilesRowsWithTheCamerasColorFilter) {
         SCOPED_TRACE(c.camera);
         ArriRaw::MosaicImage mosaic{20, 6, std::vector<std::uint16_t>(120)};
         for (auto& v : mosaic.codes) v = std::uint16_t(rng() % (c.dataType == 4 ? 65536 : 4096));
-        ArriRaw::ArriFileSpec fileSpec;
-        fileSpec.width = 20;
-        fileSpec.height = 6;
-        fileSpec.dataType = c.dataType;
-        fileSpec.cameraType = c.camera;
-        const auto file = ArriRaw::makeArriFile(fileSpec, mosaic);
+        ArriRaw::ArriFileFields fileFields;
+        fileFields.width = 20;
+        fileFields.height = 6;
+        fileFields.dataType = c.dataType;
+        fileFields.cameraType = c.camera;
+        const auto file = ArriRaw::makeArriFile(fileFields, mosaic);
         ArriRaw::StoredRows rows;
         ASSERT_FALSE(rows.open(file.data(), file.size()).isError());
         EXPECT_EQ(rows.rasterWidth(), 20);
@@ -134,10 +134,10 @@ TEST(UnpackStoredRows, ReadsTheFilesRowsWithTheCamerasColorFilter) {
 }
 
 TEST(UnpackStoredRows, RefusesWhatTheDecoderRefusesWithItsMessage) {
-    ArriRaw::ArriFileSpec fileSpec;
-    fileSpec.width = 16;
-    fileSpec.height = 8;
-    auto file = ArriRaw::makeArriFile(fileSpec, ArriRaw::Scene::Flat);
+    ArriRaw::ArriFileFields fileFields;
+    fileFields.width = 16;
+    fileFields.height = 8;
+    auto file = ArriRaw::makeArriFile(fileFields, ArriRaw::Scene::Flat);
     file.resize(file.size() - 13);  // the image data no longer fits
     ArriRaw::RawImageMetadata metadata;
     ArriRaw::ArriRawImageDecoder decoder;

@@ -63,7 +63,7 @@ const MakeScene& scene(const std::string& name)
 
 // What the command line asks for.
 struct MakeRequest {
-    ArriRaw::ArriFileSpec fileSpec;
+    ArriRaw::ArriFileFields fileFields;
     ArriRaw::Scene scene = *defaultMakeScene().scene;
     bool useSample = false;  // --scene sample: the bundled sample, its own scene and metadata
     bool wbGiven = false, sized = false, quiet = false;
@@ -79,7 +79,7 @@ OptionHandler numberInto(Number& field)
 
 boost::program_options::options_description makeOptions(MakeRequest& request)
 {
-    ArriRaw::ArriFileSpec& fileSpec = request.fileSpec;
+    ArriRaw::ArriFileFields& fileFields = request.fileFields;
     const auto text = [](std::string& field) { return [&field](const std::string&, const std::string& value) { field = value; }; };
     const auto size = [&request](int& field) {
         return [&request, &field](const std::string& option, const std::string& value) {
@@ -88,42 +88,42 @@ boost::program_options::options_description makeOptions(MakeRequest& request)
         };
     };
     boost::program_options::options_description options;
-    addValueOption(options, "width", "N", "raster width (default 2880)", size(fileSpec.width));
-    addValueOption(options, "height", "N", "raster height (default 1620)", size(fileSpec.height));
-    addValueOption(options, "data-type", "1|2|4", "the header's data type code", numberInto(fileSpec.dataType));
-    addValueOption(options, "data-space", "0|1", "the header's data space code", numberInto(fileSpec.dataSpace));
-    addValueOption(options, "data-offset", "N", "where the image data starts, in bytes", numberInto(fileSpec.dataOffset));
-    addValueOption(options, "camera", "TEXT", "the camera type text", text(fileSpec.cameraType));
+    addValueOption(options, "width", "N", "raster width (default 2880)", size(fileFields.width));
+    addValueOption(options, "height", "N", "raster height (default 1620)", size(fileFields.height));
+    addValueOption(options, "data-type", "1|2|4", "the header's data type code", numberInto(fileFields.dataType));
+    addValueOption(options, "data-space", "0|1", "the header's data space code", numberInto(fileFields.dataSpace));
+    addValueOption(options, "data-offset", "N", "where the image data starts, in bytes", numberInto(fileFields.dataOffset));
+    addValueOption(options, "camera", "TEXT", "the camera type text", text(fileFields.cameraType));
     addValueOption(options, "wb", "R,G,B", "white balance factors",
                    [&](const std::string& option, const std::string& value) {
                        const auto f = numbers<float>(option, value, 3);
-                       fileSpec.whiteBalanceFactors = {f[0], f[1], f[2]};
+                       fileFields.whiteBalanceFactors = {f[0], f[1], f[2]};
                        request.wbGiven = true;
                    });
-    addFlag(options, "wb-applied", fileSpec.whiteBalanceApplied, "the white balance is already applied to the data");
-    addValueOption(options, "kelvin", "K", "white balance colour temperature", numberInto(fileSpec.whiteBalanceKelvin));
-    addValueOption(options, "ei", "N", "exposure index", numberInto(fileSpec.exposureIndex));
-    addValueOption(options, "black", "N", "black level", [&fileSpec](const std::string& option, const std::string& value) {
-        fileSpec.blackLevel = number<int>(option, value);
+    addFlag(options, "wb-applied", fileFields.whiteBalanceApplied, "the white balance is already applied to the data");
+    addValueOption(options, "kelvin", "K", "white balance colour temperature", numberInto(fileFields.whiteBalanceKelvin));
+    addValueOption(options, "ei", "N", "exposure index", numberInto(fileFields.exposureIndex));
+    addValueOption(options, "black", "N", "black level", [&fileFields](const std::string& option, const std::string& value) {
+        fileFields.blackLevel = number<int>(option, value);
     });
     addValueOption(options, "matrix", "M1,...,M12", "the camera's colour matrix, 12 numbers",
-                   [&fileSpec](const std::string& option, const std::string& value) {
+                   [&fileFields](const std::string& option, const std::string& value) {
                        const auto m = numbers<float>(option, value, 12);
                        std::array<float, 12> matrix{};
                        std::copy(m.begin(), m.end(), matrix.begin());
-                       fileSpec.colorMatrix = matrix;
+                       fileFields.colorMatrix = matrix;
                    });
     addValueOption(options, "target-colorspace", "0..3", "the target colour space code",
-                   numberInto(fileSpec.targetColorSpace));
-    addValueOption(options, "sharpness", "N", "the header's sharpness", numberInto(fileSpec.sharpness));
-    addValueOption(options, "squeeze", "F", "anamorphic lens squeeze", numberInto(fileSpec.lensSqueeze));
-    addValueOption(options, "flip", "N", "orientation code", numberInto(fileSpec.flip));
+                   numberInto(fileFields.targetColorSpace));
+    addValueOption(options, "sharpness", "N", "the header's sharpness", numberInto(fileFields.sharpness));
+    addValueOption(options, "squeeze", "F", "anamorphic lens squeeze", numberInto(fileFields.lensSqueeze));
+    addValueOption(options, "flip", "N", "orientation code", numberInto(fileFields.flip));
     addValueOption(options, "active", "X,Y,W,H", "the active image area",
-                   [&fileSpec](const std::string& option, const std::string& value) { fileSpec.activeArea = area(option, value); });
+                   [&fileFields](const std::string& option, const std::string& value) { fileFields.activeArea = area(option, value); });
     addValueOption(options, "full", "X,Y,W,H", "the full image area",
-                   [&fileSpec](const std::string& option, const std::string& value) { fileSpec.fullArea = area(option, value); });
-    addValueOption(options, "header-version", "N", "the header version", numberInto(fileSpec.headerVersion));
-    addValueOption(options, "content-version", "N", "the image content version", numberInto(fileSpec.contentVersion));
+                   [&fileFields](const std::string& option, const std::string& value) { fileFields.fullArea = area(option, value); });
+    addValueOption(options, "header-version", "N", "the header version", numberInto(fileFields.headerVersion));
+    addValueOption(options, "content-version", "N", "the image content version", numberInto(fileFields.contentVersion));
     addValueOption(options, "scene", "NAME", makeSceneNames(", ") + "; default " + defaultMakeScene().name,
                    [&request](const std::string&, const std::string& value) {
                        const MakeScene& named = scene(value);
@@ -178,34 +178,34 @@ MakeOutputs makeOutputs(const std::string& out, const std::string& framesText)
 // quads); none without it.
 ArriRaw::LinearRgbImage imageSource(MakeRequest& request)
 {
-    ArriRaw::ArriFileSpec& fileSpec = request.fileSpec;
+    ArriRaw::ArriFileFields& fileFields = request.fileFields;
     ArriRaw::LinearRgbImage source;
     if (request.imagePath.empty()) return source;
     if (request.useSample) throw UsageError("--image and --scene sample exclude each other");
     const ArriRaw::LinearRgbImage image = readLinearImage(request.imagePath);
     if (request.sized) throw UsageError("--image sets the size: leave out --width and --height");
-    fileSpec.width = image.width & ~1;
-    fileSpec.height = image.height & ~1;
-    if (fileSpec.width < 2 || fileSpec.height < 2) throw UsageError("--image needs at least 2x2 pixels");
-    source.width = fileSpec.width;
-    source.height = fileSpec.height;
-    source.rgb.resize(std::size_t(fileSpec.width) * fileSpec.height * 3);
-    for (int y = 0; y < fileSpec.height; ++y)
-        for (int x = 0; x < fileSpec.width; ++x) std::copy_n(image.pixel(x, y), 3, source.pixel(x, y));
+    fileFields.width = image.width & ~1;
+    fileFields.height = image.height & ~1;
+    if (fileFields.width < 2 || fileFields.height < 2) throw UsageError("--image needs at least 2x2 pixels");
+    source.width = fileFields.width;
+    source.height = fileFields.height;
+    source.rgb.resize(std::size_t(fileFields.width) * fileFields.height * 3);
+    for (int y = 0; y < fileFields.height; ++y)
+        for (int x = 0; x < fileFields.width; ++x) std::copy_n(image.pixel(x, y), 3, source.pixel(x, y));
     return source;
 }
 
 // What one frame's file is made from, its time code running with the frame.
-ArriRaw::ArriFileSpec frameSpec(const MakeRequest& request, const TimeCodeRun& timeCode, long frameIndex)
+ArriRaw::ArriFileFields frameFields(const MakeRequest& request, const TimeCodeRun& timeCode, long frameIndex)
 {
-    ArriRaw::ArriFileSpec spec = request.fileSpec;
-    spec.editHeader = [&request, timeCode, frameIndex](ArriRawMeta::ArriFileHeaderV3& h) {
+    ArriRaw::ArriFileFields fields = request.fileFields;
+    fields.editHeader = [&request, timeCode, frameIndex](ArriRawMeta::ArriFileHeaderV3& h) {
         if (request.useSample) addSampleMetadata(h);
         if (request.fps > 0)
             h.Camera.ProjectFps = h.Camera.SensorFps = static_cast<std::uint32_t>(std::lround(request.fps * 1000));
         if (timeCode.first >= 0) h.Camera.Master.TimeCode = bcdTimeCode(timeCode.first + frameIndex, timeCode.rate);
     };
-    return spec;
+    return fields;
 }
 
 // The writer's own refusals (a camera text too long, say) are usage errors too.
@@ -219,12 +219,12 @@ auto madeOrRefused(Make make)
     }
 }
 
-std::vector<std::uint8_t> frameFile(const MakeRequest& request, const ArriRaw::ArriFileSpec& spec,
+std::vector<std::uint8_t> frameFile(const MakeRequest& request, const ArriRaw::ArriFileFields& fields,
                                     const ArriRaw::LinearRgbImage& source)
 {
     std::vector<std::uint8_t> file = madeOrRefused([&] {
-        return source.rgb.empty() ? ArriRaw::makeArriFile(spec, request.scene)
-                                  : ArriRaw::makeArriFile(spec, ArriRaw::mosaicFromLinearRgb(spec, source));
+        return source.rgb.empty() ? ArriRaw::makeArriFile(fields, request.scene)
+                                  : ArriRaw::makeArriFile(fields, ArriRaw::mosaicFromLinearRgb(fields, source));
     });
     checkReaderTakesFile(file);
     return file;
@@ -253,23 +253,23 @@ int runMake(const std::vector<std::string>& arguments)
 
     // The highlights scene is made to be seen under a daylight balance, unless --wb says otherwise.
     if (request.scene == ArriRaw::Scene::Highlights && !request.useSample && request.imagePath.empty() && !request.wbGiven)
-        request.fileSpec.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
+        request.fileFields.whiteBalanceFactors = ArriRaw::highlightWhiteBalance;
     const TimeCodeRun timeCode = timeCodeRun(request);
     const MakeOutputs plan = makeOutputs(line.positional.front(), request.framesText);
     ArriRaw::LinearRgbImage source = imageSource(request);
     // Before any scene is made at the raster size: the first frame's header holds everything the
     // later ones do but their time code.
-    checkReaderTakesHeader(madeOrRefused([&] { return ArriRaw::makeHeader(frameSpec(request, timeCode, 0)); }));
-    if (request.useSample) source = makeSampleScene(request.fileSpec.width, request.fileSpec.height);
+    checkReaderTakesHeader(madeOrRefused([&] { return ArriRaw::makeHeader(frameFields(request, timeCode, 0)); }));
+    if (request.useSample) source = makeSampleScene(request.fileFields.width, request.fileFields.height);
     makeFolderOf(plan.fileName(plan.frames.front()));
     for (const long frame : plan.frames) {
         const std::vector<std::uint8_t> bytes =
-            frameFile(request, frameSpec(request, timeCode, frame - plan.frames.front()), source);
+            frameFile(request, frameFields(request, timeCode, frame - plan.frames.front()), source);
         const std::string path = plan.fileName(frame);
         publishFile(path, bytes, {});
         if (!request.quiet)
-            std::cout << path << ": " << request.fileSpec.width << "x" << request.fileSpec.height << ", data type "
-                      << request.fileSpec.dataType << ", " << bytes.size() << " bytes" << std::endl;
+            std::cout << path << ": " << request.fileFields.width << "x" << request.fileFields.height << ", data type "
+                      << request.fileFields.dataType << ", " << bytes.size() << " bytes" << std::endl;
     }
     return 0;
 }

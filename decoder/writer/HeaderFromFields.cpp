@@ -57,50 +57,50 @@ void markUnsetLens(LensSection& l) {
     l.UV_Filter = l.IR_Filter = l.IR_BlackFilter = -1;
 }
 
-SensorArea wholeRaster(const ArriFileSpec& fileSpec) {
-    return {0, 0, static_cast<std::uint32_t>(fileSpec.width), static_cast<std::uint32_t>(fileSpec.height)};
+SensorArea wholeRaster(const ArriFileFields& fileFields) {
+    return {0, 0, static_cast<std::uint32_t>(fileFields.width), static_cast<std::uint32_t>(fileFields.height)};
 }
 
 } // namespace
 
-ArriFileHeaderV3 makeHeader(const ArriFileSpec& fileSpec) {
+ArriFileHeaderV3 makeHeader(const ArriFileFields& fileFields) {
     ArriFileHeaderV3 h{};
     std::memcpy(h.Magic, "ARRI", 4);
-    h.ByteOrder = fileSpec.byteOrder;
-    h.ImageDataOffset = fileSpec.dataOffset;
-    h.HeaderVersion = fileSpec.headerVersion;
+    h.ByteOrder = fileFields.byteOrder;
+    h.ImageDataOffset = fileFields.dataOffset;
+    h.HeaderVersion = fileFields.headerVersion;
     h.HeaderSize = sizeof(ArriFileHeaderV3);
 
-    h.Image.Width = static_cast<std::uint32_t>(fileSpec.width);
-    h.Image.Height = static_cast<std::uint32_t>(fileSpec.height);
-    h.Image.DataType = static_cast<std::uint32_t>(fileSpec.dataType);
-    h.Image.DataSpace = static_cast<std::uint32_t>(fileSpec.dataSpace);
-    h.Image.ActiveImage = fileSpec.activeArea.value_or(wholeRaster(fileSpec));
-    h.Image.FullImage = fileSpec.fullArea.value_or(wholeRaster(fileSpec));
+    h.Image.Width = static_cast<std::uint32_t>(fileFields.width);
+    h.Image.Height = static_cast<std::uint32_t>(fileFields.height);
+    h.Image.DataType = static_cast<std::uint32_t>(fileFields.dataType);
+    h.Image.DataSpace = static_cast<std::uint32_t>(fileFields.dataSpace);
+    h.Image.ActiveImage = fileFields.activeArea.value_or(wholeRaster(fileFields));
+    h.Image.FullImage = fileFields.fullArea.value_or(wholeRaster(fileFields));
 
     auto& ic = h.ImageContentInformation;
     markUnsetImageContent(ic);
-    ic.Version = fileSpec.contentVersion;
-    ic.WhiteBalance = fileSpec.whiteBalanceKelvin;
-    for (int c = 0; c < 3; ++c) ic.WhiteBalanceFactors[c] = fileSpec.whiteBalanceFactors[c];
-    ic.WBAppliedInCameraFlag = fileSpec.whiteBalanceApplied ? 1 : 0;
-    ic.ExposureIndex = fileSpec.exposureIndex;
-    ic.BlackLevel = fileSpec.blackLevel ? *fileSpec.blackLevel : -1;
-    if (fileSpec.colorMatrix)
-        std::memcpy(ic.ColorMatrix, fileSpec.colorMatrix->data(), sizeof ic.ColorMatrix);
+    ic.Version = fileFields.contentVersion;
+    ic.WhiteBalance = fileFields.whiteBalanceKelvin;
+    for (int c = 0; c < 3; ++c) ic.WhiteBalanceFactors[c] = fileFields.whiteBalanceFactors[c];
+    ic.WBAppliedInCameraFlag = fileFields.whiteBalanceApplied ? 1 : 0;
+    ic.ExposureIndex = fileFields.exposureIndex;
+    ic.BlackLevel = fileFields.blackLevel ? *fileFields.blackLevel : -1;
+    if (fileFields.colorMatrix)
+        std::memcpy(ic.ColorMatrix, fileFields.colorMatrix->data(), sizeof ic.ColorMatrix);
     else
         fillNotSet(ic.ColorMatrix);
-    ic.TargetColorSpace = fileSpec.targetColorSpace;
-    ic.Sharpness = fileSpec.sharpness;
-    ic.LensSqueeze = fileSpec.lensSqueeze;
-    ic.Flip = fileSpec.flip;
+    ic.TargetColorSpace = fileFields.targetColorSpace;
+    ic.Sharpness = fileFields.sharpness;
+    ic.LensSqueeze = fileFields.lensSqueeze;
+    ic.Flip = fileFields.flip;
 
     markUnsetCamera(h.Camera);
-    copyText(h.Camera.CameraType, fileSpec.cameraType, "camera type");
+    copyText(h.Camera.CameraType, fileFields.cameraType, "camera type");
     markUnsetLens(h.Lens);
     h.Sound.TimeCode.TimeCode = notSet32;
 
-    if (fileSpec.editHeader) fileSpec.editHeader(h);
+    if (fileFields.editHeader) fileFields.editHeader(h);
     return h;
 }
 
