@@ -81,6 +81,16 @@ TEST_F(StandardStreams, AnAnswerLostOnAFullStdoutIsAnError)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "ari: cannot write the standard output: No space left on device\n");
     }
+    // --verify --print0's records are what a farm script acts on: losing them is said, though the
+    // missing outputs make the exit status 1 either way.
+    const Run verify = runWith({"convert", "--verify", "--print0", path("seq.####.ari"), path("o.####.exr")}, [] {
+        const int full = ::open("/dev/full", O_WRONLY);
+        dup2(full, STDOUT_FILENO);
+        close(full);
+    });
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_NE(verify.err.find("ari: cannot write the standard output: No space left on device\n"), std::string::npos)
+        << verify.err;
 }
 
 } // namespace
