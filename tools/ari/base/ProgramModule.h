@@ -42,6 +42,13 @@ private:
 // version other than `module.version` (or none, as a module older than the versions does).
 void* moduleFunction(const ModuleInterface& module, const char* symbol);
 
+// The same, as the function type the caller declares for it.
+template <class Function>
+Function moduleFunctionAs(const ModuleInterface& module, const char* symbol)
+{
+    return reinterpret_cast<Function>(moduleFunction(module, symbol));
+}
+
 // `relativePath` from this program's folder (found through /proc/self/exe).
 std::string besideProgram(const std::string& relativePath);
 

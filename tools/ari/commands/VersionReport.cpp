@@ -30,8 +30,7 @@ std::string openImageIOVersion()
 {
     try {
         using VersionFunction = int (*)();
-        const auto version = reinterpret_cast<VersionFunction>(
-            moduleFunction(oiioModule, "ariOpenImageIOVersion"))();
+        const int version = moduleFunctionAs<VersionFunction>(oiioModule, "ariOpenImageIOVersion")();
         // OpenImageIO's number is 10000 major + 100 minor + patch.
         return std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
                std::to_string(version % 100);

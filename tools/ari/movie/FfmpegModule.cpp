@@ -19,14 +19,11 @@ struct MovieWriterModule {
 
 MovieWriterModule loadModule()
 {
-    const auto function = [](const char* symbol) {
-        return moduleFunction(ffmpegModule, symbol);
-    };
     MovieWriterModule module;
-    module.open = reinterpret_cast<MovieOpenFunction>(function(movieOpenSymbol));
-    module.write = reinterpret_cast<MovieWriteFunction>(function(movieWriteSymbol));
-    module.finish = reinterpret_cast<MovieFinishFunction>(function(movieFinishSymbol));
-    module.close = reinterpret_cast<MovieCloseFunction>(function(movieCloseSymbol));
+    module.open = moduleFunctionAs<MovieOpenFunction>(ffmpegModule, movieOpenSymbol);
+    module.write = moduleFunctionAs<MovieWriteFunction>(ffmpegModule, movieWriteSymbol);
+    module.finish = moduleFunctionAs<MovieFinishFunction>(ffmpegModule, movieFinishSymbol);
+    module.close = moduleFunctionAs<MovieCloseFunction>(ffmpegModule, movieCloseSymbol);
     return module;  // stays loaded for the life of the process
 }
 

@@ -12,8 +12,7 @@ using RenderFunction = int (*)(const OcioViewRequest*, char*, std::size_t);
 
 RenderFunction loadRenderer()
 {
-    return reinterpret_cast<RenderFunction>(
-        moduleFunction(ocioModule, "ariRenderOcioView"));
+    return moduleFunctionAs<RenderFunction>(ocioModule, "ariRenderOcioView");
 }
 
 } // namespace

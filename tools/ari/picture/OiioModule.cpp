@@ -19,12 +19,9 @@ struct OiioFunctions {
 
 OiioFunctions loadOiio()
 {
-    const auto function = [](const char* symbol) {
-        return moduleFunction(oiioModule, symbol);
-    };
     OiioFunctions oiio;
-    oiio.resize = reinterpret_cast<ResizeFunction>(function("ariResizeImage"));
-    oiio.readBack = reinterpret_cast<ReadBackFunction>(function("ariReadBackImage"));
+    oiio.resize = moduleFunctionAs<ResizeFunction>(oiioModule, "ariResizeImage");
+    oiio.readBack = moduleFunctionAs<ReadBackFunction>(oiioModule, "ariReadBackImage");
     return oiio;  // stays loaded for the life of the process
 }
 
