@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "render/CpuDispatch.h"
+#include "render/demosaic/DemosaicPlaneRows.h"
 #include "render/demosaic/DemosaicScratch.h"
 #include "render/MosaicTile.h"
 
@@ -17,9 +18,10 @@ namespace ArriRaw::render {
 namespace colorDifferenceDetail {
 
 // Weighted mean of the four cardinal neighbours' values of d, each weighted by how close it is
-// to the centre's own value.
-ARRIRAW_FORCE_INLINE float closeNeighbourMean(const float* d, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float d0 = d[i], dn = d[i - s], ds = d[i + s], dw = d[i - 1], de = d[i + 1];
+// to the centre's own value (d: a layout's accessor, DemosaicPlaneRows.h).
+template <class A>
+ARRIRAW_FORCE_INLINE float closeNeighbourMean(A d) {
+    const float d0 = d(0, 0), dn = d(-1, 0), ds = d(1, 0), dw = d(0, -1), de = d(0, 1);
     const float wn = 1.0f / (1e-6f + std::fabs(dn - d0)), ws = 1.0f / (1e-6f + std::fabs(ds - d0));
     const float ww = 1.0f / (1e-6f + std::fabs(dw - d0)), we = 1.0f / (1e-6f + std::fabs(de - d0));
     return (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
@@ -39,37 +41,44 @@ ARRIRAW_FORCE_INLINE float diagonalMean(const float* d, std::ptrdiff_t i, std::p
 
 // The colour differences between green and red, and green and blue, over the samples at least
 // m - 1 inside the W x H buffer: G - R and G - B (GreenMinus), or R - G and B - G.
-template <bool GreenMinus>
-ARRIRAW_FORCE_INLINE void differencePlanes(const float* const rgb[3], int W, int H, std::ptrdiff_t s, int m,
+template <bool GreenMinus, class Rows>
+ARRIRAW_FORCE_INLINE void differencePlanes(const Rows& rows, const float* const rgb[3], int W, int H, int m,
                                            float* withRed, float* withBlue) {
     for (int y = m - 1; y < H - m + 1; ++y)
-        for (int x = m - 1; x < W - m + 1; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            withRed[i] = GreenMinus ? rgb[Green][i] - rgb[Red][i] : rgb[Red][i] - rgb[Green][i];
-            withBlue[i] = GreenMinus ? rgb[Green][i] - rgb[Blue][i] : rgb[Blue][i] - rgb[Green][i];
-        }
+        rows.forEachPosition(y, m - 1, W - m + 1, [&](const auto& at) {
+            const float r = at(rgb[Red])(0, 0), g = at(rgb[Green])(0, 0), b = at(rgb[Blue])(0, 0);
+            at.out(withRed) = GreenMinus ? g - r : r - g;
+            at.out(withBlue) = GreenMinus ? g - b : b - g;
+        });
 }
 
 } // namespace colorDifferenceDetail
 
-// rgb is complete wherever it is at least m - 1 samples inside the W x H buffer; replaces green
-// at red/blue sites from margin m in by `weight` (0..1) of the step from the current green
-// towards the neighbours' estimate. gr, gb: planes of the buffer's size; tmp: one row.
+// rgb (in the layout of `rows`, DemosaicPlaneRows.h) is complete wherever it is at least m - 1
+// samples inside the W x H buffer; replaces green at red/blue sites from margin m in by `weight`
+// (0..1) of the step from the current green towards the neighbours' estimate. gr, gb: planes of
+// the buffer's size.
+template <class Rows>
+ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W, int H, const Rows& rows,
+                                                     float* const rgb[3], float* gr, float* gb, int m, float weight) {
+    using namespace colorDifferenceDetail;
+    differencePlanes<true>(rows, rgb, W, H, m, gr, gb);
+    for (int y = m; y < H - m; ++y) {
+        const int c = cfa.rowColor[y & 1];
+        const float* d = c == Red ? gr : gb;
+        rows.forEachSite(cfa, y, m, W - m, false, rgb[Green], [&](const auto& at) {
+            const float g = at(rgb[Green])(0, 0);
+            return g + weight * ((at(rgb[c])(0, 0) + closeNeighbourMean(at(d))) - g);
+        });
+    }
+}
+
+// The same on interleaved planes; tmp: one row.
 template <bool Reference>
 ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
                                                      float* const rgb[3], float* gr, float* gb, float* tmp, int m,
                                                      float weight) {
-    using namespace colorDifferenceDetail;
-    differencePlanes<true>(rgb, W, H, s, m, gr, gb);
-    for (int y = m; y < H - m; ++y) {
-        const int c = cfa.rowColor[y & 1];
-        const float* d = c == Red ? gr : gb;
-        fillSites<Reference>(cfa, y, m, W - m, false, rgb[Green] + y * s, tmp, [&](int x) {
-            const std::ptrdiff_t i = y * s + x;
-            const float g = rgb[Green][i];
-            return g + weight * ((rgb[c][i] + closeNeighbourMean(d, i, s)) - g);
-        });
-    }
+    refineGreenFromDifferences(cfa, W, H, InterleavedRows<Reference>(s, tmp), rgb, gr, gb, m, weight);
 }
 
 // rgb holds raw red and blue at their sites and green wherever it is at least m - 1 samples
@@ -79,7 +88,7 @@ template <bool Reference>
 ARRIRAW_FORCE_INLINE void rebuildRedBlueFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
                                                         float* const rgb[3], float* dr, float* db, float* tmp, int m) {
     using namespace colorDifferenceDetail;
-    differencePlanes<false>(rgb, W, H, s, m, dr, db);
+    differencePlanes<false>(InterleavedRows<Reference>(s, tmp), rgb, W, H, m, dr, db);
     for (int y = m; y < H - m; ++y) {
         const int rowC = cfa.rowColor[y & 1], colC = cfa.rowColor[(y + 1) & 1], opposite = 2 - rowC;
         const float* dRow = rowC == Red ? dr : db;

@@ -9,13 +9,14 @@ namespace {
 
 template <bool Reference>
 ARRIRAW_FORCE_INLINE void rcdKernel(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
+    const auto rows = multiPassRows<Reference>(in.stride, in.width);
     const std::size_t n = std::size_t(in.stride) * in.height;
     float* base = scratch.planes(rcdPlaneCount + 1, n);
-    const MosaicView sq = squareRootMosaic(in, base + rcdPlaneCount * n);
+    const MosaicView sq = squareRootMosaic(in, base + rcdPlaneCount * n, rows);
     float* rgb[3] = {base, base + n, base + 2 * n};
-    rcdPlanes<Reference>(sq, rgb, scratch);
+    rcdPlanes(sq, rows, rgb, scratch);
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
-    squareCentreInto(planes, in.stride, halo, out);
+    squareCentreInto(planes, rows, halo, out);
 }
 
 } // namespace

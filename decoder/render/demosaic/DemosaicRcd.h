@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "render/CpuDispatch.h"
+#include "render/demosaic/DemosaicPlaneRows.h"
 #include "render/demosaic/DemosaicScratch.h"
 #include "render/MosaicTile.h"
 
@@ -21,7 +22,7 @@ inline constexpr int rcdMargin = 10;
 inline constexpr int refinedHalo = rcdMargin + 8;
 
 // Scratch planes (DemosaicScratch) the RCD kernels use: rgb in the first three.
-inline constexpr int rcdPlaneCount = 9;
+inline constexpr int rcdPlaneCount = 8;
 
 namespace rcdDetail {
 
@@ -31,85 +32,84 @@ ARRIRAW_FORCE_INLINE float sq(float v) {
     return v * v;
 }
 
-// Squared 1-D high pass [1 -3 -1 6 -1 -3 1] along offset d.
-ARRIRAW_FORCE_INLINE float highPass(const float* m, std::ptrdiff_t i, std::ptrdiff_t d) {
-    return sq((m[i - 3 * d] - m[i - d] - m[i + d] + m[i + 3 * d]) - 3.0f * (m[i - 2 * d] + m[i + 2 * d]) + 6.0f * m[i]);
+// The formulas read planes through a layout's accessors (DemosaicPlaneRows.h): m(dy, dx) is the
+// sample dy rows and dx columns from the one being computed.
+
+// Squared 1-D high pass [1 -3 -1 6 -1 -3 1] along (dy, dx).
+template <class A>
+ARRIRAW_FORCE_INLINE float highPass(A m, int dy, int dx) {
+    return sq((m(-3 * dy, -3 * dx) - m(-dy, -dx) - m(dy, dx) + m(3 * dy, 3 * dx)) -
+              3.0f * (m(-2 * dy, -2 * dx) + m(2 * dy, 2 * dx)) + 6.0f * m(0, 0));
 }
 
-ARRIRAW_FORCE_INLINE void highPassRow(const float* __restrict m, float* __restrict out, int x0, int x1,
-                                      std::ptrdiff_t d) {
-    for (int x = x0; x < x1; ++x) out[x] = highPass(m, x, d);
-}
-
-ARRIRAW_FORCE_INLINE float lowPass(const float* m, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float v = m[i] + 0.5f * (m[i - s] + m[i + s] + m[i - 1] + m[i + 1]) +
-                    0.25f * (m[i - s - 1] + m[i - s + 1] + m[i + s - 1] + m[i + s + 1]);
+template <class A>
+ARRIRAW_FORCE_INLINE float lowPass(A m) {
+    const float v = m(0, 0) + 0.5f * (m(-1, 0) + m(1, 0) + m(0, -1) + m(0, 1)) +
+                    0.25f * (m(-1, -1) + m(-1, 1) + m(1, -1) + m(1, 1));
     return v > 0.0f ? v : 0.0f;  // the ratios below need non-negative signals
 }
 
-ARRIRAW_FORCE_INLINE float discrimination(const float* dir, std::ptrdiff_t i, std::ptrdiff_t s) {
-    const float central = dir[i];
-    const float neighbourhood = 0.25f * (dir[i - s - 1] + dir[i - s + 1] + dir[i + s - 1] + dir[i + s + 1]);
+template <class A>
+ARRIRAW_FORCE_INLINE float discrimination(A dir) {
+    const float central = dir(0, 0);
+    const float neighbourhood = 0.25f * (dir(-1, -1) + dir(-1, 1) + dir(1, -1) + dir(1, 1));
     return std::fabs(0.5f - central) < std::fabs(0.5f - neighbourhood) ? neighbourhood : central;
 }
 
-ARRIRAW_FORCE_INLINE float greenAtColor(const float* m, const float* lpf, const float* vh, std::ptrdiff_t i,
-                                         std::ptrdiff_t s) {
-    const float disc = discrimination(vh, i, s);
-    const std::ptrdiff_t s2 = 2 * s, s3 = 3 * s, s4 = 4 * s;
-    const float nGrad = eps + std::fabs(m[i - s] - m[i + s]) + std::fabs(m[i] - m[i - s2]) +
-                        std::fabs(m[i - s] - m[i - s3]) + std::fabs(m[i - s2] - m[i - s4]);
-    const float sGrad = eps + std::fabs(m[i - s] - m[i + s]) + std::fabs(m[i] - m[i + s2]) +
-                        std::fabs(m[i + s] - m[i + s3]) + std::fabs(m[i + s2] - m[i + s4]);
-    const float wGrad = eps + std::fabs(m[i - 1] - m[i + 1]) + std::fabs(m[i] - m[i - 2]) +
-                        std::fabs(m[i - 1] - m[i - 3]) + std::fabs(m[i - 2] - m[i - 4]);
-    const float eGrad = eps + std::fabs(m[i - 1] - m[i + 1]) + std::fabs(m[i] - m[i + 2]) +
-                        std::fabs(m[i + 1] - m[i + 3]) + std::fabs(m[i + 2] - m[i + 4]);
-    const float l = lpf[i];
-    const float nEst = m[i - s] * (1.0f + (l - lpf[i - s2]) / (eps + l + lpf[i - s2]));
-    const float sEst = m[i + s] * (1.0f + (l - lpf[i + s2]) / (eps + l + lpf[i + s2]));
-    const float wEst = m[i - 1] * (1.0f + (l - lpf[i - 2]) / (eps + l + lpf[i - 2]));
-    const float eEst = m[i + 1] * (1.0f + (l - lpf[i + 2]) / (eps + l + lpf[i + 2]));
+template <class A>
+ARRIRAW_FORCE_INLINE float greenAtColor(A m, A lpf, A vh) {
+    const float disc = discrimination(vh);
+    const float nGrad = eps + std::fabs(m(-1, 0) - m(1, 0)) + std::fabs(m(0, 0) - m(-2, 0)) +
+                        std::fabs(m(-1, 0) - m(-3, 0)) + std::fabs(m(-2, 0) - m(-4, 0));
+    const float sGrad = eps + std::fabs(m(-1, 0) - m(1, 0)) + std::fabs(m(0, 0) - m(2, 0)) +
+                        std::fabs(m(1, 0) - m(3, 0)) + std::fabs(m(2, 0) - m(4, 0));
+    const float wGrad = eps + std::fabs(m(0, -1) - m(0, 1)) + std::fabs(m(0, 0) - m(0, -2)) +
+                        std::fabs(m(0, -1) - m(0, -3)) + std::fabs(m(0, -2) - m(0, -4));
+    const float eGrad = eps + std::fabs(m(0, -1) - m(0, 1)) + std::fabs(m(0, 0) - m(0, 2)) +
+                        std::fabs(m(0, 1) - m(0, 3)) + std::fabs(m(0, 2) - m(0, 4));
+    const float l = lpf(0, 0);
+    const float nEst = m(-1, 0) * (1.0f + (l - lpf(-2, 0)) / (eps + l + lpf(-2, 0)));
+    const float sEst = m(1, 0) * (1.0f + (l - lpf(2, 0)) / (eps + l + lpf(2, 0)));
+    const float wEst = m(0, -1) * (1.0f + (l - lpf(0, -2)) / (eps + l + lpf(0, -2)));
+    const float eEst = m(0, 1) * (1.0f + (l - lpf(0, 2)) / (eps + l + lpf(0, 2)));
     const float vEst = (sGrad * nEst + nGrad * sEst) / (nGrad + sGrad);
     const float hEst = (wGrad * eEst + eGrad * wEst) / (eGrad + wGrad);
     return disc * hEst + (1.0f - disc) * vEst;
 }
 
 // Missing colour c at a red/blue site from the diagonals, where c is raw.
-ARRIRAW_FORCE_INLINE float oppositeAtColor(const float* c, const float* g, const float* pq, std::ptrdiff_t i,
-                                            std::ptrdiff_t s) {
-    const float disc = discrimination(pq, i, s);
-    const std::ptrdiff_t p = s + 1, q = s - 1;
+template <class A>
+ARRIRAW_FORCE_INLINE float oppositeAtColor(A c, A g, A pq) {
+    const float disc = discrimination(pq);
     const float nwGrad =
-        eps + std::fabs(c[i - p] - c[i + p]) + std::fabs(c[i - p] - c[i - 3 * p]) + std::fabs(g[i] - g[i - 2 * p]);
+        eps + std::fabs(c(-1, -1) - c(1, 1)) + std::fabs(c(-1, -1) - c(-3, -3)) + std::fabs(g(0, 0) - g(-2, -2));
     const float neGrad =
-        eps + std::fabs(c[i - q] - c[i + q]) + std::fabs(c[i - q] - c[i - 3 * q]) + std::fabs(g[i] - g[i - 2 * q]);
+        eps + std::fabs(c(-1, 1) - c(1, -1)) + std::fabs(c(-1, 1) - c(-3, 3)) + std::fabs(g(0, 0) - g(-2, 2));
     const float swGrad =
-        eps + std::fabs(c[i - q] - c[i + q]) + std::fabs(c[i + q] - c[i + 3 * q]) + std::fabs(g[i] - g[i + 2 * q]);
+        eps + std::fabs(c(-1, 1) - c(1, -1)) + std::fabs(c(1, -1) - c(3, -3)) + std::fabs(g(0, 0) - g(2, -2));
     const float seGrad =
-        eps + std::fabs(c[i - p] - c[i + p]) + std::fabs(c[i + p] - c[i + 3 * p]) + std::fabs(g[i] - g[i + 2 * p]);
-    const float nwEst = c[i - p] - g[i - p], seEst = c[i + p] - g[i + p];
-    const float neEst = c[i - q] - g[i - q], swEst = c[i + q] - g[i + q];
+        eps + std::fabs(c(-1, -1) - c(1, 1)) + std::fabs(c(1, 1) - c(3, 3)) + std::fabs(g(0, 0) - g(2, 2));
+    const float nwEst = c(-1, -1) - g(-1, -1), seEst = c(1, 1) - g(1, 1);
+    const float neEst = c(-1, 1) - g(-1, 1), swEst = c(1, -1) - g(1, -1);
     const float pEst = (nwGrad * seEst + seGrad * nwEst) / (nwGrad + seGrad);
     const float qEst = (neGrad * swEst + swGrad * neEst) / (neGrad + swGrad);
-    return g[i] + (1.0f - disc) * pEst + disc * qEst;
+    return g(0, 0) + (1.0f - disc) * pEst + disc * qEst;
 }
 
 // Colour c at a green site from cardinal colour differences.
-ARRIRAW_FORCE_INLINE float colorAtGreen(const float* c, const float* g, const float* vh, std::ptrdiff_t i,
-                                         std::ptrdiff_t s) {
-    const float disc = discrimination(vh, i, s);
-    const std::ptrdiff_t s2 = 2 * s, s3 = 3 * s;
-    const float g0 = g[i];
-    const float n1 = eps + std::fabs(g0 - g[i - s2]), s1 = eps + std::fabs(g0 - g[i + s2]);
-    const float w1 = eps + std::fabs(g0 - g[i - 2]), e1 = eps + std::fabs(g0 - g[i + 2]);
-    const float snAbs = eps + std::fabs(c[i - s] - c[i + s]), ewAbs = eps + std::fabs(c[i - 1] - c[i + 1]);
-    const float nGrad = n1 + snAbs + std::fabs(c[i - s] - c[i - s3]);
-    const float sGrad = s1 + snAbs + std::fabs(c[i + s] - c[i + s3]);
-    const float wGrad = w1 + ewAbs + std::fabs(c[i - 1] - c[i - 3]);
-    const float eGrad = e1 + ewAbs + std::fabs(c[i + 1] - c[i + 3]);
-    const float nEst = c[i - s] - g[i - s], sEst = c[i + s] - g[i + s];
-    const float wEst = c[i - 1] - g[i - 1], eEst = c[i + 1] - g[i + 1];
+template <class A>
+ARRIRAW_FORCE_INLINE float colorAtGreen(A c, A g, A vh) {
+    const float disc = discrimination(vh);
+    const float g0 = g(0, 0);
+    const float n1 = eps + std::fabs(g0 - g(-2, 0)), s1 = eps + std::fabs(g0 - g(2, 0));
+    const float w1 = eps + std::fabs(g0 - g(0, -2)), e1 = eps + std::fabs(g0 - g(0, 2));
+    const float snAbs = eps + std::fabs(c(-1, 0) - c(1, 0)), ewAbs = eps + std::fabs(c(0, -1) - c(0, 1));
+    const float nGrad = n1 + snAbs + std::fabs(c(-1, 0) - c(-3, 0));
+    const float sGrad = s1 + snAbs + std::fabs(c(1, 0) - c(3, 0));
+    const float wGrad = w1 + ewAbs + std::fabs(c(0, -1) - c(0, -3));
+    const float eGrad = e1 + ewAbs + std::fabs(c(0, 1) - c(0, 3));
+    const float nEst = c(-1, 0) - g(-1, 0), sEst = c(1, 0) - g(1, 0);
+    const float wEst = c(0, -1) - g(0, -1), eEst = c(0, 1) - g(0, 1);
     const float vEst = (nGrad * sEst + sGrad * nEst) / (nGrad + sGrad);
     const float hEst = (eGrad * wEst + wGrad * eEst) / (eGrad + wGrad);
     return g0 + (1.0f - disc) * vEst + disc * hEst;
@@ -119,105 +119,118 @@ ARRIRAW_FORCE_INLINE float colorAtGreen(const float* c, const float* g, const fl
 
 // RCD's red and blue around a green plane valid from margin m - 2 in: red at blue and blue at
 // red from margin m, then both at green sites from margin m + 3. vh and pq: the cardinal and
-// diagonal discrimination; tmp: one row.
-template <bool Reference>
-ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s, float* const rgb[3],
-                                     const float* vh, const float* pq, float* tmp, int m) {
+// diagonal discrimination. With `interleaved`, each row of the three planes is also copied
+// there in the interleaved layout once it is final (while it is still in cache).
+template <class Rows>
+ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Rows& rows, float* const rgb[3],
+                                     const float* vh, const float* pq, int m,
+                                     float* const* interleaved = nullptr) {
     using namespace rcdDetail;
     for (int y = m; y < H - m; ++y) {
         const int c = 2 - cfa.rowColor[y & 1];
-        fillSites<Reference>(cfa, y, m, W - m, false, rgb[c] + y * s, tmp,
-                             [&](int x) { return oppositeAtColor(rgb[c], rgb[Green], pq, y * s + x, s); });
+        rows.forEachSite(cfa, y, m, W - m, false, rgb[c],
+                         [&](const auto& at) { return oppositeAtColor(at(rgb[c]), at(rgb[Green]), at(pq)); });
     }
     m += 3;
-    for (int y = m; y < H - m; ++y)
+    const auto leaveRows = [&](int y0, int y1) {
+        if (interleaved)
+            for (int y = y0; y < y1; ++y)
+                for (int c = 0; c < 3; ++c)
+                    rows.toInterleaved(rgb[c] + y * rows.s, interleaved[c] + y * rows.s, 0, W,
+                                       [](float v) { return v; });
+    };
+    leaveRows(0, std::min(m, H));
+    for (int y = m; y < H - m; ++y) {
         for (int c : {Red, Blue})
-            fillSites<Reference>(cfa, y, m, W - m, true, rgb[c] + y * s, tmp,
-                                 [&](int x) { return colorAtGreen(rgb[c], rgb[Green], vh, y * s + x, s); });
+            rows.forEachSite(cfa, y, m, W - m, true, rgb[c],
+                             [&](const auto& at) { return colorAtGreen(at(rgb[c]), at(rgb[Green]), at(vh)); });
+        leaveRows(y, y + 1);
+    }
+    leaveRows(std::max(m, H - m), H);
 }
 
-// Where rcdPlanes leaves the discrimination planes and its row of scratch (planes after the
-// caller's three).
-inline constexpr int rcdVhPlane = 5, rcdPqPlane = 7, rcdTmpPlane = 8;
+// Where rcdPlanes leaves the discrimination planes (planes after the caller's three).
+inline constexpr int rcdVhPlane = 5, rcdPqPlane = 7;
 
 namespace rcdDetail {
 
 // Raw samples into their own planes, zero elsewhere.
-ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, float* const rgb[3]) {
-    const int W = in.width;
-    const std::ptrdiff_t s = in.stride;
-    for (int y = 0; y < in.height; ++y) {
-        for (int c = 0; c < 3; ++c) std::fill_n(rgb[c] + y * s, W, 0.0f);
-        for (int x0 = 0; x0 < 2; ++x0) {
-            float* d = rgb[in.cfa.colorAt(x0, y)] + y * s;
-            const float* r = in.data + y * s;
-            for (int x = x0; x < W; x += 2) d[x] = r[x];
+template <class Rows>
+ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, const Rows& rows, float* const rgb[3]) {
+    for (int y = 0; y < in.height; ++y)
+        for (int p = 0; p < 2; ++p) {
+            const int own = in.cfa.colorAt(p, y);
+            rows.forEachOfParity(p, y, 0, in.width, [&](const auto& at) {
+                const float v = at(in.data)(0, 0);
+                for (int c = 0; c < 3; ++c) at.out(rgb[c]) = c == own ? v : 0.0f;
+            });
         }
-    }
 }
 
 // Step 1: vertical / horizontal discrimination into vh (margin 4); hpfV and hpfH hold the high
 // passes.
-ARRIRAW_FORCE_INLINE void cardinalDiscrimination(const MosaicView& in, float* hpfV, float* hpfH, float* vh) {
+template <class Rows>
+ARRIRAW_FORCE_INLINE void cardinalDiscrimination(const MosaicView& in, const Rows& rows, float* hpfV, float* hpfH,
+                                                  float* vh) {
     const int W = in.width, H = in.height;
-    const std::ptrdiff_t s = in.stride;
     const float* m = in.data;
-    for (int y = 3; y < H - 3; ++y) {
-        highPassRow(m + y * s, hpfV + y * s, 3, W - 3, s);
-        highPassRow(m + y * s, hpfH + y * s, 3, W - 3, 1);
-    }
+    for (int y = 3; y < H - 3; ++y)
+        rows.forEachPosition(y, 3, W - 3, [&](const auto& at) {
+            at.out(hpfV) = highPass(at(m), 1, 0);
+            at.out(hpfH) = highPass(at(m), 0, 1);
+        });
     for (int y = 4; y < H - 4; ++y)
-        for (int x = 4; x < W - 4; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            const float v = std::max(epsSq, hpfV[i - s] + hpfV[i] + hpfV[i + s]);
-            const float h = std::max(epsSq, hpfH[i - 1] + hpfH[i] + hpfH[i + 1]);
-            vh[i] = v / (v + h);
-        }
+        rows.forEachPosition(y, 4, W - 4, [&](const auto& at) {
+            const auto v3 = at(hpfV), h3 = at(hpfH);
+            const float v = std::max(epsSq, v3(-1, 0) + v3(0, 0) + v3(1, 0));
+            const float h = std::max(epsSq, h3(0, -1) + h3(0, 0) + h3(0, 1));
+            at.out(vh) = v / (v + h);
+        });
 }
 
 // Step 2: low pass of the mosaic (margin 1).
-ARRIRAW_FORCE_INLINE void lowPassMosaic(const MosaicView& in, float* lpf) {
-    const std::ptrdiff_t s = in.stride;
+template <class Rows>
+ARRIRAW_FORCE_INLINE void lowPassMosaic(const MosaicView& in, const Rows& rows, float* lpf) {
     for (int y = 1; y < in.height - 1; ++y)
-        for (int x = 1; x < in.width - 1; ++x) lpf[y * s + x] = lowPass(in.data, y * s + x, s);
+        rows.forEachPosition(y, 1, in.width - 1, [&](const auto& at) { at.out(lpf) = lowPass(at(in.data)); });
 }
 
 // Step 3: green at red and blue sites (margin 5).
-template <bool Reference>
-ARRIRAW_FORCE_INLINE void greenAtColorSites(const MosaicView& in, const float* lpf, const float* vh, float* green,
-                                             float* tmp) {
-    const int W = in.width, H = in.height;
-    const std::ptrdiff_t s = in.stride;
-    const float* m = in.data;
-    for (int y = 5; y < H - 5; ++y)
-        fillSites<Reference>(in.cfa, y, 5, W - 5, false, green + y * s, tmp,
-                             [&](int x) { return greenAtColor(m, lpf, vh, y * s + x, s); });
+template <class Rows>
+ARRIRAW_FORCE_INLINE void greenAtColorSites(const MosaicView& in, const Rows& rows, const float* lpf,
+                                             const float* vh, float* green) {
+    for (int y = 5; y < in.height - 5; ++y)
+        rows.forEachSite(in.cfa, y, 5, in.width - 5, false, green,
+                         [&](const auto& at) { return greenAtColor(at(in.data), at(lpf), at(vh)); });
 }
 
 // Steps 4.0-4.1: diagonal discrimination into pq (margin 4); hpfP and hpfQ hold the high passes.
-ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, float* hpfP, float* hpfQ, float* pq) {
+template <class Rows>
+ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, const Rows& rows, float* hpfP, float* hpfQ,
+                                                  float* pq) {
     const int W = in.width, H = in.height;
-    const std::ptrdiff_t s = in.stride;
     const float* m = in.data;
-    for (int y = 3; y < H - 3; ++y) {
-        highPassRow(m + y * s, hpfP + y * s, 3, W - 3, s + 1);
-        highPassRow(m + y * s, hpfQ + y * s, 3, W - 3, s - 1);
-    }
+    for (int y = 3; y < H - 3; ++y)
+        rows.forEachPosition(y, 3, W - 3, [&](const auto& at) {
+            at.out(hpfP) = highPass(at(m), 1, 1);
+            at.out(hpfQ) = highPass(at(m), 1, -1);
+        });
     for (int y = 4; y < H - 4; ++y)
-        for (int x = 4; x < W - 4; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            const float p = std::max(epsSq, hpfP[i - s - 1] + hpfP[i] + hpfP[i + s + 1]);
-            const float q = std::max(epsSq, hpfQ[i - s + 1] + hpfQ[i] + hpfQ[i + s - 1]);
-            pq[i] = p / (p + q);
-        }
+        rows.forEachPosition(y, 4, W - 4, [&](const auto& at) {
+            const auto p3 = at(hpfP), q3 = at(hpfQ);
+            const float p = std::max(epsSq, p3(-1, -1) + p3(0, 0) + p3(1, 1));
+            const float q = std::max(epsSq, q3(-1, 1) + q3(0, 0) + q3(1, -1));
+            at.out(pq) = p / (p + q);
+        });
 }
 
 } // namespace rcdDetail
 
-// Fills rgb[0..2] (each in.stride * in.height floats) with full RGB wherever the pixel lies at
-// least rcdMargin samples inside the buffer.
-template <bool Reference>
-ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], DemosaicScratch& scratch) {
+// Fills rgb[0..2] (each in.stride * in.height floats, in the layout of `rows`, as is the mosaic)
+// with full RGB wherever the pixel lies at least rcdMargin samples inside the buffer.
+template <class Rows>
+ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, const Rows& rows, float* const rgb[3],
+                                    DemosaicScratch& scratch) {
     using namespace rcdDetail;
     const std::size_t n = std::size_t(in.stride) * in.height;
     // Scratch of the kernels that call this sits in planes after the three the caller owns.
@@ -227,15 +240,14 @@ ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, float* const rgb[3], D
     float* vh = planes + rcdVhPlane * n;
     float* lpf = planes + 6 * n;
     float* pq = planes + rcdPqPlane * n;
-    float* tmp = planes + rcdTmpPlane * n;  // one row
-    splitSamples(in, rgb);
-    cardinalDiscrimination(in, hpfV, hpfH, vh);
-    lowPassMosaic(in, lpf);
-    greenAtColorSites<Reference>(in, lpf, vh, rgb[Green], tmp);
+    splitSamples(in, rows, rgb);
+    cardinalDiscrimination(in, rows, hpfV, hpfH, vh);
+    lowPassMosaic(in, rows, lpf);
+    greenAtColorSites(in, rows, lpf, vh, rgb[Green]);
     // The cardinal high passes' planes serve the diagonal ones once vh is known.
-    diagonalDiscrimination(in, hpfV, hpfH, pq);
+    diagonalDiscrimination(in, rows, hpfV, hpfH, pq);
     // Steps 4.2-4.3 (margins 7 and 10).
-    rcdRedBlue<Reference>(in.cfa, in.width, in.height, in.stride, rgb, vh, pq, tmp, 7);
+    rcdRedBlue(in.cfa, in.width, in.height, rows, rgb, vh, pq, 7);
 }
 
 } // namespace ArriRaw::render

@@ -27,27 +27,39 @@ ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, co
     const int W = linearIn.width, H = linearIn.height;
     const std::ptrdiff_t s = linearIn.stride;
     const std::size_t n = std::size_t(s) * H;
-    // One plane more than RCD's: the mosaic in the square-root domain.
-    float* base = scratch.planes(rcdPlaneCount + 1, n);
-    const MosaicView in = squareRootMosaic(linearIn, base + rcdPlaneCount * n);
+    // RCD's planes, the mosaic in the square-root domain and one more: the residual
+    // interpolation's rgb and seven work planes.
+    float* base = scratch.planes(rcdPlaneCount + 2, n);
+    const auto rows = multiPassRows<Reference>(s, W);
+    const MosaicView in = squareRootMosaic(linearIn, base + rcdPlaneCount * n, rows);
     float* rgb[3] = {base, base + n, base + 2 * n};
-    rcdPlanes<Reference>(in, rgb, scratch);
+    rcdPlanes(in, rows, rgb, scratch);
     // RCD's high-pass planes are free again; its discrimination planes are kept. Margins: RCD
     // is valid from rcdMargin in, the refined green one further in, red and blue as rcdRedBlue
     // says.
-    float* tmp = base + rcdTmpPlane * n;  // one row
     const CfaPhase& cfa = in.cfa;
     const int m = rcdMargin + 1;
     // Green at red/blue sites: halfway from RCD's towards the one from the neighbours' colour
     // differences (the full step gains more on fine detail and loses on smooth gradients).
-    refineGreenFromDifferences<Reference>(cfa, W, H, s, rgb, base + 3 * n, base + 4 * n, tmp, m, 0.5f);
-    // Red and blue again by RCD's rules, around the refined green.
-    rcdRedBlue<Reference>(cfa, W, H, s, rgb, base + rcdVhPlane * n, base + rcdPqPlane * n, tmp, m + 2);
-    // Halfway towards residual interpolation; every plane after the first three is free again.
-    float* const work[7] = {base + 3 * n, base + 4 * n, base + 5 * n, base + 6 * n,
-                            base + 7 * n, base + 8 * n, base + 9 * n};
-    blendResidualInterpolation(cfa, W, H, s, rgb, work, m, 0.5f);
-    const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
+    refineGreenFromDifferences(cfa, W, H, rows, rgb, base + 3 * n, base + 4 * n, m, 0.5f);
+    // Red and blue again by RCD's rules, around the refined green. The residual interpolation
+    // works on interleaved planes: split rows leave their layout here, into planes RCD no
+    // longer needs, and the split ones become work planes.
+    float* vh = base + rcdVhPlane * n;
+    float* pq = base + rcdPqPlane * n;
+    float* const interleaved[3] = {base + 3 * n, base + 4 * n, base + 6 * n};
+    float* const* rgbOut = rgb;
+    if constexpr (Reference) {
+        rcdRedBlue(cfa, W, H, rows, rgb, vh, pq, m + 2);
+    } else {
+        rcdRedBlue(cfa, W, H, rows, rgb, vh, pq, m + 2, interleaved);
+        rgbOut = interleaved;
+    }
+    float* const work[7] = {rgb[0], rgb[1], rgb[2], vh, pq, base + 8 * n, base + 9 * n};
+    float* const workReference[7] = {base + 3 * n, base + 4 * n, vh, base + 6 * n, pq, base + 8 * n, base + 9 * n};
+    // Halfway towards residual interpolation.
+    blendResidualInterpolation(cfa, W, H, s, rgbOut, Reference ? workReference : work, m, 0.5f);
+    const float* planes[3] = {rgbOut[0], rgbOut[1], rgbOut[2]};
     squareCentreInto(planes, s, halo, out);
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 
 #include "render/CpuDispatch.h"
+#include "render/demosaic/DemosaicPlaneRows.h"
 #include "render/MosaicTile.h"
 
 namespace ArriRaw::render {
@@ -36,28 +37,33 @@ ARRIRAW_FORCE_INLINE float fromSquareRoot(float v) {
     return std::copysign(a * a - toe, v);
 }
 
-// The mosaic in the square-root domain, in `plane` (in.stride * in.height floats).
-ARRIRAW_FORCE_INLINE MosaicView squareRootMosaic(const MosaicView& in, float* plane) {
-    for (int y = 0; y < in.height; ++y) {
-        const float* __restrict s = in.row(y);
-        float* __restrict d = plane + y * in.stride;
-        for (int x = 0; x < in.width; ++x) d[x] = toSquareRoot(s[x]);
-    }
+// The mosaic in the square-root domain, in `plane` (in.stride * in.height floats) laid out as
+// `rows` says (DemosaicPlaneRows.h): the multi-pass kernels enter their layout here.
+template <class Rows>
+ARRIRAW_FORCE_INLINE MosaicView squareRootMosaic(const MosaicView& in, float* plane, const Rows& rows) {
+    for (int y = 0; y < in.height; ++y)
+        rows.fromInterleaved(in.row(y), plane + y * in.stride, in.width, [](float v) { return toSquareRoot(v); });
     MosaicView view = in;
     view.data = plane;
     return view;
 }
+ARRIRAW_FORCE_INLINE MosaicView squareRootMosaic(const MosaicView& in, float* plane) {
+    return squareRootMosaic(in, plane, InterleavedRows<true>(in.stride));
+}
 
-// The central out.width x out.height part of buffer-sized square-root planes (stride `stride`,
-// `halo` samples in from the edge) back to linear into `out`, in one pass.
-ARRIRAW_FORCE_INLINE void squareCentreInto(const float* const planes[3], std::ptrdiff_t stride, int halo,
+// The central out.width x out.height part of buffer-sized square-root planes (laid out as `rows`
+// says, `halo` samples in from the edge) back to linear and interleaved into `out`, in one pass.
+template <class Rows>
+ARRIRAW_FORCE_INLINE void squareCentreInto(const float* const planes[3], const Rows& rows, int halo,
                                            const RgbView& out) {
     for (int c = 0; c < 3; ++c)
-        for (int y = 0; y < out.height; ++y) {
-            const float* __restrict s = planes[c] + (y + halo) * stride + halo;
-            float* __restrict d = out.row(c, y);
-            for (int x = 0; x < out.width; ++x) d[x] = fromSquareRoot(s[x]);
-        }
+        for (int y = 0; y < out.height; ++y)
+            rows.toInterleaved(planes[c] + (y + halo) * rows.s, out.row(c, y), halo, out.width,
+                               [](float v) { return fromSquareRoot(v); });
+}
+ARRIRAW_FORCE_INLINE void squareCentreInto(const float* const planes[3], std::ptrdiff_t stride, int halo,
+                                           const RgbView& out) {
+    squareCentreInto(planes, InterleavedRows<true>(stride), halo, out);
 }
 
 // Back to linear, in place.

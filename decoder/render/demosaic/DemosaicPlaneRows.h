@@ -1,0 +1,159 @@
+#pragma once
+// How the multi-pass kernels lay out a plane's rows, and the loops over them. A pass names the
+// samples it reads by their offset (dy, dx) from the position it writes, through a site: site(p)
+// is plane p's neighbourhood there, site(p)(dy, dx) one sample of it. The same pass then runs
+// on either layout:
+//
+// InterleavedRows: row y at y * s, column x at x (the mosaic's own order).
+// SplitRows: each row holds its even columns, then its odd ones. A Bayer row's red/blue and
+// green sites are its two halves, so a pass over one kind of site is a unit-stride loop over
+// one half that the compiler vectorises with no lane thrown away: from column 2k + p, an even
+// offset dx stays in the half (k + dx / 2), an odd one reads the other half, and rows above
+// and below are the same half at the same k.
+//
+// Both visit the same positions and each value is the same expression on the same samples, so
+// a pass gives the same bits on either layout.
+#include <cstddef>
+
+#include "render/CpuDispatch.h"
+#include "render/demosaic/DemosaicScratch.h"
+#include "render/MosaicTile.h"
+
+namespace ArriRaw::render {
+
+struct InterleavedAt {
+    const float* p;
+    std::ptrdiff_t s;
+    ARRIRAW_FORCE_INLINE float operator()(int dy, int dx) const { return p[dy * s + dx]; }
+};
+
+struct InterleavedSite {
+    std::ptrdiff_t i, s;
+    ARRIRAW_FORCE_INLINE InterleavedAt operator()(const float* plane) const { return {plane + i, s}; }
+    ARRIRAW_FORCE_INLINE float& out(float* plane) const { return plane[i]; }
+};
+
+// `same` points at the sample in its half; `other` at the other half, shifted so that an odd
+// offset dx reads other[(dx - 1) / 2] from either half.
+struct SplitAt {
+    const float* same;
+    const float* other;
+    std::ptrdiff_t s;
+    ARRIRAW_FORCE_INLINE float operator()(int dy, int dx) const {
+        return (dx & 1) ? other[dy * s + ((dx - 1) >> 1)] : same[dy * s + (dx >> 1)];
+    }
+};
+
+struct SplitSite {
+    std::ptrdiff_t same, other, s;
+    ARRIRAW_FORCE_INLINE SplitAt operator()(const float* plane) const { return {plane + same, plane + other, s}; }
+    ARRIRAW_FORCE_INLINE float& out(float* plane) const { return plane[same]; }
+};
+
+// Reference: site loops visit the sites one by one; fast: fillSites' whole-row form in `tmp`
+// (one row).
+template <bool Reference>
+struct InterleavedRows {
+    std::ptrdiff_t s;
+    float* tmp;
+
+    explicit InterleavedRows(std::ptrdiff_t stride, float* rowScratch = nullptr) : s(stride), tmp(rowScratch) {}
+
+    // body(site) for every column of row y in [x0, x1).
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body) const {
+        for (int x = x0; x < x1; ++x) body(InterleavedSite{y * s + x, s});
+    }
+    // The same for the columns of parity p.
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachOfParity(int p, int y, int x0, int x1, F body) const {
+        for (int x = x0 + ((x0 ^ p) & 1); x < x1; x += 2) body(InterleavedSite{y * s + x, s});
+    }
+    // dst at the sites of row y in [x0, x1) whose greenness is `green` set to value(site).
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachSite(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst,
+                                          F value) const {
+        fillSites<Reference>(cfa, y, x0, x1, green, dst + y * s, tmp,
+                             [&](int x) { return value(InterleavedSite{y * s + x, s}); });
+    }
+
+    // An interleaved row of `width` samples into a row of this layout, through f.
+    template <class F>
+    ARRIRAW_FORCE_INLINE void fromInterleaved(const float* __restrict src, float* __restrict row, int width,
+                                              F f) const {
+        for (int x = 0; x < width; ++x) row[x] = f(src[x]);
+    }
+    // Columns [x0, x0 + n) of a row of this layout, interleaved into dst through f.
+    template <class F>
+    ARRIRAW_FORCE_INLINE void toInterleaved(const float* __restrict row, float* __restrict dst, int x0, int n,
+                                            F f) const {
+        for (int x = 0; x < n; ++x) dst[x] = f(row[x0 + x]);
+    }
+};
+
+struct SplitRows {
+    std::ptrdiff_t s;
+    std::ptrdiff_t odd;  // where a row's odd columns start, after its (width + 1) / 2 even ones
+
+    SplitRows(std::ptrdiff_t stride, int width) : s(stride), odd((width + 1) / 2) {}
+
+    ARRIRAW_FORCE_INLINE std::ptrdiff_t half(int parity) const { return parity ? odd : 0; }
+
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachOfParity(int p, int y, int x0, int x1, F body) const {
+        const std::ptrdiff_t row = y * s, same = row + half(p), other = row + half(1 - p) + p;
+        const int k0 = (x0 - p + 1) >> 1, k1 = (x1 - p + 1) >> 1;
+#pragma GCC ivdep
+        for (int k = k0; k < k1; ++k) body(SplitSite{same + k, other + k, s});
+    }
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body) const {
+        forEachOfParity(0, y, x0, x1, body);
+        forEachOfParity(1, y, x0, x1, body);
+    }
+    // The passes that write one kind of site read the plane they write only at the other kind
+    // or on other rows: no lane depends on another's store.
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachSite(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst,
+                                          F value) const {
+        forEachOfParity(cfa.isGreen(0, y) == green ? 0 : 1, y, x0, x1,
+                        [&](const SplitSite& site) { site.out(dst) = value(site); });
+    }
+
+    template <class F>
+    ARRIRAW_FORCE_INLINE void fromInterleaved(const float* __restrict src, float* __restrict row, int width,
+                                              F f) const {
+        float* __restrict odds = row + odd;
+#pragma GCC ivdep
+        for (int k = 0; k < width / 2; ++k) {
+            row[k] = f(src[2 * k]);
+            odds[k] = f(src[2 * k + 1]);
+        }
+        if (width & 1) row[width / 2] = f(src[width - 1]);
+    }
+    template <class F>
+    ARRIRAW_FORCE_INLINE void toInterleaved(const float* __restrict row, float* __restrict dst, int x0, int n,
+                                            F f) const {
+        // Columns x0, x0 + 2, ... in x0's half, x0 + 1, x0 + 3, ... in the other.
+        const float* __restrict a = row + half(x0 & 1) + (x0 >> 1);
+        const float* __restrict b = row + half(~x0 & 1) + ((x0 + 1) >> 1);
+#pragma GCC ivdep
+        for (int j = 0; j < n / 2; ++j) {
+            dst[2 * j] = f(a[j]);
+            dst[2 * j + 1] = f(b[j]);
+        }
+        if (n & 1) dst[n - 1] = f(a[n / 2]);
+    }
+};
+
+// The planes of RCD and the refined tier: the reference twins keep the interleaved order and
+// visit sites one by one, the fast forms split rows.
+template <bool Reference>
+ARRIRAW_FORCE_INLINE auto multiPassRows(std::ptrdiff_t stride, int width) {
+    if constexpr (Reference)
+        return InterleavedRows<true>(stride);
+    else
+        return SplitRows(stride, width);
+}
+
+} // namespace ArriRaw::render
