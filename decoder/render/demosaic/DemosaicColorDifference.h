@@ -27,6 +27,20 @@ ARRIRAW_FORCE_INLINE float closeNeighbourMean(A d) {
     return (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
 }
 
+// G - C around a site, from the planes as they are read: the values differencePlanes stores.
+template <class A>
+struct GreenMinusAt {
+    A g, c;
+    ARRIRAW_FORCE_INLINE float operator()(int dy, int dx) const { return g(dy, dx) - c(dy, dx); }
+};
+
+// Green at a red/blue site moved by `weight` towards its own C plus the neighbours' G - C (d).
+template <class A, class D>
+ARRIRAW_FORCE_INLINE float steppedGreen(A g, A c, D d, float weight) {
+    const float g0 = g(0, 0);
+    return g0 + weight * ((c(0, 0) + closeNeighbourMean(d)) - g0);
+}
+
 ARRIRAW_FORCE_INLINE float pairMean(const float* d, std::ptrdiff_t i, std::ptrdiff_t o) {
     return 0.5f * (d[i - o] + d[i + o]);
 }
@@ -56,29 +70,37 @@ ARRIRAW_FORCE_INLINE void differencePlanes(const Rows& rows, const float* const 
 
 // rgb (in the layout of `rows`, DemosaicPlaneRows.h) is complete wherever it is at least m - 1
 // samples inside the W x H buffer; replaces green at red/blue sites from margin m in by `weight`
-// (0..1) of the step from the current green towards the neighbours' estimate. gr, gb: planes of
-// the buffer's size.
+// (0..1) of the step from the current green towards the neighbours' estimate. The neighbours'
+// G - C come straight from the planes: they sit at green sites, which the pass leaves alone.
 template <class Rows>
 ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W, int H, const Rows& rows,
-                                                     float* const rgb[3], float* gr, float* gb, int m, float weight) {
+                                                     float* const rgb[3], int m, float weight) {
     using namespace colorDifferenceDetail;
+    for (int y = m; y < H - m; ++y) {
+        const int c = cfa.rowColor[y & 1];
+        rows.forEachSite(cfa, y, m, W - m, false, rgb[Green], [&](const auto& at) {
+            const auto g = at(rgb[Green]), own = at(rgb[c]);
+            return steppedGreen(g, own, GreenMinusAt<decltype(g)>{g, own}, weight);
+        });
+    }
+}
+
+// The same on interleaved planes, through difference planes gr and gb (of the buffer's size);
+// tmp: one row.
+template <bool Reference>
+ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
+                                                     float* const rgb[3], float* gr, float* gb, float* tmp, int m,
+                                                     float weight) {
+    using namespace colorDifferenceDetail;
+    const InterleavedRows<Reference> rows(s, tmp);
     differencePlanes<true>(rows, rgb, W, H, m, gr, gb);
     for (int y = m; y < H - m; ++y) {
         const int c = cfa.rowColor[y & 1];
         const float* d = c == Red ? gr : gb;
         rows.forEachSite(cfa, y, m, W - m, false, rgb[Green], [&](const auto& at) {
-            const float g = at(rgb[Green])(0, 0);
-            return g + weight * ((at(rgb[c])(0, 0) + closeNeighbourMean(at(d))) - g);
+            return steppedGreen(at(rgb[Green]), at(rgb[c]), at(d), weight);
         });
     }
-}
-
-// The same on interleaved planes; tmp: one row.
-template <bool Reference>
-ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
-                                                     float* const rgb[3], float* gr, float* gb, float* tmp, int m,
-                                                     float weight) {
-    refineGreenFromDifferences(cfa, W, H, InterleavedRows<Reference>(s, tmp), rgb, gr, gb, m, weight);
 }
 
 // rgb holds raw red and blue at their sites and green wherever it is at least m - 1 samples

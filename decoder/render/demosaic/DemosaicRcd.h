@@ -141,9 +141,13 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Ro
     };
     leaveRows(0, std::min(m, H));
     for (int y = m; y < H - m; ++y) {
-        for (int c : {Red, Blue})
-            rows.forEachSite(cfa, y, m, W - m, true, rgb[c],
-                             [&](const auto& at) { return colorAtGreen(at(rgb[c]), at(rgb[Green]), at(vh)); });
+        // Both colours in one loop: they share the discrimination and green's gradients.
+        rows.forEachOfParity(cfa.isGreen(0, y) ? 0 : 1, y, m, W - m, [&](const auto& at) {
+            const float r = colorAtGreen(at(rgb[Red]), at(rgb[Green]), at(vh));
+            const float b = colorAtGreen(at(rgb[Blue]), at(rgb[Green]), at(vh));
+            at.out(rgb[Red]) = r;
+            at.out(rgb[Blue]) = b;
+        });
         leaveRows(y, y + 1);
     }
     leaveRows(std::max(m, H - m), H);

@@ -34,32 +34,27 @@ ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, co
     const MosaicView in = squareRootMosaic(linearIn, base + rcdPlaneCount * n, rows);
     float* rgb[3] = {base, base + n, base + 2 * n};
     rcdPlanes(in, rows, rgb, scratch);
-    // RCD's high-pass planes are free again; its discrimination planes are kept. Margins: RCD
+    // RCD's discrimination planes are kept, its high-pass planes are free again. Margins: RCD
     // is valid from rcdMargin in, the refined green one further in, red and blue as rcdRedBlue
     // says.
     const CfaPhase& cfa = in.cfa;
     const int m = rcdMargin + 1;
     // Green at red/blue sites: halfway from RCD's towards the one from the neighbours' colour
     // differences (the full step gains more on fine detail and loses on smooth gradients).
-    refineGreenFromDifferences(cfa, W, H, rows, rgb, base + 3 * n, base + 4 * n, m, 0.5f);
+    refineGreenFromDifferences(cfa, W, H, rows, rgb, m, 0.5f);
     // Red and blue again by RCD's rules, around the refined green. The residual interpolation
-    // works on interleaved planes: split rows leave their layout here, into planes RCD no
-    // longer needs, and the split ones become work planes.
-    float* vh = base + rcdVhPlane * n;
-    float* pq = base + rcdPqPlane * n;
-    float* const interleaved[3] = {base + 3 * n, base + 4 * n, base + 6 * n};
-    float* const* rgbOut = rgb;
-    if constexpr (Reference) {
-        rcdRedBlue(cfa, W, H, rows, rgb, vh, pq, m + 2);
-    } else {
-        rcdRedBlue(cfa, W, H, rows, rgb, vh, pq, m + 2, interleaved);
-        rgbOut = interleaved;
-    }
-    float* const work[7] = {rgb[0], rgb[1], rgb[2], vh, pq, base + 8 * n, base + 9 * n};
-    float* const workReference[7] = {base + 3 * n, base + 4 * n, vh, base + 6 * n, pq, base + 8 * n, base + 9 * n};
+    // works on interleaved planes: split rows leave their layout as rcdRedBlue finishes them,
+    // into planes RCD no longer needs, and the split planes become work planes.
+    float* const vh = base + rcdVhPlane * n;
+    float* const pq = base + rcdPqPlane * n;
+    float* const spare[3] = {base + 3 * n, base + 4 * n, base + 6 * n};
+    rcdRedBlue(cfa, W, H, rows, rgb, vh, pq, m + 2, Reference ? nullptr : spare);
+    float* const* const interleaved = Reference ? rgb : spare;
+    float* const* const done = Reference ? spare : rgb;
     // Halfway towards residual interpolation.
-    blendResidualInterpolation(cfa, W, H, s, rgbOut, Reference ? workReference : work, m, 0.5f);
-    const float* planes[3] = {rgbOut[0], rgbOut[1], rgbOut[2]};
+    float* const work[7] = {done[0], done[1], done[2], vh, pq, base + 8 * n, base + 9 * n};
+    blendResidualInterpolation(cfa, W, H, s, interleaved, work, m, 0.5f);
+    const float* planes[3] = {interleaved[0], interleaved[1], interleaved[2]};
     squareCentreInto(planes, s, halo, out);
 }
 

@@ -22,7 +22,8 @@ private:
 // Writes value(x) to dst[x] for the sites of row y in [x0, x1) whose greenness is `green`. The
 // reference visits those sites one by one; the fast form evaluates every position of the row
 // into `tmp` (one branch-free loop the compiler vectorises) and keeps the sites. Each kept value
-// is the same expression on the same inputs, so the two agree to the bit.
+// is the same expression on the same inputs, so the two agree to the bit. For interleaved planes
+// (tiers 2 and 3); RCD's split rows (DemosaicPlaneRows.h) compute only the sites.
 template <bool Reference, class F>
 ARRIRAW_FORCE_INLINE void fillSites(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst, float* tmp,
                                     F value) {
