@@ -121,28 +121,34 @@ struct SplitRows {
     }
 
     template <class F>
-    ARRIRAW_FORCE_INLINE void fromInterleaved(const float* __restrict src, float* __restrict row, int width,
-                                              F f) const {
-        float* __restrict odds = row + odd;
-#pragma GCC ivdep
-        for (int k = 0; k < width / 2; ++k) {
-            row[k] = f(src[2 * k]);
-            odds[k] = f(src[2 * k + 1]);
-        }
+    ARRIRAW_FORCE_INLINE void fromInterleaved(const float* src, float* row, int width, F f) const {
+        deinterleave(src, row, row + odd, width / 2, f);
         if (width & 1) row[width / 2] = f(src[width - 1]);
     }
     template <class F>
-    ARRIRAW_FORCE_INLINE void toInterleaved(const float* __restrict row, float* __restrict dst, int x0, int n,
-                                            F f) const {
+    ARRIRAW_FORCE_INLINE void toInterleaved(const float* row, float* dst, int x0, int n, F f) const {
         // Columns x0, x0 + 2, ... in x0's half, x0 + 1, x0 + 3, ... in the other.
-        const float* __restrict a = row + half(x0 & 1) + (x0 >> 1);
-        const float* __restrict b = row + half(~x0 & 1) + ((x0 + 1) >> 1);
-#pragma GCC ivdep
-        for (int j = 0; j < n / 2; ++j) {
+        const float* a = row + half(x0 & 1) + (x0 >> 1);
+        interleave(a, row + half(~x0 & 1) + ((x0 + 1) >> 1), dst, n / 2, f);
+        if (n & 1) dst[n - 1] = f(a[n / 2]);
+    }
+
+private:
+    template <class F>
+    ARRIRAW_FORCE_INLINE static void deinterleave(const float* __restrict src, float* __restrict even,
+                                                  float* __restrict odds, int pairs, F f) {
+        for (int k = 0; k < pairs; ++k) {
+            even[k] = f(src[2 * k]);
+            odds[k] = f(src[2 * k + 1]);
+        }
+    }
+    template <class F>
+    ARRIRAW_FORCE_INLINE static void interleave(const float* __restrict a, const float* __restrict b,
+                                                float* __restrict dst, int pairs, F f) {
+        for (int j = 0; j < pairs; ++j) {
             dst[2 * j] = f(a[j]);
             dst[2 * j + 1] = f(b[j]);
         }
-        if (n & 1) dst[n - 1] = f(a[n / 2]);
     }
 };
 
