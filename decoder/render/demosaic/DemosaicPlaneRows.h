@@ -103,6 +103,8 @@ struct SplitRows {
     ARRIRAW_FORCE_INLINE void forEachOfParity(int p, int y, int x0, int x1, F body) const {
         const std::ptrdiff_t row = y * s, same = row + half(p), other = row + half(1 - p) + p;
         const int k0 = (x0 - p + 1) >> 1, k1 = (x1 - p + 1) >> 1;
+        // No lane reads another's store: a site pass reads the plane it writes only at the other
+        // kind of site or on other rows, the other passes write planes they do not read.
 #pragma GCC ivdep
         for (int k = k0; k < k1; ++k) body(SplitSite{same + k, other + k, s});
     }
@@ -111,8 +113,6 @@ struct SplitRows {
         forEachOfParity(0, y, x0, x1, body);
         forEachOfParity(1, y, x0, x1, body);
     }
-    // The passes that write one kind of site read the plane they write only at the other kind
-    // or on other rows: no lane depends on another's store.
     template <class F>
     ARRIRAW_FORCE_INLINE void forEachSite(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst,
                                           F value) const {
