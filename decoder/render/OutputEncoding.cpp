@@ -214,10 +214,12 @@ struct EncodeKernels {
 
     static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m256 shoulder(__m256 x) noexcept {
         const __m256 k = _mm256_set1_ps(knee);
+        const __m256 above = _mm256_cmp_ps(x, k, _CMP_GT_OQ);
+        if (_mm256_testz_ps(above, above)) return x;  // the usual case: no lane reaches the knee
         const __m256 over = _mm256_mul_ps(_mm256_sub_ps(x, k), _mm256_set1_ps(1.0f / (1.0f - knee)));
         const __m256 decay = fastExp2(_mm256_mul_ps(_mm256_xor_ps(over, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(1.44269504f)));
         const __m256 rolled = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(_mm256_set1_ps(1.0f - knee), decay));
-        return _mm256_blendv_ps(x, rolled, _mm256_cmp_ps(x, k, _CMP_GT_OQ));
+        return _mm256_blendv_ps(x, rolled, above);
     }
 
     static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m256 rec709(__m256 v, float alpha, float beta) noexcept {
