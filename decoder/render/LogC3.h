@@ -63,7 +63,7 @@ public:
     }
 #if defined(__x86_64__) && defined(__GNUC__)
     // encodeRow's eight-lane twin, equal to it lane by lane: the constants broadcast once by
-    // lanes(), then encode(lanes, v) for each eight values.
+    // lanes(), then encode<lanes.spline>(lanes, v) for each eight values.
     struct Lanes {
         __m256 a, b, c2, d, e, f, cut, splineLo, splineStep;
         bool spline;
@@ -74,11 +74,13 @@ public:
                 _mm256_set1_ps(e_),        _mm256_set1_ps(f_),          _mm256_set1_ps(cut_), _mm256_set1_ps(splineLo_),
                 _mm256_set1_ps(splineStep_), spline_, splineTable_.data()};
     }
+    template <bool withSpline>
     ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 static __m256 encode(const Lanes& l, __m256 v) noexcept {
         const __m256 logPart = _mm256_add_ps(_mm256_mul_ps(l.c2, fastLog2(_mm256_add_ps(_mm256_mul_ps(l.a, v), l.b))), l.d);
         const __m256 linPart = _mm256_add_ps(_mm256_mul_ps(l.e, v), l.f);
         const __m256 t = _mm256_blendv_ps(linPart, logPart, _mm256_cmp_ps(v, l.cut, _CMP_GT_OQ));
-        return l.spline ? spline(l, t) : t;
+        if constexpr (withSpline) return spline(l, t);
+        return t;
     }
 #endif
     float encode(float x) const noexcept {

@@ -231,14 +231,14 @@ struct EncodeKernels {
     }
 
     // Eight pixels through the matrix (for camera-native input) and the transfer, in place.
-    template <Transfer transfer, StoreInput input>
+    template <Transfer transfer, StoreInput input, bool spline>
     static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encode8(const Lanes& l, __m256 v[3]) noexcept {
         if constexpr (input == StoreInput::CameraNative) {
             const __m256 x = v[0], y = v[1], z = v[2];
             for (int c = 0; c < 3; ++c) v[c] = _mm256_add_ps(dot(l.m + 4 * c, x, y, z), l.m[4 * c + 3]);
         }
         if constexpr (transfer == Transfer::LogC || transfer == Transfer::LogCFilm)
-            for (int c = 0; c < 3; ++c) v[c] = LogC3Encoder::encode(l.logC, v[c]);
+            for (int c = 0; c < 3; ++c) v[c] = LogC3Encoder::encode<spline>(l.logC, v[c]);
         if constexpr (transfer == Transfer::LogCFilm) {
             const __m256 x = v[0], y = v[1], z = v[2];
             for (int c = 0; c < 3; ++c) v[c] = dot(l.film + 3 * c, x, y, z);
@@ -296,7 +296,7 @@ struct EncodeKernels {
             for (int c = 0; c < 3; ++c) row[c][(i + k) * step] = lanes[c][k];
     }
 
-    template <Transfer transfer, class T, StoreInput input, Layout layout>
+    template <Transfer transfer, class T, StoreInput input, Layout layout, bool spline>
     static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeBlock(const Lanes& l, const Block& block,
                                                                      const OutputPlanes<T>& out) noexcept {
         const std::ptrdiff_t step = out.pixelStep;
@@ -312,7 +312,7 @@ struct EncodeKernels {
             __m128i s[3];
             for (; i + 8 <= block.width; i += 8) {
                 for (int c = 0; c < 3; ++c) v[c] = _mm256_loadu_ps(in[c] + i);
-                encode8<transfer, input>(l, v);
+                encode8<transfer, input, spline>(l, v);
                 for (int c = 0; c < 3; ++c) s[c] = samples8<T>(v[c]);
                 store8<layout>(row, i, step, s);
             }
@@ -322,10 +322,19 @@ struct EncodeKernels {
             alignas(32) float tail[3][8] = {};
             for (int c = 0; c < 3; ++c) std::copy_n(in[c] + i, n, tail[c]);
             for (int c = 0; c < 3; ++c) v[c] = _mm256_load_ps(tail[c]);
-            encode8<transfer, input>(l, v);
+            encode8<transfer, input, spline>(l, v);
             for (int c = 0; c < 3; ++c) s[c] = samples8<T>(v[c]);
             storeFirst(row, i, n, step, s);
         }
+    }
+
+    // LogC with and without its highlight spline: the choice made once per block.
+    template <Transfer transfer, class T, StoreInput input, Layout layout>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeLayout(const Lanes& l, const Block& block,
+                                                                      const OutputPlanes<T>& out) noexcept {
+        if constexpr (transfer == Transfer::LogC || transfer == Transfer::LogCFilm)
+            if (l.logC.spline) return encodeBlock<transfer, T, input, layout, true>(l, block, out);
+        encodeBlock<transfer, T, input, layout, false>(l, block, out);
     }
 
     template <Transfer transfer, class T, StoreInput input>
@@ -333,11 +342,11 @@ struct EncodeKernels {
                                                     const OutputPlanes<T>& out) noexcept {
         const Lanes l = lanes(e);
         if (out.pixelStep == 1)
-            encodeBlock<transfer, T, input, Layout::Planar>(l, block, out);
+            encodeLayout<transfer, T, input, Layout::Planar>(l, block, out);
         else if (out.pixelStep == 3 && out.plane[1] == out.plane[0] + 1 && out.plane[2] == out.plane[0] + 2)
-            encodeBlock<transfer, T, input, Layout::Rgb>(l, block, out);
+            encodeLayout<transfer, T, input, Layout::Rgb>(l, block, out);
         else
-            encodeBlock<transfer, T, input, Layout::Strided>(l, block, out);
+            encodeLayout<transfer, T, input, Layout::Strided>(l, block, out);
     }
 
     template <Transfer transfer>
