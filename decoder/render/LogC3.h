@@ -61,6 +61,28 @@ public:
             t[i] = splineTable_[j] + w * (splineTable_[j + 1] - splineTable_[j]);
         }
     }
+#if defined(__x86_64__) && defined(__GNUC__)
+    // encodeRow's eight-lane twin, equal to it lane by lane: the constants broadcast once by
+    // lanes(), then encode<lanes.spline>(lanes, v) for each eight values.
+    struct Lanes {
+        __m256 a, b, c2, d, e, f, cut, splineLo, splineStep;
+        bool spline;
+        const float* table;
+    };
+    ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 Lanes lanes() const noexcept {
+        return {_mm256_set1_ps(a_),        _mm256_set1_ps(b_),          _mm256_set1_ps(c2_), _mm256_set1_ps(d_),
+                _mm256_set1_ps(e_),        _mm256_set1_ps(f_),          _mm256_set1_ps(cut_), _mm256_set1_ps(splineLo_),
+                _mm256_set1_ps(splineStep_), spline_, splineTable_.data()};
+    }
+    template <bool withSpline>
+    ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 static __m256 encode(const Lanes& l, __m256 v) noexcept {
+        const __m256 logPart = _mm256_add_ps(_mm256_mul_ps(l.c2, fastLog2(_mm256_add_ps(_mm256_mul_ps(l.a, v), l.b))), l.d);
+        const __m256 linPart = _mm256_add_ps(_mm256_mul_ps(l.e, v), l.f);
+        const __m256 t = _mm256_blendv_ps(linPart, logPart, _mm256_cmp_ps(v, l.cut, _CMP_GT_OQ));
+        if constexpr (withSpline) return spline(l, t);
+        return t;
+    }
+#endif
     float encode(float x) const noexcept {
         float t;
         encodeRow(&x, &t, 1);
@@ -68,6 +90,21 @@ public:
     }
 
 private:
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The table's interpolation for the lanes above its start; the table is read only when
+    // some lane is.
+    ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 static __m256 spline(const Lanes& l, __m256 t) noexcept {
+        const __m256 inside = _mm256_cmp_ps(t, l.splineLo, _CMP_GT_OQ);
+        if (_mm256_testz_ps(inside, inside)) return t;
+        __m256 pos = _mm256_div_ps(_mm256_sub_ps(t, l.splineLo), l.splineStep);
+        pos = _mm256_and_ps(_mm256_min_ps(pos, _mm256_set1_ps(static_cast<float>(splineSize))), inside);
+        const __m256i j = _mm256_cvttps_epi32(pos);
+        const __m256 w = _mm256_sub_ps(pos, _mm256_cvtepi32_ps(j));
+        const __m256 at = _mm256_i32gather_ps(l.table, j, 4);
+        const __m256 next = _mm256_i32gather_ps(l.table + 1, j, 4);
+        return _mm256_blendv_ps(t, _mm256_add_ps(at, _mm256_mul_ps(w, _mm256_sub_ps(next, at))), inside);
+    }
+#endif
     float a_, b_, c2_, d_, e_, f_, cut_;
     bool spline_;
     float splineLo_, splineStep_;

@@ -70,36 +70,6 @@ ARRIRAW_FORCE_INLINE void storeRow(const float* v, half* out, int count) noexcep
     }
 }
 
-// Stores three rows through `store` (a contiguous row store), pixel i at out[c][i * step]. A
-// strided layout goes through small contiguous chunks, so every layout gets the same conversion
-// bit for bit, and then one pass writes the three channels of each pixel together (for
-// interleaved RGB, one sequential run of memory).
-template <class T, class Store>
-ARRIRAW_FORCE_INLINE void storeRows(Store store, const float* r, const float* g, const float* b, T* const out[3],
-                                    int count, int step) noexcept {
-    if (step == 1) {
-        store(r, out[0], count);
-        store(g, out[1], count);
-        store(b, out[2], count);
-        return;
-    }
-    constexpr int chunkSize = 64;
-    T cr[chunkSize], cg[chunkSize], cb[chunkSize];
-    for (int i = 0; i < count; i += chunkSize) {
-        const int n = std::min(chunkSize, count - i);
-        store(r + i, cr, n);
-        store(g + i, cg, n);
-        store(b + i, cb, n);
-        const std::ptrdiff_t at = std::ptrdiff_t(i) * step;
-        T *o0 = out[0] + at, *o1 = out[1] + at, *o2 = out[2] + at;
-        for (int k = 0; k < n; ++k) {
-            o0[std::ptrdiff_t(k) * step] = cr[k];
-            o1[std::ptrdiff_t(k) * step] = cg[k];
-            o2[std::ptrdiff_t(k) * step] = cb[k];
-        }
-    }
-}
-
 } // namespace
 
 ARRIRAW_FORCE_INLINE void OutputEncoding::encodeRows(float* r, float* g, float* b, int n) const noexcept {
@@ -133,80 +103,290 @@ ARRIRAW_FORCE_INLINE void OutputEncoding::encodeRows(float* r, float* g, float* 
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
 namespace {
 
-// The encoding and the store, compiled for the baseline and for AVX2.
-template <class T>
-void encodeStoreBaseline(const OutputEncoding& e, float* r, float* g, float* b, int n, T* const out[3],
-                         int step) noexcept {
-    e.encodeRows(r, g, b, n);
-    storeRows([](const float* v, T* o, int count) { storeRow(v, o, count); }, r, g, b, out, n, step);
+// Byte shuffles that take eight R, G and B samples to the three registers of R G B R G B...
+struct RgbShuffles {
+    alignas(16) std::int8_t mask[3][3][16];  // [output register][channel]
+};
+constexpr RgbShuffles rgbShuffles() {
+    RgbShuffles s{};
+    for (int o = 0; o < 3; ++o)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 8; ++k) {
+                const int q = 8 * o + k;  // sample q of the run is channel q % 3 of pixel q / 3
+                const bool mine = q % 3 == c;
+                s.mask[o][c][2 * k] = mine ? std::int8_t(2 * (q / 3)) : std::int8_t(-1);
+                s.mask[o][c][2 * k + 1] = mine ? std::int8_t(2 * (q / 3) + 1) : std::int8_t(-1);
+            }
+    return s;
 }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Half stores by the F16C instruction: the same round-to-nearest-even as Imath's conversion
-// (checked bit for bit over 2^28 float patterns), eight at a time.
-ARRIRAW_TARGET_AVX2 void storeRowF16c(const float* v, half* out, int count) noexcept {
-    const __m256 lo = _mm256_set1_ps(-65504.0f), hi = _mm256_set1_ps(65504.0f);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256 x = _mm256_loadu_ps(v + i);
-        x = _mm256_and_ps(x, _mm256_cmp_ps(x, x, _CMP_ORD_Q));  // NaN -> 0
-        x = _mm256_min_ps(_mm256_max_ps(x, lo), hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm256_cvtps_ph(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-    }
-    storeRow(v + i, out + i, count - i);
-}
-
-// 16-bit codes sixteen at a time: the same clamps (max and min take their second operand for
-// NaN and ties, as the selects above do), scaling and truncation as storeRow, in fewer
-// instructions than the compiler's vectorisation of it.
-ARRIRAW_TARGET_AVX2 void storeRowCodesAvx2(const float* v, std::uint16_t* out, int count) noexcept {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-    const __m256 scale = _mm256_set1_ps(65535.0f), rounding = _mm256_set1_ps(0.5f);
-    const auto codes = [&](const float* p) ARRIRAW_TARGET_AVX2 {
-        const __m256 x = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(p), zero), one);
-        return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(x, scale), rounding));
-    };
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i packed = _mm256_packus_epi32(codes(v + i), codes(v + i + 8));  // per 128-bit lane
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(packed, 0xd8));
-    }
-    storeRow(v + i, out + i, count - i);
-}
-#endif
-
-template <class T>
-ARRIRAW_TARGET_AVX2 void storeRowAvx2(const float* v, T* out, int count) noexcept {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if constexpr (std::is_same_v<T, half>) {
-        storeRowF16c(v, out, count);
-        return;
-    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
-        storeRowCodesAvx2(v, out, count);
-        return;
-    }
-#endif
-    storeRow(v, out, count);
-}
-
-template <class T>
-ARRIRAW_TARGET_AVX2 void encodeStoreAvx2(const OutputEncoding& e, float* r, float* g, float* b, int n,
-                                         T* const out[3], int step) noexcept {
-    e.encodeRows(r, g, b, n);
-    storeRows([](const float* v, T* o, int count) ARRIRAW_TARGET_AVX2 { storeRowAvx2(v, o, count); }, r, g, b, out, n,
-              step);
-}
+constexpr RgbShuffles rgbShuffle = rgbShuffles();
 
 } // namespace
+#endif
+
+// The kernels: one pass over a block's rows that applies the matrix (for camera-native input),
+// encodes and stores the three channels of each pixel together. The baseline kernel is the
+// scalar reference: it runs the matrix, the encoding and the store over chunks of a row in
+// turn; the AVX2 kernels do all of it eight pixels at a time in registers, lane for lane the
+// same operations, so both give the same samples to the bit.
+struct EncodeKernels {
+    using Block = OutputEncoding::Block;
+    static constexpr int chunk = 64;
+
+    template <class T>
+    static T* outputRow(const OutputPlanes<T>& out, int c, int y, int x) noexcept {
+        return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(out.plane[c]) + std::size_t(y) * out.strideBytes) +
+               std::size_t(x) * out.pixelStep;
+    }
+
+    ARRIRAW_FORCE_INLINE static void matrixRows(const float* m, const float* r, const float* g, const float* b, float* R,
+                                                float* G, float* B, std::size_t n) noexcept {
+        for (std::size_t i = 0; i < n; ++i) {
+            const float x = r[i], y = g[i], z = b[i];
+            R[i] = m[0] * x + m[1] * y + m[2] * z + m[3];
+            G[i] = m[4] * x + m[5] * y + m[6] * z + m[7];
+            B[i] = m[8] * x + m[9] * y + m[10] * z + m[11];
+        }
+    }
+
+    static void applyMatrixBaseline(const OutputEncoding& e, float* r, float* g, float* b, std::size_t n) noexcept {
+        matrixRows(e.matrix_, r, g, b, r, g, b, n);
+    }
+
+    template <class T, StoreInput input>
+    static void encodeStoreBaseline(const OutputEncoding& e, const Block& block, const OutputPlanes<T>& out) noexcept {
+        const std::ptrdiff_t step = out.pixelStep;
+        float v[3][chunk];
+        T samples[3][chunk];
+        for (int j = 0; j < block.height; ++j) {
+            const float* in[3];
+            T* row[3];
+            for (int c = 0; c < 3; ++c) {
+                in[c] = block.planes[c] + j * block.stride;
+                row[c] = outputRow(out, c, block.y + j, block.x);
+            }
+            for (int i = 0; i < block.width; i += chunk) {
+                const int n = std::min(chunk, block.width - i);
+                if constexpr (input == StoreInput::CameraNative)
+                    matrixRows(e.matrix_, in[0] + i, in[1] + i, in[2] + i, v[0], v[1], v[2], std::size_t(n));
+                else
+                    for (int c = 0; c < 3; ++c) std::copy_n(in[c] + i, n, v[c]);
+                e.encodeRows(v[0], v[1], v[2], n);
+                for (int c = 0; c < 3; ++c) storeRow(v[c], samples[c], n);
+                for (int k = 0; k < n; ++k)
+                    for (int c = 0; c < 3; ++c) row[c][(i + k) * step] = samples[c][k];
+            }
+        }
+    }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    static ARRIRAW_TARGET_AVX2 void applyMatrixAvx2(const OutputEncoding& e, float* r, float* g, float* b,
+                                                    std::size_t n) noexcept {
+        matrixRows(e.matrix_, r, g, b, r, g, b, n);
+    }
+
+    // Where a block's samples go: three planes of step 1, one interleaved R, G, B buffer, or
+    // any other step.
+    enum class Layout { Planar, Rgb, Strided };
+
+    // The frame's constants, broadcast once per block.
+    struct Lanes {
+        __m256 m[12];
+        __m256 film[9];
+        LogC3Encoder::Lanes logC;
+    };
+
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 Lanes lanes(const OutputEncoding& e) noexcept {
+        Lanes l{};
+        for (int i = 0; i < 12; ++i) l.m[i] = _mm256_set1_ps(e.matrix_[i]);
+        for (int i = 0; i < 9; ++i) l.film[i] = _mm256_set1_ps(e.film_[i]);
+        if (e.logC_) l.logC = e.logC_->lanes();
+        return l;
+    }
+
+    // m[k] x + m[k + 1] y + m[k + 2] z (+ m[k + 3]), added left to right as the scalar code does.
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m256 dot(const __m256* m, __m256 x, __m256 y, __m256 z) noexcept {
+        return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[0], x), _mm256_mul_ps(m[1], y)), _mm256_mul_ps(m[2], z));
+    }
+
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m256 shoulder(__m256 x) noexcept {
+        const __m256 k = _mm256_set1_ps(knee);
+        const __m256 above = _mm256_cmp_ps(x, k, _CMP_GT_OQ);
+        if (_mm256_testz_ps(above, above)) return x;  // the usual case: no lane reaches the knee
+        const __m256 over = _mm256_mul_ps(_mm256_sub_ps(x, k), _mm256_set1_ps(1.0f / (1.0f - knee)));
+        const __m256 decay = fastExp2(_mm256_mul_ps(_mm256_xor_ps(over, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(1.44269504f)));
+        const __m256 rolled = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(_mm256_set1_ps(1.0f - knee), decay));
+        return _mm256_blendv_ps(x, rolled, above);
+    }
+
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m256 rec709(__m256 v, float alpha, float beta) noexcept {
+        const __m256 l = shoulder(v);
+        const __m256 curved =
+            _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(alpha), fastPow(l, 0.45f)), _mm256_set1_ps(alpha - 1.0f));
+        return _mm256_blendv_ps(curved, _mm256_mul_ps(_mm256_set1_ps(4.5f), l),
+                                _mm256_cmp_ps(l, _mm256_set1_ps(beta), _CMP_LT_OQ));
+    }
+
+    // Eight pixels through the matrix (for camera-native input) and the transfer, in place.
+    template <Transfer transfer, StoreInput input, bool spline>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encode8(const Lanes& l, __m256 v[3]) noexcept {
+        if constexpr (input == StoreInput::CameraNative) {
+            const __m256 x = v[0], y = v[1], z = v[2];
+            for (int c = 0; c < 3; ++c) v[c] = _mm256_add_ps(dot(l.m + 4 * c, x, y, z), l.m[4 * c + 3]);
+        }
+        if constexpr (transfer == Transfer::LogC || transfer == Transfer::LogCFilm)
+            for (int c = 0; c < 3; ++c) v[c] = LogC3Encoder::encode<spline>(l.logC, v[c]);
+        if constexpr (transfer == Transfer::LogCFilm) {
+            const __m256 x = v[0], y = v[1], z = v[2];
+            for (int c = 0; c < 3; ++c) v[c] = dot(l.film + 3 * c, x, y, z);
+        }
+        if constexpr (transfer == Transfer::Rec709)
+            for (int c = 0; c < 3; ++c) v[c] = rec709(v[c], 1.099f, 0.018f);
+        if constexpr (transfer == Transfer::Rec2020)
+            for (int c = 0; c < 3; ++c) v[c] = rec709(v[c], 1.09929682680944f, 0.018053968510807f);
+        if constexpr (transfer == Transfer::Gamma26)
+            for (int c = 0; c < 3; ++c) v[c] = fastPow(shoulder(v[c]), 1.0f / 2.6f);
+    }
+
+    // Eight samples of storeRow's kind. 16-bit: the same clamps, scaling and truncation. Half:
+    // the F16C conversion rounds to nearest even as Imath's does (checked bit for bit over 2^28
+    // float patterns).
+    template <class T>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m128i samples8(__m256 v) noexcept {
+        if constexpr (std::is_same_v<T, half>) {
+            v = _mm256_and_ps(v, _mm256_cmp_ps(v, v, _CMP_ORD_Q));  // NaN -> 0
+            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-65504.0f)), _mm256_set1_ps(65504.0f));
+            return _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        } else {
+            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+            const __m256i codes =
+                _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+            return _mm_packus_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
+        }
+    }
+
+    template <Layout layout, class T>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void store8(T* const row[3], int i, std::ptrdiff_t step,
+                                                                const __m128i s[3]) noexcept {
+        if constexpr (layout == Layout::Planar) {
+            for (int c = 0; c < 3; ++c) _mm_storeu_si128(reinterpret_cast<__m128i*>(row[c] + i), s[c]);
+        } else if constexpr (layout == Layout::Rgb) {
+            for (int o = 0; o < 3; ++o) {
+                __m128i run = _mm_setzero_si128();
+                for (int c = 0; c < 3; ++c)
+                    run = _mm_or_si128(run, _mm_shuffle_epi8(s[c], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                                     rgbShuffle.mask[o][c]))));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row[0] + 3 * std::ptrdiff_t(i) + 8 * o), run);
+            }
+        } else {
+            storeFirst(row, i, 8, step, s);
+        }
+    }
+
+    // The first n samples of s, pixel i + k at row[c][(i + k) * step].
+    template <class T>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void storeFirst(T* const row[3], int i, int n, std::ptrdiff_t step,
+                                                                    const __m128i s[3]) noexcept {
+        alignas(16) T lanes[3][8];
+        for (int c = 0; c < 3; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(lanes[c]), s[c]);
+        for (int k = 0; k < n; ++k)
+            for (int c = 0; c < 3; ++c) row[c][(i + k) * step] = lanes[c][k];
+    }
+
+    template <Transfer transfer, class T, StoreInput input, Layout layout, bool spline>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeBlock(const Lanes& l, const Block& block,
+                                                                     const OutputPlanes<T>& out) noexcept {
+        const std::ptrdiff_t step = out.pixelStep;
+        for (int j = 0; j < block.height; ++j) {
+            const float* in[3];
+            T* row[3];
+            for (int c = 0; c < 3; ++c) {
+                in[c] = block.planes[c] + j * block.stride;
+                row[c] = outputRow(out, c, block.y + j, block.x);
+            }
+            int i = 0;
+            __m256 v[3];
+            __m128i s[3];
+            for (; i + 8 <= block.width; i += 8) {
+                for (int c = 0; c < 3; ++c) v[c] = _mm256_loadu_ps(in[c] + i);
+                encode8<transfer, input, spline>(l, v);
+                for (int c = 0; c < 3; ++c) s[c] = samples8<T>(v[c]);
+                store8<layout>(row, i, step, s);
+            }
+            if (i == block.width) continue;
+            // The last pixels of the row, padded to eight.
+            const int n = block.width - i;
+            alignas(32) float tail[3][8] = {};
+            for (int c = 0; c < 3; ++c) std::copy_n(in[c] + i, n, tail[c]);
+            for (int c = 0; c < 3; ++c) v[c] = _mm256_load_ps(tail[c]);
+            encode8<transfer, input, spline>(l, v);
+            for (int c = 0; c < 3; ++c) s[c] = samples8<T>(v[c]);
+            storeFirst(row, i, n, step, s);
+        }
+    }
+
+    // LogC with and without its highlight spline: the choice made once per block.
+    template <Transfer transfer, class T, StoreInput input, Layout layout>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeLayout(const Lanes& l, const Block& block,
+                                                                      const OutputPlanes<T>& out) noexcept {
+        if constexpr (transfer == Transfer::LogC || transfer == Transfer::LogCFilm)
+            if (l.logC.spline) return encodeBlock<transfer, T, input, layout, true>(l, block, out);
+        encodeBlock<transfer, T, input, layout, false>(l, block, out);
+    }
+
+    template <Transfer transfer, class T, StoreInput input>
+    static ARRIRAW_TARGET_AVX2 void encodeStoreAvx2(const OutputEncoding& e, const Block& block,
+                                                    const OutputPlanes<T>& out) noexcept {
+        const Lanes l = lanes(e);
+        if (out.pixelStep == 1)
+            encodeLayout<transfer, T, input, Layout::Planar>(l, block, out);
+        else if (out.pixelStep == 3 && out.plane[1] == out.plane[0] + 1 && out.plane[2] == out.plane[0] + 2)
+            encodeLayout<transfer, T, input, Layout::Rgb>(l, block, out);
+        else
+            encodeLayout<transfer, T, input, Layout::Strided>(l, block, out);
+    }
+
+    template <Transfer transfer>
+    static void chooseAvx2(OutputEncoding& e) noexcept {
+        e.applyMatrix_ = applyMatrixAvx2;
+        e.store16_[int(StoreInput::CameraNative)] = encodeStoreAvx2<transfer, std::uint16_t, StoreInput::CameraNative>;
+        e.store16_[int(StoreInput::Working)] = encodeStoreAvx2<transfer, std::uint16_t, StoreInput::Working>;
+        e.storeHalf_[int(StoreInput::CameraNative)] = encodeStoreAvx2<transfer, half, StoreInput::CameraNative>;
+        e.storeHalf_[int(StoreInput::Working)] = encodeStoreAvx2<transfer, half, StoreInput::Working>;
+    }
+#endif
+
+    static void choose(OutputEncoding& e, bool avx2) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (avx2) {
+            switch (e.transfer_) {
+                case Transfer::Linear: return chooseAvx2<Transfer::Linear>(e);
+                case Transfer::LogC: return chooseAvx2<Transfer::LogC>(e);
+                case Transfer::LogCFilm: return chooseAvx2<Transfer::LogCFilm>(e);
+                case Transfer::Rec709: return chooseAvx2<Transfer::Rec709>(e);
+                case Transfer::Rec2020: return chooseAvx2<Transfer::Rec2020>(e);
+                case Transfer::Gamma26: return chooseAvx2<Transfer::Gamma26>(e);
+            }
+        }
+#else
+        (void)avx2;
+#endif
+        e.applyMatrix_ = applyMatrixBaseline;
+        e.store16_[int(StoreInput::CameraNative)] = encodeStoreBaseline<std::uint16_t, StoreInput::CameraNative>;
+        e.store16_[int(StoreInput::Working)] = encodeStoreBaseline<std::uint16_t, StoreInput::Working>;
+        e.storeHalf_[int(StoreInput::CameraNative)] = encodeStoreBaseline<half, StoreInput::CameraNative>;
+        e.storeHalf_[int(StoreInput::Working)] = encodeStoreBaseline<half, StoreInput::Working>;
+    }
+};
 
 float videoShoulder(float x) noexcept {
     return shoulder(x);
 }
 
-OutputEncoding::OutputEncoding(const SourceFormat& source, const RenderSettings& settings) {
+OutputEncoding::OutputEncoding(const SourceFormat& source, const RenderSettings& settings, bool referenceKernels) {
     const double full = source.whiteLevel;
     const double exposure = 0.18 * settings.exposureIndex / 4.0;  // normalised signal -> scene exposure
     const Matrix34 awg = nativeToAwgNormalised(source);
@@ -269,9 +449,8 @@ OutputEncoding::OutputEncoding(const SourceFormat& source, const RenderSettings&
     }
     if (transfer_ == Transfer::LogC || transfer_ == Transfer::LogCFilm) logC_.emplace(curve);
     for (int i = 0; i < 9; ++i) film_[i] = static_cast<float>(logCFilm[i]);
-    const bool avx2 = cpuHasAvx2();
-    store16_ = avx2 ? encodeStoreAvx2<std::uint16_t> : encodeStoreBaseline<std::uint16_t>;
-    storeHalf_ = avx2 ? encodeStoreAvx2<half> : encodeStoreBaseline<half>;
+    for (int i = 0; i < 12; ++i) matrix_[i] = static_cast<float>(working_[i]);
+    EncodeKernels::choose(*this, !referenceKernels && cpuHasAvx2());
 }
 
 } // namespace ArriRaw::render

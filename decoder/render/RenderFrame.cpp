@@ -78,7 +78,6 @@ struct FramePlan {
         }
         stages.proxyDivisor = r.proxyDivisor;
         stages.demosaicHalo = method.halo;
-        for (int i = 0; i < 12; ++i) matrix[i] = static_cast<float>(encoding.workingMatrix()[i]);
         // Output tiles whose source regions are about defaultTile wide (a down-scale by f reads
         // f times its size), so that every tile's buffers stay a few MB.
         int tw = options.tileWidth, th = options.tileHeight;
@@ -99,7 +98,6 @@ struct FramePlan {
     bool resample = false, sharpen = false;
     float amount = 0;
     AxisFilter fx, fy;
-    float matrix[12];
     TileStages stages;
     std::vector<Rect> tiles;
 };
@@ -155,20 +153,6 @@ void produceWork(const FramePlan& plan, const TileRegions& t, TileScratch& scrat
     }
 }
 
-void applyMatrix(const float* m, float* r, float* g, float* b, std::size_t n) noexcept {
-    for (std::size_t i = 0; i < n; ++i) {
-        const float R = r[i], G = g[i], B = b[i];
-        r[i] = m[0] * R + m[1] * G + m[2] * B + m[3];
-        g[i] = m[4] * R + m[5] * G + m[6] * B + m[7];
-        b[i] = m[8] * R + m[9] * G + m[10] * B + m[11];
-    }
-}
-
-template <class T>
-T* outputRow(const OutputPlanes<T>& out, int c, int y) {
-    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(out.plane[c]) + std::size_t(y) * out.strideBytes);
-}
-
 // The work planes resampled to the tile's sharpening region; returns their stride.
 std::ptrdiff_t resampleWork(const FramePlan& plan, const TileRegions& t, TileScratch& scratch, float* const wp[3],
                             float* fin[3]) {
@@ -211,21 +195,16 @@ void renderTile(const FramePlan& plan, const Rect& o, TileScratch& scratch, cons
     float* work = scratch.work.grow(3 * sn);
     float* wp[3] = {work, work + sn, work + 2 * sn};
     produceWork(plan, t, scratch, wp);
-    applyMatrix(plan.matrix, wp[0], wp[1], wp[2], sn);
-
-    float* fin[3] = {wp[0], wp[1], wp[2]};
-    std::ptrdiff_t finStride = s.width;
-    if (plan.resample) finStride = resampleWork(plan, t, scratch, wp, fin);
-    if (plan.sharpen) finStride = sharpenTile(plan, t, scratch, fin, finStride);
-    for (int y = 0; y < o.height; ++y) {
-        float* r = fin[0] + y * finStride;
-        float* g = fin[1] + y * finStride;
-        float* b = fin[2] + y * finStride;
-        const std::size_t x = std::size_t(o.x) * out.pixelStep;
-        T* const rows[3] = {outputRow(out, 0, o.y + y) + x, outputRow(out, 1, o.y + y) + x,
-                            outputRow(out, 2, o.y + y) + x};
-        plan.encoding.encodeAndStore(r, g, b, o.width, rows, out.pixelStep);
+    if (!plan.resample) {
+        // The work region is the tile: the matrix, the encoding and the store in one pass.
+        plan.encoding.encodeAndStore(StoreInput::CameraNative, wp, s.width, o.x, o.y, o.width, o.height, out);
+        return;
     }
+    plan.encoding.applyWorkingMatrix(wp[0], wp[1], wp[2], sn);
+    float* fin[3] = {wp[0], wp[1], wp[2]};
+    std::ptrdiff_t finStride = resampleWork(plan, t, scratch, wp, fin);
+    if (plan.sharpen) finStride = sharpenTile(plan, t, scratch, fin, finStride);
+    plan.encoding.encodeAndStore(StoreInput::Working, fin, finStride, o.x, o.y, o.width, o.height, out);
 }
 
 } // namespace
