@@ -39,7 +39,7 @@ struct TileScratch {
     DemosaicScratch demosaic;
     // Only tiles that hold clipped samples use these.
     ScratchBuffer<float> wideMosaic;
-    ScratchBuffer<float> highlightWork;
+    HighlightScratch highlights;
     std::vector<std::uint8_t> clipMask;
     ClipSafeScratch clipSafe;
 };
@@ -105,7 +105,8 @@ struct FramePlan {
 };
 
 // Rebuilds the clipped samples of the tile's mosaic (in m, stride t.mosaic.width) from a fill
-// of t.clipFill; leaves that fill's clip mask in scratch.clipMask (stride t.clipFill.width).
+// of t.clipFill, which holds the same samples as m where they overlap; leaves that fill's clip
+// mask in scratch.clipMask (stride t.clipFill.width).
 void rebuildClipped(const FramePlan& plan, const TileRegions& t, float* m, TileScratch& scratch) {
     const Rect& f = t.clipFill;
     const std::size_t n = std::size_t(f.width) * f.height;
@@ -120,7 +121,7 @@ void rebuildClipped(const FramePlan& plan, const TileRegions& t, float* m, TileS
     in.width = f.width;
     in.height = f.height;
     reconstructHighlights(in, scratch.clipMask.data(), plan.mosaic.clipLevels(), m, t.mosaic.width,
-                          scratch.highlightWork);
+                          scratch.highlights);
 }
 
 // Linear camera-native RGB of the tile's work region into three planes of its size.
