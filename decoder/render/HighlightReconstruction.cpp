@@ -83,11 +83,10 @@ void learnRatios(const MosaicView& in, const std::uint8_t* mask, const std::uint
                  const ClipBox& b, const RatioPlanes& p) noexcept {
     const float* m = in.data;
     for (int y = b.y0; y < b.y1; ++y)
-        for (int x = b.x0; x < b.x1; ++x) {
+        forEachSet(need + y * in.stride, b.x0, b.x1, [&](int x) {
             const std::ptrdiff_t i = y * in.stride + x;
-            if (!need[i]) continue;
             p.num[0][i] = p.num[1][i] = p.den[0][i] = p.den[1][i] = 0;
-            if (mask[i]) continue;
+            if (mask[i]) return;
             const int c = in.cfa.colorAt(x, y);
             const Neighbours nb = neighboursOf(in, mask, x, y, c);
             const float closeness = std::clamp(m[i] / levels.channel[c], 0.0f, 1.0f);
@@ -99,15 +98,14 @@ void learnRatios(const MosaicView& in, const std::uint8_t* mask, const std::uint
                 p.num[a][i] = w * std::min(m[i] / mean, maximumRatio);
                 p.den[a][i] = w;
             }
-        }
+        });
 }
 
 // Sums over the same colour's samples (2 apart) along rows, where `need` is set in box b.
 void sumRatiosAlongRows(std::ptrdiff_t s, const std::uint8_t* need, const ClipBox& b, const RatioPlanes& p) noexcept {
     for (int y = b.y0; y < b.y1; ++y)
-        for (int x = b.x0; x < b.x1; ++x) {
+        forEachSet(need + y * s, b.x0, b.x1, [&](int x) {
             const std::ptrdiff_t i = y * s + x;
-            if (!need[i]) continue;
             for (int a = 0; a < 2; ++a) {
                 float sn = 0, sd = 0;
                 for (int t = -learnSteps; t <= learnSteps; ++t) {
@@ -117,7 +115,7 @@ void sumRatiosAlongRows(std::ptrdiff_t s, const std::uint8_t* need, const ClipBo
                 p.rowNum[a][i] = sn;
                 p.rowDen[a][i] = sd;
             }
-        }
+        });
 }
 
 // The clipped sample at (x, y) rebuilt from the other colours round it and the ratios learnt
@@ -223,9 +221,8 @@ void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const
     sumRatiosAlongRows(s, planes.summed, summedBox, ratios);
     for (int y = clipped.y0; y < clipped.y1; ++y) {
         float* o = out + std::ptrdiff_t(y - R) * outStride - R;
-        const std::uint8_t* e = planes.edge + y * s;
-        for (int x = clipped.x0; x < clipped.x1; ++x)
-            if (e[x]) o[x] = rebuildSample(in, mask, levels, ratios, x, y);
+        forEachSet(planes.edge + y * s, clipped.x0, clipped.x1,
+                   [&](int x) { o[x] = rebuildSample(in, mask, levels, ratios, x, y); });
     }
 }
 

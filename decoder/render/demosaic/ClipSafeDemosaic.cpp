@@ -114,12 +114,12 @@ void holdNearEdgeAwareEstimate(const MosaicView& mosaic, int X, int Y, float rgb
     }
 }
 
-// settled[i]: whether holding pixel X0 + i of row Y (tier values r, g, b) near the estimate
-// changes nothing because every channel lies well inside the bounds that the range of the 3x3's
-// samples puts on any estimate from them (as in the inside of a clipped area, all at one level).
+// Clears near[i] where holding pixel X0 + i of row Y (tier values r, g, b) near the estimate
+// would change nothing because every channel lies well inside the bounds that the range of the
+// 3x3's samples puts on any estimate from them (as inside a clipped area, all at one level).
 // A row's worth of min and max, without a branch. `range` holds 2 * (n + 2).
-void settledByRange(const MosaicView& mosaic, int X0, int Y, int n, const float* r, const float* g, const float* b,
-                    float* range, std::uint8_t* settled) noexcept {
+void unsettledNear(const MosaicView& mosaic, int X0, int Y, int n, const float* r, const float* g, const float* b,
+                   float* range, std::uint8_t* near) noexcept {
     const float* __restrict up = mosaic.row(Y - 1) + X0 - 1;
     const float* __restrict mid = mosaic.row(Y) + X0 - 1;
     const float* __restrict down = mosaic.row(Y + 1) + X0 - 1;
@@ -134,7 +134,7 @@ void settledByRange(const MosaicView& mosaic, int X0, int Y, int n, const float*
         const float lo = std::min(std::min(columnLo[i], columnLo[i + 1]), columnLo[i + 2]);
         const float hi = std::max(std::max(columnHi[i], columnHi[i + 1]), columnHi[i + 2]);
         const float least = std::min(std::min(r[i], g[i]), b[i]), most = std::max(std::max(r[i], g[i]), b[i]);
-        settled[i] = (lo > smallestSample) & (least >= hi * below) & (most <= lo * above);
+        near[i] &= std::uint8_t(1 ^ ((lo > smallestSample) & (least >= hi * below) & (most <= lo * above)));
     }
 }
 
@@ -152,23 +152,21 @@ void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::p
     const int y0 = std::max(reached.y0 - halo, 0), y1 = std::min(reached.y1 - halo, out.height);
     const int n = x1 - x0;
     int* columns = scratch.columns.grow(std::size_t(n + 2 * halo + 1));
-    std::uint8_t* nearAny = scratch.near.grow(3 * std::size_t(n));
+    std::uint8_t* nearAny = scratch.near.grow(2 * std::size_t(n));
     std::uint8_t* nearRadius = nearAny + n;
-    std::uint8_t* settled = nearRadius + n;
     float* range = scratch.range.grow(2 * std::size_t(n + 2));
     for (int y = y0; y < y1; ++y) {
         const int Y = y + halo, X0 = x0 + halo;
         if (!clipped.anyWithinAlongRow(X0, n, Y, halo, columns, nearAny)) continue;
         if (clipped.anyWithinAlongRow(X0, n, Y, clipSafeRadius, columns, nearRadius)) {
-            settledByRange(mosaic, X0, Y, n, out.row(0, y) + x0, out.row(1, y) + x0, out.row(2, y) + x0, range,
-                           settled);
-            for (int i = 0; i < n; ++i) {
-                if (!nearRadius[i] || settled[i]) continue;
+            unsettledNear(mosaic, X0, Y, n, out.row(0, y) + x0, out.row(1, y) + x0, out.row(2, y) + x0, range,
+                          nearRadius);
+            forEachSet(nearRadius, 0, n, [&](int i) {
                 const int x = x0 + i;
                 float rgb[3] = {out.row(0, y)[x], out.row(1, y)[x], out.row(2, y)[x]};
                 holdNearEdgeAwareEstimate(mosaic, x + halo, Y, rgb);
                 for (int c = 0; c < 3; ++c) out.row(c, y)[x] = rgb[c];
-            }
+            });
         }
         for (int c = 0; c < 3; ++c) {
             float* __restrict o = out.row(c, y) + x0;
