@@ -134,7 +134,8 @@ void registerAll()
     // space without a clipped sample.
     for (int mode = 0; mode <= 5; ++mode) {
         const auto m = static_cast<ArriRaw::DeBayeringMode>(mode);
-        const std::string name = std::string("Highlights/2880x1620/") + ArriRaw::ArriRawUtils::getDeBayeringModeAsText(m);
+        const std::string name =
+            std::string("Highlights/2880x1620/") + ArriRaw::ArriRawUtils::getDeBayeringModeAsText(m);
         benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
             decode<std::uint16_t>(s, 2880, 1620, m, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 0,
                                   ArriRaw::Scene::Highlights);
