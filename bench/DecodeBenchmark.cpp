@@ -130,10 +130,17 @@ void registerAll()
         decode<std::uint16_t>(s, 2880, 1620, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut,
                               static_cast<ArriRaw::DownscaleMode>(19), 0);
     })->Apply(threadArgs);
-    benchmark::RegisterBenchmark("Highlights/2880x1620/ADA_5_SW", [](benchmark::State& s) {
-        decode<std::uint16_t>(s, 2880, 1620, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 0,
-                              ArriRaw::Scene::Highlights);
-    })->Apply(threadArgs);
+    // Each tier's clipped-tile cost: against LogC_WideGamut/2880x1620/<tier>, the same size and
+    // space without a clipped sample.
+    for (int mode = 0; mode <= 5; ++mode) {
+        const auto m = static_cast<ArriRaw::DeBayeringMode>(mode);
+        const std::string name =
+            std::string("Highlights/2880x1620/") + ArriRaw::ArriRawUtils::getDeBayeringModeAsText(m);
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
+            decode<std::uint16_t>(s, 2880, 1620, m, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 0,
+                                  ArriRaw::Scene::Highlights);
+        })->Apply(threadArgs);
+    }
     benchmark::RegisterBenchmark("Proxy/2/2880x1620", [](benchmark::State& s) {
         decode<std::uint16_t>(s, 2880, 1620, ArriRaw::ADA_5_SW, ArriRaw::LogC_WideGamut, ArriRaw::NATIVE_ACTIVE, 2);
     })->Apply(threadArgs);

@@ -76,17 +76,17 @@ struct RatioPlanes {
     float* rowDen[2];
 };
 
-// Learning samples in box b: unclipped, with every sample of the other colour in their 3x3
-// unclipped; each gives its ratio to that colour's mean there, weighted by how close it is to
-// clipping (squared), so that a sample counts little where the window's edge reaches it.
-void learnRatios(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, const ClipBox& b,
-                 const RatioPlanes& p) noexcept {
+// Learning samples where `need` is set in box b: unclipped, with every sample of the other colour
+// in their 3x3 unclipped; each gives its ratio to that colour's mean there, weighted by how close
+// it is to clipping (squared), so that a sample counts little where the window's edge reaches it.
+void learnRatios(const MosaicView& in, const std::uint8_t* mask, const std::uint8_t* need, const ClipLevels& levels,
+                 const ClipBox& b, const RatioPlanes& p) noexcept {
     const float* m = in.data;
     for (int y = b.y0; y < b.y1; ++y)
-        for (int x = b.x0; x < b.x1; ++x) {
+        forEachSet(need + y * in.stride, b.x0, b.x1, [&](int x) {
             const std::ptrdiff_t i = y * in.stride + x;
             p.num[0][i] = p.num[1][i] = p.den[0][i] = p.den[1][i] = 0;
-            if (mask[i]) continue;
+            if (mask[i]) return;
             const int c = in.cfa.colorAt(x, y);
             const Neighbours nb = neighboursOf(in, mask, x, y, c);
             const float closeness = std::clamp(m[i] / levels.channel[c], 0.0f, 1.0f);
@@ -98,13 +98,13 @@ void learnRatios(const MosaicView& in, const std::uint8_t* mask, const ClipLevel
                 p.num[a][i] = w * std::min(m[i] / mean, maximumRatio);
                 p.den[a][i] = w;
             }
-        }
+        });
 }
 
-// Sums over the same colour's samples (2 apart) along rows, in box b.
-void sumRatiosAlongRows(std::ptrdiff_t s, const ClipBox& b, const RatioPlanes& p) noexcept {
+// Sums over the same colour's samples (2 apart) along rows, where `need` is set in box b.
+void sumRatiosAlongRows(std::ptrdiff_t s, const std::uint8_t* need, const ClipBox& b, const RatioPlanes& p) noexcept {
     for (int y = b.y0; y < b.y1; ++y)
-        for (int x = b.x0; x < b.x1; ++x) {
+        forEachSet(need + y * s, b.x0, b.x1, [&](int x) {
             const std::ptrdiff_t i = y * s + x;
             for (int a = 0; a < 2; ++a) {
                 float sn = 0, sd = 0;
@@ -115,7 +115,7 @@ void sumRatiosAlongRows(std::ptrdiff_t s, const ClipBox& b, const RatioPlanes& p
                 p.rowNum[a][i] = sn;
                 p.rowDen[a][i] = sd;
             }
-        }
+        });
 }
 
 // The clipped sample at (x, y) rebuilt from the other colours round it and the ratios learnt
@@ -148,32 +148,81 @@ float rebuildSample(const MosaicView& in, const std::uint8_t* mask, const ClipLe
     return std::clamp(v, levels.channel[c], levels.full);
 }
 
+// Byte planes over in's samples (stride s), each written only inside the boxes it is read in.
+struct SamplePlanes {
+    std::uint8_t* rowsAnd;    // the sample and both its row neighbours clipped
+    std::uint8_t* edge;       // clipped, with an unclipped sample in the 3x3: rebuilt from its neighbours
+    std::uint8_t* summed;     // the row sums a rebuilt sample reads (edge samples up and down the column)
+    std::uint8_t* learnt;     // the learning samples those row sums read
+};
+
+// Marks in `to`, over box b, every sample with a set sample of `from` up to 2 * learnSteps away
+// along a row (step 2, step 2 * s for a column), reading `from` only inside box `from`Box.
+void spreadAlong(const std::uint8_t* from, const ClipBox& fromBox, std::uint8_t* to, const ClipBox& b,
+                 std::ptrdiff_t s, bool alongColumns) noexcept {
+    for (int y = b.y0; y < b.y1; ++y) {
+        std::uint8_t* __restrict d = to + y * s;
+        std::fill(d + b.x0, d + b.x1, std::uint8_t{0});
+        for (int t = -learnSteps; t <= learnSteps; ++t) {
+            const int dy = alongColumns ? 2 * t : 0, dx = alongColumns ? 0 : 2 * t;
+            if (y + dy < fromBox.y0 || y + dy >= fromBox.y1) continue;
+            const int x0 = std::max(b.x0, fromBox.x0 - dx), x1 = std::min(b.x1, fromBox.x1 - dx);
+            const std::uint8_t* __restrict f = from + (y + dy) * s + dx;
+            for (int x = x0; x < x1; ++x) d[x] |= f[x];
+        }
+    }
+}
+
 } // namespace
 
 void reconstructHighlights(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, float* out,
-                           std::ptrdiff_t outStride, ScratchBuffer<float>& scratch) {
+                           std::ptrdiff_t outStride, HighlightScratch& scratch) {
     const int W = in.width, H = in.height, R = highlightReach;
     const std::ptrdiff_t s = in.stride;
     const std::size_t n = std::size_t(s) * H;
-    // Each pass writes the box it reads later (learnRatios clears the ratios it leaves unset).
-    float* d = scratch.grow(8 * n);
-    const float* m = in.data;
-    // Only the box round the clipped samples of the output region (in's centre) needs the learnt
-    // ratios; everything else is copied.
-    for (int y = R; y < H - R; ++y) std::copy_n(m + y * s + R, W - 2 * R, out + std::ptrdiff_t(y - R) * outStride);
+    // Only the box round the clipped samples of the output region (in's centre) is rewritten;
+    // everything else in out already holds in's samples.
     const ClipBox centre = clippedBox(mask + R * s + R, s, W - 2 * R, H - 2 * R);
     if (centre.empty()) return;
     const ClipBox clipped{centre.x0 + R, centre.y0 + R, centre.x1 + R, centre.y1 + R};
+    std::uint8_t* flags = scratch.flags.grow(4 * n);
+    const SamplePlanes planes{flags, flags + n, flags + 2 * n, flags + 3 * n};
+
+    // A clipped sample whose 3x3 clipped whole has nothing to be rebuilt from: it is the
+    // full-clip level. The others are edge samples.
+    const ClipBox rows{clipped.x0, clipped.y0 - 1, clipped.x1, clipped.y1 + 1};
+    for (int y = rows.y0; y < rows.y1; ++y) {
+        const std::uint8_t* __restrict k = mask + y * s;
+        std::uint8_t* __restrict a = planes.rowsAnd + y * s;
+        for (int x = rows.x0; x < rows.x1; ++x) a[x] = k[x - 1] & k[x] & k[x + 1];
+    }
+    for (int y = clipped.y0; y < clipped.y1; ++y) {
+        const std::uint8_t* __restrict k = mask + y * s;
+        const std::uint8_t* __restrict up = planes.rowsAnd + (y - 1) * s;
+        const std::uint8_t* __restrict mid = up + s;
+        const std::uint8_t* __restrict down = mid + s;
+        std::uint8_t* __restrict e = planes.edge + y * s;
+        float* __restrict o = out + std::ptrdiff_t(y - R) * outStride - R;
+        for (int x = clipped.x0; x < clipped.x1; ++x) e[x] = k[x] & (1 ^ (up[x] & mid[x] & down[x]));
+        for (int x = clipped.x0; x < clipped.x1; ++x)
+            if (up[x] & mid[x] & down[x]) o[x] = levels.full;
+    }
+
+    // The learning window reaches R - 1 samples round each edge sample: row sums up and down its
+    // column, each over learning samples along its row.
+    const int step = 2 * learnSteps;
+    const ClipBox summedBox{clipped.x0, clipped.y0 - step, clipped.x1, clipped.y1 + step};
+    const ClipBox learntBox{clipped.x0 - step, summedBox.y0, clipped.x1 + step, summedBox.y1};
+    spreadAlong(planes.edge, clipped, planes.summed, summedBox, s, true);
+    spreadAlong(planes.summed, summedBox, planes.learnt, learntBox, s, false);
+    float* d = scratch.ratios.grow(8 * n);
     const RatioPlanes ratios{{d, d + n}, {d + 2 * n, d + 3 * n}, {d + 4 * n, d + 5 * n}, {d + 6 * n, d + 7 * n}};
-    // The learning window reaches R - 1 samples round each clipped sample; rows are summed over
-    // the box's columns, columns where a clipped sample is rebuilt.
-    const int reach = R - 1;
-    learnRatios(in, mask, levels, clipped.grown(reach), ratios);
-    sumRatiosAlongRows(s, {clipped.x0, clipped.y0 - reach, clipped.x1, clipped.y1 + reach}, ratios);
+    learnRatios(in, mask, planes.learnt, levels, learntBox, ratios);
+    sumRatiosAlongRows(s, planes.summed, summedBox, ratios);
     for (int y = clipped.y0; y < clipped.y1; ++y) {
         float* o = out + std::ptrdiff_t(y - R) * outStride - R;
-        for (int x = clipped.x0; x < clipped.x1; ++x)
-            if (mask[y * s + x]) o[x] = rebuildSample(in, mask, levels, ratios, x, y);
+        forEachSet(planes.edge + y * s, clipped.x0, clipped.x1,
+                   [&](int x) { o[x] = rebuildSample(in, mask, levels, ratios, x, y); });
     }
 }
 

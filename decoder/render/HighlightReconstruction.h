@@ -13,7 +13,7 @@
 // level; in between, the estimate moves towards it by the product of the clipped fractions of
 // the two other colours, so that a light desaturates smoothly into its fully clipped core. A rebuilt sample is never below its clipped
 // level nor above the full-clip level (the highest white-balanced clip level, so no unclipped
-// sample is ever brighter than a fully clipped one). Unclipped samples are copied unchanged.
+// sample is ever brighter than a fully clipped one). Unclipped samples are left as they are.
 //
 // Scalar code only: it runs on the few tiles that hold clipped samples.
 #include <cstddef>
@@ -31,9 +31,17 @@ struct ClipLevels {
 // Mosaic samples the reconstruction reads around each sample it writes.
 inline constexpr int highlightReach = 9;
 
+// What reconstructHighlights keeps from tile to tile: the learnt ratios and the planes saying
+// where they are needed, each written only where it is read.
+struct HighlightScratch {
+    ScratchBuffer<float> ratios;
+    ScratchBuffer<std::uint8_t> flags;
+};
+
 // in: white-balanced mosaic and its clip mask (1 where clipped, in's layout), highlightReach
-// samples wider than out on every side. Writes in's centre to out (stride outStride).
+// samples wider than out on every side; out (stride outStride) already holds in's centre.
+// Rewrites the clipped samples of out.
 void reconstructHighlights(const MosaicView& in, const std::uint8_t* clipMask, const ClipLevels& levels, float* out,
-                           std::ptrdiff_t outStride, ScratchBuffer<float>& scratch);
+                           std::ptrdiff_t outStride, HighlightScratch& scratch);
 
 } // namespace ArriRaw::render

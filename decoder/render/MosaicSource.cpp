@@ -50,7 +50,8 @@ CfaPhase MosaicSource::phaseAt(int cropX, int cropY) const noexcept {
 }
 
 CfaPhase MosaicSource::fill(int x0, int y0, int width, int height, float* dst, std::ptrdiff_t stride,
-                            std::vector<std::uint16_t>& codes, bool& clipped, std::uint8_t* clipMask) const {
+                            std::vector<std::uint16_t>& codes, bool& clipped, std::uint8_t* clipMask,
+                            std::uint8_t* clippedRows) const {
     // Area columns this rectangle reads after mirroring: one contiguous run.
     const int ax0 = cropX_ + x0, ax1 = cropX_ + x0 + width;  // [ax0, ax1) before mirroring
     const bool inside = ax0 >= 0 && ax1 <= area_.width;
@@ -74,14 +75,18 @@ CfaPhase MosaicSource::fill(int x0, int y0, int width, int height, float* dst, s
         // Every code of the run is read below, so its maximum says whether the row clips.
         std::uint16_t top = 0;
         for (int i = 0; i < run; ++i) top = codes[std::size_t(i)] > top ? codes[std::size_t(i)] : top;
+        if (clippedRows) clippedRows[y] = top >= clipCode_;
         if (top >= clipCode_) {
             clipped = true;
             if (clipMask) {
                 std::uint8_t* k = clipMask + std::ptrdiff_t(y) * stride;
-                for (int x = 0; x < width; ++x)
-                    k[x] = codes[std::size_t((inside ? ax0 + x : mirrorX(ax0 + x)) - lo)] >= clipCode_;
+                const std::uint16_t* c = codes.data();
+                if (inside)
+                    for (int x = 0; x < width; ++x) k[x] = c[x] >= clipCode_;
+                else
+                    for (int x = 0; x < width; ++x) k[x] = c[mirrorX(ax0 + x) - lo] >= clipCode_;
             }
-        } else if (clipMask) {
+        } else if (clipMask && !clippedRows) {
             std::fill_n(clipMask + std::ptrdiff_t(y) * stride, width, std::uint8_t{0});
         }
         float* d = dst + std::ptrdiff_t(y) * stride;

@@ -23,9 +23,12 @@ public:
     // floats) and returns the Bayer phase of dst's first sample. `codes` holds at least the
     // area width.
     // `clipped` is set when any sample read is clipped, and left alone otherwise. With a
-    // `clipMask` (the layout of dst), each sample's entry is 1 where it is clipped, else 0.
+    // `clipMask` (the layout of dst), each sample's entry is 1 where it is clipped, else 0; with
+    // `clippedRows` too (one entry a row), only the rows that hold a clipped sample get theirs,
+    // and clippedRows says which (1) did.
     CfaPhase fill(int x0, int y0, int width, int height, float* dst, std::ptrdiff_t stride,
-                  std::vector<std::uint16_t>& codes, bool& clipped, std::uint8_t* clipMask = nullptr) const;
+                  std::vector<std::uint16_t>& codes, bool& clipped, std::uint8_t* clipMask = nullptr,
+                  std::uint8_t* clippedRows = nullptr) const;
 
     const ClipLevels& clipLevels() const noexcept { return clip_; }
 

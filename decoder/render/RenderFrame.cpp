@@ -39,8 +39,9 @@ struct TileScratch {
     DemosaicScratch demosaic;
     // Only tiles that hold clipped samples use these.
     ScratchBuffer<float> wideMosaic;
-    ScratchBuffer<float> highlightWork;
-    std::vector<std::uint8_t> clipMask;
+    HighlightScratch highlights;
+    ScratchBuffer<std::uint8_t> tileMask, clippedRows;  // the mosaic's clip mask, on the rows that clip
+    ScratchBuffer<std::uint8_t> clipMask;                // the wider fill's
     ClipSafeScratch clipSafe;
 };
 
@@ -102,23 +103,45 @@ struct FramePlan {
     std::vector<Rect> tiles;
 };
 
-// Rebuilds the clipped samples of the tile's mosaic (in m, stride t.mosaic.width) from a fill
-// of t.clipFill; leaves that fill's clip mask in scratch.clipMask (stride t.clipFill.width).
-void rebuildClipped(const FramePlan& plan, const TileRegions& t, float* m, TileScratch& scratch) {
-    const Rect& f = t.clipFill;
-    const std::size_t n = std::size_t(f.width) * f.height;
+// Rebuilds the clipped samples of the tile's mosaic (in m, stride t.mosaic.width, its clip mask
+// in scratch.tileMask on the rows scratch.clippedRows marks) from the samples of t.clipFill;
+// returns that fill's clip mask (stride t.clipFill.width).
+const std::uint8_t* rebuildClipped(const FramePlan& plan, const TileRegions& t, float* m, TileScratch& scratch) {
+    const Rect &f = t.clipFill, &r = t.mosaic;
+    const std::ptrdiff_t fw = f.width;
+    const std::size_t n = std::size_t(fw) * f.height;
     float* wide = scratch.wideMosaic.grow(n);
-    if (scratch.clipMask.size() < n) scratch.clipMask.resize(n);
+    std::uint8_t* mask = scratch.clipMask.grow(n);
+    // The mosaic is filled already: only the bands round it are read from the file.
+    const int top = r.y - f.y, left = r.x - f.x;
+    const int bottom = f.y + f.height - (r.y + r.height), right = f.x + f.width - (r.x + r.width);
     bool clipped = false;
+    auto fillPart = [&](int x, int y, int width, int height) {
+        const std::ptrdiff_t at = std::ptrdiff_t(y - f.y) * fw + (x - f.x);
+        plan.mosaic.fill(x, y, width, height, wide + at, fw, scratch.codes, clipped, mask + at);
+    };
+    fillPart(f.x, f.y, f.width, top);
+    fillPart(f.x, r.y + r.height, f.width, bottom);
+    fillPart(f.x, r.y, left, r.height);
+    fillPart(r.x + r.width, r.y, right, r.height);
+    const std::uint8_t* tileMask = scratch.tileMask.grow(std::size_t(r.width) * r.height);
+    const std::uint8_t* clippedRows = scratch.clippedRows.grow(std::size_t(r.height));
+    for (int y = 0; y < r.height; ++y) {
+        const std::ptrdiff_t at = std::ptrdiff_t(top + y) * fw + left, from = std::ptrdiff_t(y) * r.width;
+        std::copy_n(m + from, r.width, wide + at);
+        if (clippedRows[y])
+            std::copy_n(tileMask + from, r.width, mask + at);
+        else
+            std::fill_n(mask + at, r.width, std::uint8_t{0});
+    }
     MosaicView in;
-    in.cfa = plan.mosaic.fill(f.x, f.y, f.width, f.height, wide, f.width, scratch.codes, clipped,
-                              scratch.clipMask.data());
+    in.cfa = plan.mosaic.phaseAt(f.x, f.y);
     in.data = wide;
-    in.stride = f.width;
+    in.stride = fw;
     in.width = f.width;
     in.height = f.height;
-    reconstructHighlights(in, scratch.clipMask.data(), plan.mosaic.clipLevels(), m, t.mosaic.width,
-                          scratch.highlightWork);
+    reconstructHighlights(in, mask, plan.mosaic.clipLevels(), m, r.width, scratch.highlights);
+    return mask;
 }
 
 // Linear camera-native RGB of the tile's work region into three planes of its size.
@@ -132,13 +155,16 @@ void produceWork(const FramePlan& plan, const TileRegions& t, TileScratch& scrat
     float* m = scratch.mosaic.grow(std::size_t(r.width) * r.height);
     bool clipped = false;
     MosaicView in;
-    in.cfa = plan.mosaic.fill(r.x, r.y, r.width, r.height, m, r.width, scratch.codes, clipped);
+    // With highlights rebuilt, the rows that clip get their clip mask in the same pass.
+    std::uint8_t* tileMask = plan.highlights ? scratch.tileMask.grow(std::size_t(r.width) * r.height) : nullptr;
+    std::uint8_t* clippedRows = plan.highlights ? scratch.clippedRows.grow(std::size_t(r.height)) : nullptr;
+    in.cfa = plan.mosaic.fill(r.x, r.y, r.width, r.height, m, r.width, scratch.codes, clipped, tileMask, clippedRows);
     in.data = m;
     in.stride = r.width;
     in.width = r.width;
     in.height = r.height;
     clipped = clipped && plan.highlights;
-    if (clipped) rebuildClipped(plan, t, m, scratch);
+    const std::uint8_t* clipMask = clipped ? rebuildClipped(plan, t, m, scratch) : nullptr;
     if (plan.settings.proxyDivisor > 1) {
         binMosaic(in, plan.settings.proxyDivisor, out);
         return;
@@ -148,7 +174,7 @@ void produceWork(const FramePlan& plan, const TileRegions& t, TileScratch& scrat
     if (clipped) {
         // The clip mask covers the fill, which holds the mosaic at an offset.
         const Rect& f = t.clipFill;
-        const std::uint8_t* mask = scratch.clipMask.data() + std::size_t(r.y - f.y) * f.width + (r.x - f.x);
+        const std::uint8_t* mask = clipMask + std::size_t(r.y - f.y) * f.width + (r.x - f.x);
         clipSafeDemosaic(in, mask, f.width, h, plan.mosaic.clipLevels().full, out, scratch.clipSafe);
     }
 }

@@ -23,15 +23,21 @@ constexpr float edgeSoftness = 0.025f;
 // there; 2.5 lets saturated ones back.
 constexpr float edgeRatio = 1.25f;
 
+// A weighted mean of positive samples lies within their range, give or take a few roundings:
+// where a tier's value lies this far inside the bounds that range puts on edgeRatio's window,
+// holding it there changes nothing, and the estimate is not worked out.
+constexpr float roundingMargin = 1.0f / 16384;
+// Far above the subnormals, where a product's relative rounding is no longer bounded.
+constexpr float smallestSample = 1e-30f;
+
 // Summed-area table of the clip mask over the box round its clipped samples: clipped samples in
-// any window in four reads. Outside the box nothing clipped, so a window is cut to the box.
+// any window in a few reads. Outside the box nothing clipped, so a window is cut to the box.
 class ClipCounts {
 public:
-    ClipCounts(const std::uint8_t* mask, std::ptrdiff_t maskStride, const ClipBox& box, std::vector<int>& scratch)
+    ClipCounts(const std::uint8_t* mask, std::ptrdiff_t maskStride, const ClipBox& box, ScratchBuffer<int>& scratch)
         : box_(box), ts_(box.x1 - box.x0 + 1) {
         const int W = box.x1 - box.x0, H = box.y1 - box.y0;
-        scratch.resize(std::size_t(ts_) * (H + 1));
-        table_ = scratch.data();
+        table_ = scratch.grow(std::size_t(ts_) * (H + 1));
         std::fill_n(table_, ts_, 0);
         for (int y = 0; y < H; ++y) {
             const std::uint8_t* k = mask + (box.y0 + y) * maskStride + box.x0;
@@ -45,80 +51,90 @@ public:
             }
         }
     }
-    // Whether any sample within r of (X, Y) clipped.
-    bool anyWithin(int X, int Y, int r) const noexcept {
-        const int x0 = std::max(X - r, box_.x0) - box_.x0, x1 = std::min(X + r + 1, box_.x1) - box_.x0;
+    // Whether any sample within r of (X, Y) clipped, for X in [X0, X0 + n) of row Y, into near
+    // (1 or 0); false when none in the row's window, near then unset. `columns` holds n + 2r + 1.
+    bool anyWithinAlongRow(int X0, int n, int Y, int r, int* columns, std::uint8_t* near) const noexcept {
         const int y0 = std::max(Y - r, box_.y0) - box_.y0, y1 = std::min(Y + r + 1, box_.y1) - box_.y0;
-        if (x0 >= x1 || y0 >= y1) return false;
-        return table_[y1 * ts_ + x1] - table_[y0 * ts_ + x1] - table_[y1 * ts_ + x0] + table_[y0 * ts_ + x0] > 0;
+        if (y0 >= y1) return false;
+        // columns[j]: clipped samples of those rows left of column X0 - r + j (cut to the box).
+        const int* top = table_ + y0 * ts_;
+        const int* bottom = table_ + y1 * ts_;
+        const int from = X0 - r - box_.x0, count = n + 2 * r + 1;
+        const int j0 = std::clamp(-from, 0, count), j1 = std::clamp(ts_ - from, 0, count);
+        std::fill(columns, columns + j0, 0);
+        for (int j = j0; j < j1; ++j) columns[j] = bottom[from + j] - top[from + j];
+        std::fill(columns + j1, columns + count, bottom[ts_ - 1] - top[ts_ - 1]);
+        for (int i = 0; i < n; ++i) near[i] = columns[i + 2 * r + 1] > columns[i];
+        return true;
     }
 
 private:
     ClipBox box_;
-    std::ptrdiff_t ts_;
+    int ts_;
     int* table_;
 };
 
-// The mosaic's samples in the square-root domain over a box, each worked out once for the
-// several pixels that read it.
-struct RootPlane {
-    const float* data;  // sample (X, Y) at data[(Y - box.y0) * stride + X - box.x0]
-    std::ptrdiff_t stride;
-    ClipBox box;
-    const float* at(int X, int Y) const noexcept { return data + (Y - box.y0) * stride + (X - box.x0); }
-};
-
-RootPlane rootsOver(const MosaicView& mosaic, const ClipBox& box, std::vector<float>& scratch) {
-    if (box.empty()) return {scratch.data(), 0, box};
-    const std::ptrdiff_t w = box.x1 - box.x0;
-    scratch.resize(std::size_t(w) * std::size_t(box.y1 - box.y0));
-    for (int Y = box.y0; Y < box.y1; ++Y) {
-        const float* __restrict m = mosaic.row(Y) + box.x0;
-        float* __restrict r = scratch.data() + (Y - box.y0) * w;
-        for (std::ptrdiff_t x = 0; x < w; ++x) r[x] = toSquareRoot(m[x]);
-    }
-    return {scratch.data(), w, box};
-}
-
 // The tier's missing colours of the pixel at mosaic sample (X, Y) held within a factor of
 // edgeRatio of an estimate from their nearest samples, each weighted by how close it is to the
-// pixel's own sample (square-root domain, from roots): across an edge of high contrast the far
-// side counts for almost nothing, along a smooth gradient both sides count alike. The tier's
-// result is better wherever it is not mixing the two sides of such an edge, so it stays within
-// those bounds.
-void holdNearEdgeAwareEstimate(const MosaicView& mosaic, const RootPlane& roots, int X, int Y, float rgb[3]) {
-    const std::ptrdiff_t s = mosaic.stride, rs = roots.stride;
+// pixel's own sample (square-root domain): across an edge of high contrast the far side counts
+// for almost nothing, along a smooth gradient both sides count alike. The tier's result is
+// better wherever it is not mixing the two sides of such an edge, so it stays within those
+// bounds.
+void holdNearEdgeAwareEstimate(const MosaicView& mosaic, int X, int Y, float rgb[3]) {
+    const std::ptrdiff_t s = mosaic.stride;
     const float* p = mosaic.data + Y * s + X;
-    const float* q = roots.at(X, Y);
     const int c = mosaic.cfa.colorAt(X, Y);
-    const float own = q[0];
-    // Offsets into the mosaic and into the roots, the same neighbours.
-    struct Offset {
-        std::ptrdiff_t mosaic, root;
-    };
-    auto mean = [&](std::initializer_list<Offset> offsets) {
+    auto hold = [&](int k, std::initializer_list<std::ptrdiff_t> offsets) {
+        float lo = p[*offsets.begin()], hi = lo;
+        for (std::ptrdiff_t o : offsets) {
+            lo = std::min(lo, p[o]);
+            hi = std::max(hi, p[o]);
+        }
+        if (lo > smallestSample && rgb[k] >= hi * ((1.0f / edgeRatio) * (1 + roundingMargin)) &&
+            rgb[k] <= lo * (edgeRatio * (1 - roundingMargin)))
+            return;
+        const float own = toSquareRoot(p[0]);
         float sum = 0, weights = 0;
-        for (Offset o : offsets) {
-            const float d = 1.0f / (edgeSoftness + std::fabs(q[o.root] - own));
+        for (std::ptrdiff_t o : offsets) {
+            const float d = 1.0f / (edgeSoftness + std::fabs(toSquareRoot(p[o]) - own));
             const float w = d * d;
-            sum += w * p[o.mosaic];
+            sum += w * p[o];
             weights += w;
         }
-        return sum / weights;
-    };
-    float safe[3];
-    safe[c] = p[0];
-    if (c == Green) {
-        safe[mosaic.cfa.colorAt(X + 1, Y)] = mean({{-1, -1}, {1, 1}});
-        safe[mosaic.cfa.colorAt(X, Y + 1)] = mean({{-s, -rs}, {s, rs}});
-    } else {
-        safe[Green] = mean({{-1, -1}, {1, 1}, {-s, -rs}, {s, rs}});
-        safe[2 - c] = mean({{-s - 1, -rs - 1}, {-s + 1, -rs + 1}, {s - 1, rs - 1}, {s + 1, rs + 1}});
-    }
-    for (int k = 0; k < 3; ++k) {
-        if (k == c) continue;
-        const float a = safe[k] * edgeRatio, b = safe[k] * (1.0f / edgeRatio);
+        const float safe = sum / weights;
+        const float a = safe * edgeRatio, b = safe * (1.0f / edgeRatio);
         rgb[k] = std::clamp(rgb[k], std::min(a, b), std::max(a, b));
+    };
+    if (c == Green) {
+        hold(mosaic.cfa.colorAt(X + 1, Y), {-1, 1});
+        hold(mosaic.cfa.colorAt(X, Y + 1), {-s, s});
+    } else {
+        hold(Green, {-1, 1, -s, s});
+        hold(2 - c, {-s - 1, -s + 1, s - 1, s + 1});
+    }
+}
+
+// Clears near[i] where holding pixel X0 + i of row Y (tier values r, g, b) near the estimate
+// would change nothing because every channel lies well inside the bounds that the range of the
+// 3x3's samples puts on any estimate from them (as inside a clipped area, all at one level).
+// A row's worth of min and max, without a branch. `range` holds 2 * (n + 2).
+void unsettledNear(const MosaicView& mosaic, int X0, int Y, int n, const float* r, const float* g, const float* b,
+                   float* range, std::uint8_t* near) noexcept {
+    const float* __restrict up = mosaic.row(Y - 1) + X0 - 1;
+    const float* __restrict mid = mosaic.row(Y) + X0 - 1;
+    const float* __restrict down = mosaic.row(Y + 1) + X0 - 1;
+    float* __restrict columnLo = range;
+    float* __restrict columnHi = range + n + 2;
+    for (int j = 0; j < n + 2; ++j) {
+        columnLo[j] = std::min(std::min(up[j], mid[j]), down[j]);
+        columnHi[j] = std::max(std::max(up[j], mid[j]), down[j]);
+    }
+    constexpr float below = (1.0f / edgeRatio) * (1 + roundingMargin), above = edgeRatio * (1 - roundingMargin);
+    for (int i = 0; i < n; ++i) {
+        const float lo = std::min(std::min(columnLo[i], columnLo[i + 1]), columnLo[i + 2]);
+        const float hi = std::max(std::max(columnHi[i], columnHi[i + 1]), columnHi[i + 2]);
+        const float least = std::min(std::min(r[i], g[i]), b[i]), most = std::max(std::max(r[i], g[i]), b[i]);
+        near[i] &= std::uint8_t(1 ^ ((lo > smallestSample) & (least >= hi * below) & (most <= lo * above)));
     }
 }
 
@@ -130,23 +146,33 @@ void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::p
     if (box.empty()) return;
     const ClipCounts clipped(mask, maskStride, box, scratch.counts);
     // Only pixels within halo of the box (mosaic sample X = x + halo) have a clipped sample in
-    // their window; those within clipSafeRadius of it read their neighbours' roots (none may be).
+    // their window.
     const ClipBox reached = box.grown(halo);
     const int x0 = std::max(reached.x0 - halo, 0), x1 = std::min(reached.x1 - halo, out.width);
     const int y0 = std::max(reached.y0 - halo, 0), y1 = std::min(reached.y1 - halo, out.height);
-    const ClipBox read = box.grown(clipSafeRadius + 1);
-    const RootPlane roots = rootsOver(mosaic,
-                                      {std::max(read.x0, x0 + halo - 1), std::max(read.y0, y0 + halo - 1),
-                                       std::min(read.x1, x1 + halo + 1), std::min(read.y1, y1 + halo + 1)},
-                                      scratch.roots);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const int X = x + halo, Y = y + halo;
-            if (!clipped.anyWithin(X, Y, halo)) continue;
-            float rgb[3] = {out.row(0, y)[x], out.row(1, y)[x], out.row(2, y)[x]};
-            if (clipped.anyWithin(X, Y, clipSafeRadius)) holdNearEdgeAwareEstimate(mosaic, roots, X, Y, rgb);
-            for (int c = 0; c < 3; ++c) out.row(c, y)[x] = std::min(rgb[c], fullClip);
+    const int n = x1 - x0;
+    int* columns = scratch.columns.grow(std::size_t(n + 2 * halo + 1));
+    std::uint8_t* nearAny = scratch.near.grow(2 * std::size_t(n));
+    std::uint8_t* nearRadius = nearAny + n;
+    float* range = scratch.range.grow(2 * std::size_t(n + 2));
+    for (int y = y0; y < y1; ++y) {
+        const int Y = y + halo, X0 = x0 + halo;
+        if (!clipped.anyWithinAlongRow(X0, n, Y, halo, columns, nearAny)) continue;
+        if (clipped.anyWithinAlongRow(X0, n, Y, clipSafeRadius, columns, nearRadius)) {
+            unsettledNear(mosaic, X0, Y, n, out.row(0, y) + x0, out.row(1, y) + x0, out.row(2, y) + x0, range,
+                          nearRadius);
+            forEachSet(nearRadius, 0, n, [&](int i) {
+                const int x = x0 + i;
+                float rgb[3] = {out.row(0, y)[x], out.row(1, y)[x], out.row(2, y)[x]};
+                holdNearEdgeAwareEstimate(mosaic, x + halo, Y, rgb);
+                for (int c = 0; c < 3; ++c) out.row(c, y)[x] = rgb[c];
+            });
         }
+        for (int c = 0; c < 3; ++c) {
+            float* __restrict o = out.row(c, y) + x0;
+            for (int i = 0; i < n; ++i) o[i] = nearAny[i] ? std::min(o[i], fullClip) : o[i];
+        }
+    }
 }
 
 } // namespace ArriRaw::render

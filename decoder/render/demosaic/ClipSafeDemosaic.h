@@ -12,20 +12,20 @@
 // Scalar code only: it runs on the few tiles that hold clipped samples.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include "render/MosaicTile.h"
+#include "render/ScratchBuffer.h"
 
 namespace ArriRaw::render {
 
 // Every tier's halo is at least this, so that nothing outside a tile's mosaic decides a pixel.
 inline constexpr int clipSafeRadius = 2;
 
-// What clipSafeDemosaic keeps from tile to tile: a count table of the clip mask and the mosaic's
-// square roots, both over the box round the clipped samples.
+// What clipSafeDemosaic keeps from tile to tile: a count table of the clip mask over the box round
+// the clipped samples, and a row's counts, sample ranges and flags.
 struct ClipSafeScratch {
-    std::vector<int> counts;
-    std::vector<float> roots;
+    ScratchBuffer<int> counts, columns;
+    ScratchBuffer<float> range;
+    ScratchBuffer<std::uint8_t> near;
 };
 
 // mosaic: the (rebuilt) mosaic the tier read, with `halo` samples around `out`; clipMask: its
