@@ -7,8 +7,15 @@
 // differences assume the ratio is 1. The result is blended with the red and blue already in the
 // planes by `weight`; raw samples stay as they are.
 //
-// Written as whole-plane passes without per-site branches (the raw samples are picked by an
-// arithmetic mask), so the same code serves the fast kernels and their reference twins.
+// The passes run row by row, each row's intermediates used while they are still in the core's
+// first-level cache: a sample row's window sums, then the fit of the row whose window it
+// completes and that row's coefficient sums, then the estimate of the row whose coefficient
+// window that completes. Only the last few rows of each intermediate are kept (rings of rows in
+// the work planes), so a tile's colour plane is read twice and written once. Every value is
+// computed by the same IEEE operations in the same order as by whole-plane passes that sum the
+// products of an arithmetic sample mask over every tap; the exact zeros those products make away
+// from the samples are left out of the sums where that cannot change a bit (see
+// SampleRowSums). The same code serves the fast kernels and their reference twins.
 #include <cstddef>
 
 #include "render/CpuDispatch.h"
@@ -20,8 +27,8 @@ namespace residualDetail {
 inline constexpr int radius = 3;       // the windows are 7x7
 inline constexpr float eps = 1e-4f;    // regularises the fit's slope in flat windows
 
-// One colour's planes and where its raw samples sit, shared by the passes below (passed by
-// value: the passes keep the pointers in registers).
+// One colour's planes and where its raw samples sit (passed by value: the passes keep the
+// pointers in registers).
 struct ResidualPlanes {
     int W, H;
     std::ptrdiff_t s;
@@ -30,58 +37,138 @@ struct ResidualPlanes {
     int sampleRows;  // parity of the rows that hold samples of the colour
     const float* G;
     float* C;
-    float* h0;  // the passes' intermediate planes, reused from pass to pass
-    float* h1;
-    float* h2;
-    float* h3;
-    float* h4;
-    float* A;  // the fit's slope and offset
-    float* B;
 
     // On a row holding samples of the colour they sit where (x + y + greenParity) is odd: 1
     // there and 0 elsewhere; rows of the other parity hold none.
     float sampleMask(int x, int y) const noexcept { return float((x + y + greenParity) & 1); }
     float rowHasSamples(int y) const noexcept { return (y & 1) == sampleRows ? 1.0f : 0.0f; }
+    // The columns that hold samples on the sample rows have this parity.
+    int sampleColumns() const noexcept { return (sampleRows + greenParity + 1) & 1; }
 };
 
-// Horizontal window sums of M G, M C, M G G and M G C (M the sample mask) into h1..h4, rows
-// [m, H - m) holding samples, columns [m + r, W - m - r). Each row's products are made once per
-// sample, into four rows of A's plane (free until the fit), and then summed in window order: the
-// same products added in the same order as when each window makes its own. The sum of M itself
-// is a count fixed by the column's parity (see sampleCount).
-ARRIRAW_FORCE_INLINE void sumSamplesAlongRows(const ResidualPlanes p) {
-    constexpr int r = radius;
-    const int m = p.m;
-    float* __restrict mg = p.A;
-    float* __restrict mc = p.A + p.s;
-    float* __restrict mgg = p.A + 2 * p.s;
-    float* __restrict mgc = p.A + 3 * p.s;
-    for (int y = m + ((m & 1) != p.sampleRows); y < p.H - m; y += 2) {
-        const float* g = p.G + y * p.s;
-        const float* v = p.C + y * p.s;
-        const std::ptrdiff_t o = y * p.s;
-#pragma GCC ivdep
-        for (int x = m; x < p.W - m; ++x) {
-            const float mk = p.sampleMask(x, y), gk = g[x], ck = v[x];
-            const float mgk = mk * gk;
-            mg[x] = mgk;
-            mc[x] = mk * ck;
-            mgg[x] = mgk * gk;
-            mgc[x] = mgk * ck;
+// Rows of `s` floats carved one block after another out of the work planes (each `rows` rows
+// long), a block never straddling two planes.
+class RowPool {
+public:
+    RowPool(float* const* planes, int count, int rows, std::ptrdiff_t s) noexcept
+        : planes_(planes), count_(count), rows_(rows), s_(s) {}
+    // A block of n consecutive rows, or nullptr once the planes are used up.
+    float* take(int n) noexcept {
+        if (used_ + n > rows_) {
+            ++plane_;
+            used_ = 0;
         }
+        if (n > rows_ || plane_ >= count_) return nullptr;
+        float* block = planes_[plane_] + used_ * s_;
+        used_ += n;
+        return block;
+    }
+    std::ptrdiff_t stride() const noexcept { return s_; }
+
+private:
+    float* const* planes_;
+    int count_, rows_;
+    std::ptrdiff_t s_;
+    int plane_ = 0, used_ = 0;
+};
+
+// The sums along rows of M G, M C, M G G and M G C (M the sample mask), the four quantities the
+// fit needs, over the window of each column of a sample row.
+inline constexpr int quantities = 4;
+inline constexpr int sumRings = 4;     // a window spans 4 sample rows at most
+inline constexpr int coefRings = 2 * radius + 1;
+inline constexpr int residualRings = 3;
+
+// The rows the passes keep: window sums of the last sumRings sample rows, the fit of one row,
+// the coefficient sums of the last coefRings rows, the tentative estimate of the last two rows,
+// the residual of one row and its sums along the row for the last residualRings rows; and the
+// per-column factors of the colour, the same on every row of a parity.
+struct ResidualRows {
+    float* sums[quantities][sumRings];
+    float* products[quantities];  // one sample row's products at its samples only, padded
+    float* sampleColumnSums[quantities];  // the sums down 3 sample rows of the last such fit row
+    float* a;
+    float* b;
+    float* coefA[coefRings];
+    float* coefB[coefRings];
+    float* tentative[2];
+    float* residual;
+    float* residualAlongRow[residualRings];
+    float* atSample[2];     // by row parity: 1 at the colour's samples, 0 elsewhere
+    float* awayFromSample[2];  // 1 - atSample
+    float* perSample[2];    // the reciprocal sample count of a window of 3 and of 4 sample rows
+
+    // Every row from the pool; false when the planes are too short for the blocks (never for
+    // planes of the 2 * (m + residualReach) + 1 rows below which nothing is replaced: the
+    // blocks take five planes of 15 rows).
+    bool takeFrom(RowPool& pool) noexcept {
+        bool complete = true;
+        const auto ring = [&](float** rows, int n) {
+            float* block = pool.take(n);
+            complete = complete && block;
+            for (int k = 0; k < n; ++k) rows[k] = block ? block + k * pool.stride() : nullptr;
+        };
+        ring(coefA, coefRings);
+        ring(coefB, coefRings);
+        for (auto& quantity : sums) ring(quantity, sumRings);
+        ring(products, quantities);
+        ring(&a, 1);
+        ring(&b, 1);
+        ring(tentative, 2);
+        ring(&residual, 1);
+        ring(residualAlongRow, residualRings);
+        ring(sampleColumnSums, quantities);
+        ring(atSample, 2);
+        ring(awayFromSample, 2);
+        ring(perSample, 2);
+        return complete;
+    }
+};
+
+// Window sums along sample row y of the four quantities into rows.sums, columns
+// [m + r, W - m - r) (and the odd column on either side, unused).
+//
+// The products are made at the row's samples only, into a compact row padded with two zeros on
+// either side: away from the samples the mask's products are exact zeros, and a sum that starts
+// at +0 is the same to the bit without them. (x + 0 is x and x + -0 is x unless x is -0; a sum
+// that starts at +0 never becomes -0 when its terms are never -0, so the products are made +0
+// where they are -0, and then 0 + x is x.) A window centred on a sample then holds the samples
+// j - 1, j, j + 1 of the compact row, in that order; one centred on the column after it holds
+// j - 1 .. j + 2: the first sum and one more term.
+ARRIRAW_FORCE_INLINE void sumSampleRow(const ResidualPlanes p, const ResidualRows& rows, int y) {
+    constexpr int r = radius, pad = 2;
+    const int m = p.m, q = p.sampleColumns();
+    const int first = m + ((m ^ q) & 1);             // first sample column from m
+    const int count = (p.W - m - first + 1) / 2;     // samples in [m, W - m)
+    const int lo = m + r, hi = p.W - m - r;          // the window sums wanted
+    const int jlo = (lo - first) / 2, jhi = (hi - 1 - first) / 2;
+    const float* __restrict g = p.G + y * p.s + first;
+    const float* __restrict c = p.C + y * p.s + first;
+    float* __restrict pg = rows.products[0] + pad;
+    float* __restrict pc = rows.products[1] + pad;
+    float* __restrict pgg = rows.products[2] + pad;
+    float* __restrict pgc = rows.products[3] + pad;
 #pragma GCC ivdep
-        for (int x = m + r; x < p.W - m - r; ++x) {
-            float s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-            for (int k = -r; k <= r; ++k) {
-                s1 += mg[x + k];
-                s2 += mc[x + k];
-                s3 += mgg[x + k];
-                s4 += mgc[x + k];
-            }
-            p.h1[o + x] = s1;
-            p.h2[o + x] = s2;
-            p.h3[o + x] = s3;
-            p.h4[o + x] = s4;
+    for (int j = 0; j < count; ++j) {
+        const float gk = g[2 * j], ck = c[2 * j];
+        pg[j] = gk + 0.0f;
+        pc[j] = ck + 0.0f;
+        pgg[j] = gk * gk;
+        pgc[j] = gk * ck + 0.0f;
+    }
+    for (float* row : {pg, pc, pgg, pgc}) row[-2] = row[-1] = row[count] = row[count + 1] = 0.0f;
+    const int slot = (y >> 1) % sumRings;
+    float* const sums[quantities] = {rows.sums[0][slot] + first, rows.sums[1][slot] + first,
+                                     rows.sums[2][slot] + first, rows.sums[3][slot] + first};
+    const float* const products[quantities] = {pg, pc, pgg, pgc};
+    for (int k = 0; k < quantities; ++k) {
+        const float* __restrict v = products[k];
+        float* __restrict out = sums[k];
+#pragma GCC ivdep
+        for (int j = jlo; j <= jhi; ++j) {
+            const float onSample = (v[j - 1] + v[j]) + v[j + 1];
+            out[2 * j] = onSample;
+            out[2 * j + 1] = onSample + v[j + 2];
         }
     }
 }
@@ -90,111 +177,173 @@ ARRIRAW_FORCE_INLINE void sumSamplesAlongRows(const ResidualPlanes p) {
 // a window centred on a sample column and r + 1 in one centred between two. Small integers, so
 // their reciprocals are the ones a sum of the mask would give, bit for bit.
 static_assert(radius % 2 == 1, "the counts below hold for odd radii");
-template <int rows>
-inline constexpr float samplesOnSampleColumn = float(rows * radius);
-template <int rows>
-inline constexpr float samplesBetweenColumns = float(rows * (radius + 1));
+template <int sampleRowCount>
+inline constexpr float samplesOnSampleColumn = float(sampleRowCount * radius);
+template <int sampleRowCount>
+inline constexpr float samplesBetweenColumns = float(sampleRowCount * (radius + 1));
 
-// The fit of row y: vertical sums of the row sums over the window's sample rows (every other
-// row, `rows` of them from row y + first), then slope and offset into A and B.
-template <int rows>
-ARRIRAW_FORCE_INLINE void fitRow(const ResidualPlanes p, int y, int first) {
+// The fit of row y from the window sums of its `sampleRowCount` sample rows (every other row
+// from row y + first), then slope and offset into rows.a and rows.b. The window sums are never
+// -0, so the sums down the column need no leading +0. A window of 4 sample rows starts with
+// the 3 of the row above's window, whose sums are kept (`afterThree`: that row was fitted).
+template <int sampleRowCount, bool afterThree = false>
+ARRIRAW_FORCE_INLINE void fitRow(const ResidualPlanes p, const ResidualRows& rows, int y, int first) {
+    static_assert(sampleRowCount == radius || sampleRowCount == radius + 1);
     constexpr int r = radius;
-    constexpr float onColumn = 1.0f / samplesOnSampleColumn<rows>;
-    constexpr float between = 1.0f / samplesBetweenColumns<rows>;
-    const std::ptrdiff_t s = p.s, o = (y + first) * s;
+    const float* in[quantities][sampleRowCount];
+    for (int q = 0; q < quantities; ++q)
+        for (int k = 0; k < sampleRowCount; ++k) in[q][k] = rows.sums[q][((y + first + 2 * k) >> 1) % sumRings];
+    float* __restrict a = rows.a;
+    float* __restrict b = rows.b;
+    float* __restrict kept[quantities] = {rows.sampleColumnSums[0], rows.sampleColumnSums[1],
+                                          rows.sampleColumnSums[2], rows.sampleColumnSums[3]};
+    const float* __restrict perSample = rows.perSample[sampleRowCount - r];
 #pragma GCC ivdep
     for (int x = p.m + r; x < p.W - p.m - r; ++x) {
-        float s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-        for (int k = 0; k < rows; ++k) {
-            const std::ptrdiff_t j = o + 2 * k * s + x;
-            s1 += p.h1[j];
-            s2 += p.h2[j];
-            s3 += p.h3[j];
-            s4 += p.h4[j];
+        float s1, s2, s3, s4;
+        if constexpr (afterThree) {
+            s1 = kept[0][x] + in[0][r][x];
+            s2 = kept[1][x] + in[1][r][x];
+            s3 = kept[2][x] + in[2][r][x];
+            s4 = kept[3][x] + in[3][r][x];
+        } else {
+            s1 = in[0][0][x], s2 = in[1][0][x], s3 = in[2][0][x], s4 = in[3][0][x];
+            for (int k = 1; k < sampleRowCount; ++k) {
+                s1 += in[0][k][x];
+                s2 += in[1][k][x];
+                s3 += in[2][k][x];
+                s4 += in[3][k][x];
+            }
+            if constexpr (sampleRowCount == r) {
+                kept[0][x] = s1;
+                kept[1][x] = s2;
+                kept[2][x] = s3;
+                kept[3][x] = s4;
+            }
         }
-        const float n = p.sampleMask(x, y + first) != 0.0f ? onColumn : between;
+        const float n = perSample[x];
         const float meanG = s1 * n, meanC = s2 * n;
         const float var = s3 * n - meanG * meanG, cov = s4 * n - meanG * meanC;
-        const float a = cov / (var + eps);
-        p.A[y * s + x] = a;
-        p.B[y * s + x] = meanC - a * meanG;
+        const float slope = cov / (var + eps);
+        a[x] = slope;
+        b[x] = meanC - slope * meanG;
     }
 }
 
-// The guided filter's fit in every window, rows [m + r, H - m - r).
-ARRIRAW_FORCE_INLINE void fitWindows(const ResidualPlanes p) {
+// Sums along row y of the fitted slope and offset over each column's window, columns
+// [m + 2r, W - m - 2r).
+ARRIRAW_FORCE_INLINE void sumCoefficientsAlongRow(const ResidualPlanes p, const ResidualRows& rows, int y) {
     constexpr int r = radius;
-    for (int y = p.m + r; y < p.H - p.m - r; ++y) {
-        if (((y - r) & 1) == p.sampleRows)
-            fitRow<r + 1>(p, y, -r);
-        else
-            fitRow<r>(p, y, -r + 1);
-    }
-}
-
-// Horizontal window sums of the coefficients into h0 (slope) and h1 (offset).
-ARRIRAW_FORCE_INLINE void sumCoefficientsAlongRows(const ResidualPlanes p) {
-    constexpr int r = radius;
-    const std::ptrdiff_t s = p.s;
     const int m2 = p.m + 2 * r;
-    for (int y = p.m + r; y < p.H - p.m - r; ++y)
+    const float* __restrict a = rows.a;
+    const float* __restrict b = rows.b;
+    float* __restrict outA = rows.coefA[y % coefRings];
+    float* __restrict outB = rows.coefB[y % coefRings];
 #pragma GCC ivdep
-        for (int x = m2; x < p.W - m2; ++x) {
-            float sa = 0, sb = 0;
-            for (int k = -r; k <= r; ++k) {
-                sa += p.A[y * s + x + k];
-                sb += p.B[y * s + x + k];
-            }
-            p.h0[y * s + x] = sa;
-            p.h1[y * s + x] = sb;
+    for (int x = m2; x < p.W - m2; ++x) {
+        float sa = 0, sb = 0;
+        for (int k = -r; k <= r; ++k) {
+            sa += a[x + k];
+            sb += b[x + k];
         }
+        outA[x] = sa;
+        outB[x] = sb;
+    }
 }
 
-// The window means of the coefficients (vertical sums of h0/h1) give the tentative estimate
-// (into h2) and the raw samples' residual from it (into h3, 0 away from the samples).
-ARRIRAW_FORCE_INLINE void tentativeAndResidual(const ResidualPlanes p) {
+// The window means of the coefficients (sums of the coefficient sums down the column; those
+// are never -0, so no leading +0) give row y's tentative estimate and the raw samples' residual
+// from it (0 away from the samples), then the residual's [1/2 1 1/2] along the row.
+ARRIRAW_FORCE_INLINE void estimateRow(const ResidualPlanes p, const ResidualRows& rows, int y) {
     constexpr int r = radius;
     constexpr float area = 1.0f / float((2 * r + 1) * (2 * r + 1));
-    const std::ptrdiff_t s = p.s;
-    const int m2 = p.m + 2 * r;
-    for (int y = m2; y < p.H - m2; ++y) {
-        const float rowHasSamples = p.rowHasSamples(y);
+    const int m2 = p.m + 2 * r, m3 = m2 + 1;
+    const float* inA[coefRings];
+    const float* inB[coefRings];
+    for (int k = 0; k < coefRings; ++k) {
+        inA[k] = rows.coefA[(y - r + k) % coefRings];
+        inB[k] = rows.coefB[(y - r + k) % coefRings];
+    }
+    const float* __restrict atSample = rows.atSample[y & 1];
+    const float* __restrict g = p.G + y * p.s;
+    const float* __restrict c = p.C + y * p.s;
+    float* __restrict tentative = rows.tentative[y & 1];
+    float* __restrict residual = rows.residual;
 #pragma GCC ivdep
-        for (int x = m2; x < p.W - m2; ++x) {
-            float sa = 0, sb = 0;
-            for (int k = -r; k <= r; ++k) {
-                sa += p.h0[(y + k) * s + x];
-                sb += p.h1[(y + k) * s + x];
-            }
-            const std::ptrdiff_t i = y * s + x;
-            const float tentative = (sa * area) * p.G[i] + sb * area;
-            p.h2[i] = tentative;
-            p.h3[i] = rowHasSamples * p.sampleMask(x, y) * (p.C[i] - tentative);
+    for (int x = m2; x < p.W - m2; ++x) {
+        float sa = inA[0][x], sb = inB[0][x];
+        for (int k = 1; k < coefRings; ++k) {
+            sa += inA[k][x];
+            sb += inB[k][x];
         }
+        const float t = (sa * area) * g[x] + sb * area;
+        tentative[x] = t;
+        residual[x] = atSample[x] * (c[x] - t);
+    }
+    const float* __restrict h = rows.residual;
+    float* __restrict along = rows.residualAlongRow[y % residualRings];
+#pragma GCC ivdep
+    for (int x = m3; x < p.W - m3; ++x) along[x] = h[x] + 0.5f * (h[x - 1] + h[x + 1]);
+}
+
+// Row y: the residual's [1/2 1 1/2] down the column added to the tentative estimate, and the
+// missing samples moved towards that by `weight`.
+ARRIRAW_FORCE_INLINE void blendRow(const ResidualPlanes p, const ResidualRows& rows, int y, float weight) {
+    const int m3 = p.m + 2 * radius + 1;
+    const float* __restrict away = rows.awayFromSample[y & 1];
+    const float* __restrict above = rows.residualAlongRow[(y - 1) % residualRings];
+    const float* __restrict here = rows.residualAlongRow[y % residualRings];
+    const float* __restrict below = rows.residualAlongRow[(y + 1) % residualRings];
+    const float* __restrict tentative = rows.tentative[y & 1];
+    float* __restrict c = p.C + y * p.s;
+#pragma GCC ivdep
+    for (int x = m3; x < p.W - m3; ++x) {
+        const float residual = here[x] + 0.5f * (above[x] + below[x]);
+        const float estimate = tentative[x] + residual;
+        c[x] += away[x] * (weight * (estimate - c[x]));
     }
 }
 
-// Bilinear interpolation of the residual ([1/2 1 1/2] along rows into h4, then down columns)
-// added to the tentative estimate, and the missing samples moved towards it by `weight`.
-ARRIRAW_FORCE_INLINE void blendCorrectedEstimate(const ResidualPlanes p, float weight) {
-    const std::ptrdiff_t s = p.s;
-    const int m2 = p.m + 2 * radius, m3 = m2 + 1;
-    for (int y = m2; y < p.H - m2; ++y)
-#pragma GCC ivdep
-        for (int x = m3; x < p.W - m3; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            p.h4[i] = p.h3[i] + 0.5f * (p.h3[i - 1] + p.h3[i + 1]);
+// The colour's factors by column (exactly the values of the mask's products and of the
+// reciprocal counts).
+ARRIRAW_FORCE_INLINE void prepareColumns(const ResidualPlanes p, const ResidualRows& rows) {
+    constexpr int r = radius;
+    for (int parity = 0; parity < 2; ++parity)
+        for (int x = 0; x < p.W; ++x) {
+            const float at = p.rowHasSamples(parity) * p.sampleMask(x, parity);
+            rows.atSample[parity][x] = at;
+            rows.awayFromSample[parity][x] = 1.0f - at;
         }
-    for (int y = m3; y < p.H - m3; ++y) {
-        const float rowHasSamples = p.rowHasSamples(y);
-#pragma GCC ivdep
-        for (int x = m3; x < p.W - m3; ++x) {
-            const std::ptrdiff_t i = y * s + x;
-            const float residual = p.h4[i] + 0.5f * (p.h4[i - s] + p.h4[i + s]);
-            const float estimate = p.h2[i] + residual;
-            p.C[i] += (1.0f - rowHasSamples * p.sampleMask(x, y)) * (weight * (estimate - p.C[i]));
+    for (int x = 0; x < p.W; ++x) {
+        const bool onColumn = p.sampleMask(x, p.sampleRows) != 0.0f;
+        rows.perSample[0][x] = onColumn ? 1.0f / samplesOnSampleColumn<r> : 1.0f / samplesBetweenColumns<r>;
+        rows.perSample[1][x] = onColumn ? 1.0f / samplesOnSampleColumn<r + 1> : 1.0f / samplesBetweenColumns<r + 1>;
+    }
+}
+
+// One colour, rows in step: when row t's window sums are made, row t - r's fit window and
+// row t - 2r's coefficient window are complete, and row t - 2r - 1 has its residual rows on
+// either side.
+ARRIRAW_FORCE_INLINE void interpolateColour(const ResidualPlanes p, const ResidualRows& rows, float weight) {
+    constexpr int r = radius;
+    const int m = p.m, m2 = m + 2 * r, m3 = m2 + 1;
+    prepareColumns(p, rows);
+    for (int t = m; t < p.H - m; ++t) {
+        if ((t & 1) == p.sampleRows) sumSampleRow(p, rows, t);
+        const int fit = t - r;
+        if (fit >= m + r) {
+            if (((fit - r) & 1) != p.sampleRows)
+                fitRow<r>(p, rows, fit, -r + 1);
+            else if (fit > m + r)
+                fitRow<r + 1, true>(p, rows, fit, -r);
+            else
+                fitRow<r + 1>(p, rows, fit, -r);
+            sumCoefficientsAlongRow(p, rows, fit);
         }
+        const int estimate = fit - r;
+        if (estimate >= m2) estimateRow(p, rows, estimate);
+        const int blend = estimate - 1;
+        if (blend >= m3) blendRow(p, rows, blend, weight);
     }
 }
 
@@ -204,21 +353,20 @@ ARRIRAW_FORCE_INLINE void blendCorrectedEstimate(const ResidualPlanes p, float w
 inline constexpr int residualReach = 2 * residualDetail::radius + 1;
 
 // rgb: raw red/blue at their sites, complete green and a first red/blue estimate from margin m;
-// work: 7 planes of the buffer's size.
+// work: 7 planes of the buffer's size (rows of them hold the passes' intermediates).
 ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
                                                      float* const rgb[3], float* const work[7], int m,
                                                      float weight) {
     using namespace residualDetail;
+    // Nothing to replace in a buffer this small (and below this the rows would not fit).
+    if (W - m - residualReach <= m + residualReach || H - m - residualReach <= m + residualReach) return;
+    RowPool pool(work, 7, H, s);
+    ResidualRows rows;
+    if (!rows.takeFrom(pool)) return;
     for (int c : {Red, Blue}) {
         const ResidualPlanes p{.W = W, .H = H, .s = s, .m = m, .greenParity = cfa.greenParity,
-                               .sampleRows = cfa.rowColor[0] == c ? 0 : 1, .G = rgb[Green], .C = rgb[c],
-                               .h0 = work[0], .h1 = work[1], .h2 = work[2], .h3 = work[3], .h4 = work[4],
-                               .A = work[5], .B = work[6]};
-        sumSamplesAlongRows(p);
-        fitWindows(p);
-        sumCoefficientsAlongRows(p);
-        tentativeAndResidual(p);
-        blendCorrectedEstimate(p, weight);
+                               .sampleRows = cfa.rowColor[0] == c ? 0 : 1, .G = rgb[Green], .C = rgb[c]};
+        interpolateColour(p, rows, weight);
     }
 }
 
