@@ -16,7 +16,9 @@
 // products of an arithmetic sample mask over every tap; the exact zeros those products make away
 // from the samples are left out of the sums where that cannot change a bit (see
 // SampleRowSums). The same code serves the fast kernels and their reference twins.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "render/CpuDispatch.h"
 #include "render/MosaicTile.h"
@@ -46,30 +48,41 @@ struct ResidualPlanes {
     int sampleColumns() const noexcept { return (sampleRows + greenParity + 1) & 1; }
 };
 
-// Rows of `s` floats carved one block after another out of the work planes (each `rows` rows
-// long), a block never straddling two planes.
+// Loops over the rows the passes keep start at a multiple of this many columns (a whole vector,
+// computing a few columns more that nothing reads), and those rows start on a cache line, so
+// that reading a column of them splits no vector load across two lines.
+inline constexpr int lineFloats = 16;
+inline constexpr int vectorFloats = 8;
+constexpr int vectorStart(int x) noexcept { return x & ~(vectorFloats - 1); }
+
+// Zeroed rows of at least `width` floats, each starting on a cache line, carved one block after
+// another out of the work planes (each `size` floats long), a block never straddling two planes.
 class RowPool {
 public:
-    RowPool(float* const* planes, int count, int rows, std::ptrdiff_t s) noexcept
-        : planes_(planes), count_(count), rows_(rows), s_(s) {}
+    RowPool(float* const* planes, int count, std::ptrdiff_t size, int width) noexcept
+        : planes_(planes), count_(count), size_(size), stride_((width + lineFloats - 1) / lineFloats * lineFloats) {}
     // A block of n consecutive rows, or nullptr once the planes are used up.
     float* take(int n) noexcept {
-        if (used_ + n > rows_) {
-            ++plane_;
-            used_ = 0;
+        for (; plane_ < count_; ++plane_, used_ = 0) {
+            float* const plane = planes_[plane_];
+            const std::ptrdiff_t skip = (lineFloats - std::ptrdiff_t((reinterpret_cast<std::uintptr_t>(plane) / sizeof(float)) % lineFloats)) % lineFloats;
+            if (skip + (used_ + n) * stride_ <= size_) {
+                float* block = plane + skip + used_ * stride_;
+                used_ += n;
+                for (std::ptrdiff_t i = 0; i < n * stride_; ++i) block[i] = 0.0f;
+                return block;
+            }
         }
-        if (n > rows_ || plane_ >= count_) return nullptr;
-        float* block = planes_[plane_] + used_ * s_;
-        used_ += n;
-        return block;
+        return nullptr;
     }
-    std::ptrdiff_t stride() const noexcept { return s_; }
+    std::ptrdiff_t stride() const noexcept { return stride_; }
 
 private:
     float* const* planes_;
-    int count_, rows_;
-    std::ptrdiff_t s_;
-    int plane_ = 0, used_ = 0;
+    int count_;
+    std::ptrdiff_t size_, stride_;
+    int plane_ = 0;
+    std::ptrdiff_t used_ = 0;
 };
 
 // The sums along rows of M G, M C, M G G and M G C (M the sample mask), the four quantities the
@@ -86,7 +99,7 @@ inline constexpr int residualRings = 3;
 struct ResidualRows {
     float* sums[quantities][sumRings];
     float* products[quantities];  // one sample row's products at its samples only, padded
-    float* sampleColumnSums[quantities];  // the sums down 3 sample rows of the last such fit row
+    float* columnSums[quantities];  // the window sums of the fit's sample rows summed down the column
     float* a;
     float* b;
     float* coefA[coefRings];
@@ -99,8 +112,8 @@ struct ResidualRows {
     float* perSample[2];    // the reciprocal sample count of a window of 3 and of 4 sample rows
 
     // Every row from the pool; false when the planes are too short for the blocks (never for
-    // planes of the 2 * (m + residualReach) + 1 rows below which nothing is replaced: the
-    // blocks take five planes of 15 rows).
+    // planes of 15 x 15 or more, the least on which anything is replaced: the blocks take five
+    // planes of 13 rows).
     bool takeFrom(RowPool& pool) noexcept {
         bool complete = true;
         const auto ring = [&](float** rows, int n) {
@@ -117,7 +130,7 @@ struct ResidualRows {
         ring(tentative, 2);
         ring(&residual, 1);
         ring(residualAlongRow, residualRings);
-        ring(sampleColumnSums, quantities);
+        ring(columnSums, quantities);
         ring(atSample, 2);
         ring(awayFromSample, 2);
         ring(perSample, 2);
@@ -182,48 +195,46 @@ inline constexpr float samplesOnSampleColumn = float(sampleRowCount * radius);
 template <int sampleRowCount>
 inline constexpr float samplesBetweenColumns = float(sampleRowCount * (radius + 1));
 
-// The fit of row y from the window sums of its `sampleRowCount` sample rows (every other row
-// from row y + first), then slope and offset into rows.a and rows.b. The window sums are never
-// -0, so the sums down the column need no leading +0. A window of 4 sample rows starts with
-// the 3 of the row above's window, whose sums are kept (`afterThree`: that row was fitted).
+// The window sums of row y's `sampleRowCount` sample rows (every other row from row y + first)
+// summed down the column into rows.columnSums, then the fit's slope and offset into rows.a and
+// rows.b. The window sums are never -0, so the column sums need no leading +0. A window of 4
+// sample rows starts with the 3 of the row above's window, whose sums are still in
+// rows.columnSums (`afterThree`: that row was fitted). One loop for each quantity, so that each
+// keeps its few row pointers in registers.
 template <int sampleRowCount, bool afterThree = false>
 ARRIRAW_FORCE_INLINE void fitRow(const ResidualPlanes p, const ResidualRows& rows, int y, int first) {
     static_assert(sampleRowCount == radius || sampleRowCount == radius + 1);
     constexpr int r = radius;
-    const float* in[quantities][sampleRowCount];
-    for (int q = 0; q < quantities; ++q)
-        for (int k = 0; k < sampleRowCount; ++k) in[q][k] = rows.sums[q][((y + first + 2 * k) >> 1) % sumRings];
-    float* __restrict a = rows.a;
-    float* __restrict b = rows.b;
-    float* __restrict kept[quantities] = {rows.sampleColumnSums[0], rows.sampleColumnSums[1],
-                                          rows.sampleColumnSums[2], rows.sampleColumnSums[3]};
-    const float* __restrict perSample = rows.perSample[sampleRowCount - r];
-#pragma GCC ivdep
-    for (int x = p.m + r; x < p.W - p.m - r; ++x) {
-        float s1, s2, s3, s4;
+    const int lo = vectorStart(p.m + r), hi = p.W - p.m - r;
+    for (int q = 0; q < quantities; ++q) {
+        const float* in[sampleRowCount];
+        for (int k = 0; k < sampleRowCount; ++k) in[k] = rows.sums[q][((y + first + 2 * k) >> 1) % sumRings];
+        float* __restrict sum = rows.columnSums[q];
         if constexpr (afterThree) {
-            s1 = kept[0][x] + in[0][r][x];
-            s2 = kept[1][x] + in[1][r][x];
-            s3 = kept[2][x] + in[2][r][x];
-            s4 = kept[3][x] + in[3][r][x];
+            const float* __restrict last = in[r];
+#pragma GCC ivdep
+            for (int x = lo; x < hi; ++x) sum[x] += last[x];
         } else {
-            s1 = in[0][0][x], s2 = in[1][0][x], s3 = in[2][0][x], s4 = in[3][0][x];
-            for (int k = 1; k < sampleRowCount; ++k) {
-                s1 += in[0][k][x];
-                s2 += in[1][k][x];
-                s3 += in[2][k][x];
-                s4 += in[3][k][x];
-            }
-            if constexpr (sampleRowCount == r) {
-                kept[0][x] = s1;
-                kept[1][x] = s2;
-                kept[2][x] = s3;
-                kept[3][x] = s4;
+#pragma GCC ivdep
+            for (int x = lo; x < hi; ++x) {
+                float v = in[0][x];
+                for (int k = 1; k < sampleRowCount; ++k) v += in[k][x];
+                sum[x] = v;
             }
         }
+    }
+    const float* __restrict g = rows.columnSums[0];
+    const float* __restrict c = rows.columnSums[1];
+    const float* __restrict gg = rows.columnSums[2];
+    const float* __restrict gc = rows.columnSums[3];
+    const float* __restrict perSample = rows.perSample[sampleRowCount - r];
+    float* __restrict a = rows.a;
+    float* __restrict b = rows.b;
+#pragma GCC ivdep
+    for (int x = lo; x < hi; ++x) {
         const float n = perSample[x];
-        const float meanG = s1 * n, meanC = s2 * n;
-        const float var = s3 * n - meanG * meanG, cov = s4 * n - meanG * meanC;
+        const float meanG = g[x] * n, meanC = c[x] * n;
+        const float var = gg[x] * n - meanG * meanG, cov = gc[x] * n - meanG * meanC;
         const float slope = cov / (var + eps);
         a[x] = slope;
         b[x] = meanC - slope * meanG;
@@ -234,13 +245,13 @@ ARRIRAW_FORCE_INLINE void fitRow(const ResidualPlanes p, const ResidualRows& row
 // [m + 2r, W - m - 2r).
 ARRIRAW_FORCE_INLINE void sumCoefficientsAlongRow(const ResidualPlanes p, const ResidualRows& rows, int y) {
     constexpr int r = radius;
-    const int m2 = p.m + 2 * r;
+    const int m2 = p.m + 2 * r, lo = std::max(vectorStart(m2), r);
     const float* __restrict a = rows.a;
     const float* __restrict b = rows.b;
     float* __restrict outA = rows.coefA[y % coefRings];
     float* __restrict outB = rows.coefB[y % coefRings];
 #pragma GCC ivdep
-    for (int x = m2; x < p.W - m2; ++x) {
+    for (int x = lo; x < p.W - m2; ++x) {
         float sa = 0, sb = 0;
         for (int k = -r; k <= r; ++k) {
             sa += a[x + k];
@@ -253,16 +264,25 @@ ARRIRAW_FORCE_INLINE void sumCoefficientsAlongRow(const ResidualPlanes p, const 
 
 // The window means of the coefficients (sums of the coefficient sums down the column; those
 // are never -0, so no leading +0) give row y's tentative estimate and the raw samples' residual
-// from it (0 away from the samples), then the residual's [1/2 1 1/2] along the row.
+// from it (0 away from the samples), then the residual's [1/2 1 1/2] along the row. The slope's
+// sums go through a row of their own (rows.a, free again), so that each loop keeps its row
+// pointers in registers.
 ARRIRAW_FORCE_INLINE void estimateRow(const ResidualPlanes p, const ResidualRows& rows, int y) {
     constexpr int r = radius;
     constexpr float area = 1.0f / float((2 * r + 1) * (2 * r + 1));
-    const int m2 = p.m + 2 * r, m3 = m2 + 1;
+    const int m2 = p.m + 2 * r, m3 = m2 + 1, lo = vectorStart(m2);
     const float* inA[coefRings];
     const float* inB[coefRings];
     for (int k = 0; k < coefRings; ++k) {
         inA[k] = rows.coefA[(y - r + k) % coefRings];
         inB[k] = rows.coefB[(y - r + k) % coefRings];
+    }
+    float* __restrict slopeSum = rows.a;
+#pragma GCC ivdep
+    for (int x = lo; x < p.W - m2; ++x) {
+        float sa = inA[0][x];
+        for (int k = 1; k < coefRings; ++k) sa += inA[k][x];
+        slopeSum[x] = sa;
     }
     const float* __restrict atSample = rows.atSample[y & 1];
     const float* __restrict g = p.G + y * p.s;
@@ -270,20 +290,17 @@ ARRIRAW_FORCE_INLINE void estimateRow(const ResidualPlanes p, const ResidualRows
     float* __restrict tentative = rows.tentative[y & 1];
     float* __restrict residual = rows.residual;
 #pragma GCC ivdep
-    for (int x = m2; x < p.W - m2; ++x) {
-        float sa = inA[0][x], sb = inB[0][x];
-        for (int k = 1; k < coefRings; ++k) {
-            sa += inA[k][x];
-            sb += inB[k][x];
-        }
-        const float t = (sa * area) * g[x] + sb * area;
+    for (int x = lo; x < p.W - m2; ++x) {
+        float sb = inB[0][x];
+        for (int k = 1; k < coefRings; ++k) sb += inB[k][x];
+        const float t = (slopeSum[x] * area) * g[x] + sb * area;
         tentative[x] = t;
         residual[x] = atSample[x] * (c[x] - t);
     }
     const float* __restrict h = rows.residual;
     float* __restrict along = rows.residualAlongRow[y % residualRings];
 #pragma GCC ivdep
-    for (int x = m3; x < p.W - m3; ++x) along[x] = h[x] + 0.5f * (h[x - 1] + h[x + 1]);
+    for (int x = std::max(vectorStart(m3), 1); x < p.W - m3; ++x) along[x] = h[x] + 0.5f * (h[x - 1] + h[x + 1]);
 }
 
 // Row y: the residual's [1/2 1 1/2] down the column added to the tentative estimate, and the
@@ -360,7 +377,7 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
     using namespace residualDetail;
     // Nothing to replace in a buffer this small (and below this the rows would not fit).
     if (W - m - residualReach <= m + residualReach || H - m - residualReach <= m + residualReach) return;
-    RowPool pool(work, 7, H, s);
+    RowPool pool(work, 7, s * H, W);
     ResidualRows rows;
     if (!rows.takeFrom(pool)) return;
     for (int c : {Red, Blue}) {
