@@ -48,24 +48,30 @@ struct ResidualPlanes {
     int sampleColumns() const noexcept { return (sampleRows + greenParity + 1) & 1; }
 };
 
-// Loops over the rows the passes keep start at a multiple of this many columns (a whole vector,
-// computing a few columns more that nothing reads), and those rows start on a cache line, so
-// that reading a column of them splits no vector load across two lines.
-inline constexpr int lineFloats = 16;
+// Loops over the rows the passes keep run over whole vectors (from a multiple of this many
+// columns, for a multiple of it: a few columns more that nothing reads, and no remainder), and
+// those rows start on a vector's boundary, so that reading a column of them splits no vector
+// load across two cache lines. The rows have room for the extra columns and the taps around
+// them (rowSlack: at most 3 columns past the buffer's width).
 inline constexpr int vectorFloats = 8;
 constexpr int vectorStart(int x) noexcept { return x & ~(vectorFloats - 1); }
+constexpr int vectorEnd(int start, int end) noexcept {
+    return start + (end - start + vectorFloats - 1) / vectorFloats * vectorFloats;
+}
+inline constexpr int rowSlack = 4;
 
-// Zeroed rows of at least `width` floats, each starting on a cache line, carved one block after
-// another out of the work planes (each `size` floats long), a block never straddling two planes.
+// Zeroed rows of `width` floats and rowSlack more, each starting on a vector's boundary, carved
+// one block after another out of the work planes (each `size` floats long), a block never
+// straddling two planes.
 class RowPool {
 public:
     RowPool(float* const* planes, int count, std::ptrdiff_t size, int width) noexcept
-        : planes_(planes), count_(count), size_(size), stride_((width + lineFloats - 1) / lineFloats * lineFloats) {}
+        : planes_(planes), count_(count), size_(size), stride_((width + rowSlack + vectorFloats - 1) / vectorFloats * vectorFloats) {}
     // A block of n consecutive rows, or nullptr once the planes are used up.
     float* take(int n) noexcept {
         for (; plane_ < count_; ++plane_, used_ = 0) {
             float* const plane = planes_[plane_];
-            const std::ptrdiff_t skip = (lineFloats - std::ptrdiff_t((reinterpret_cast<std::uintptr_t>(plane) / sizeof(float)) % lineFloats)) % lineFloats;
+            const std::ptrdiff_t skip = (vectorFloats - std::ptrdiff_t((reinterpret_cast<std::uintptr_t>(plane) / sizeof(float)) % vectorFloats)) % vectorFloats;
             if (skip + (used_ + n) * stride_ <= size_) {
                 float* block = plane + skip + used_ * stride_;
                 used_ += n;
@@ -112,8 +118,8 @@ struct ResidualRows {
     float* perSample[2];    // the reciprocal sample count of a window of 3 and of 4 sample rows
 
     // Every row from the pool; false when the planes are too short for the blocks (never for
-    // planes of 15 x 15 or more, the least on which anything is replaced: the blocks take five
-    // planes of 13 rows).
+    // planes of 15 x 15 or more, the least on which anything is replaced: the blocks fit in
+    // seven planes of 9 rows, and planes of 15 rows or more hold at least 9 rows each).
     bool takeFrom(RowPool& pool) noexcept {
         bool complete = true;
         const auto ring = [&](float** rows, int n) {
@@ -205,7 +211,7 @@ template <int sampleRowCount, bool afterThree = false>
 ARRIRAW_FORCE_INLINE void fitRow(const ResidualPlanes p, const ResidualRows& rows, int y, int first) {
     static_assert(sampleRowCount == radius || sampleRowCount == radius + 1);
     constexpr int r = radius;
-    const int lo = vectorStart(p.m + r), hi = p.W - p.m - r;
+    const int lo = vectorStart(p.m + r), hi = vectorEnd(lo, p.W - p.m - r);
     for (int q = 0; q < quantities; ++q) {
         const float* in[sampleRowCount];
         for (int k = 0; k < sampleRowCount; ++k) in[k] = rows.sums[q][((y + first + 2 * k) >> 1) % sumRings];
@@ -245,13 +251,13 @@ ARRIRAW_FORCE_INLINE void fitRow(const ResidualPlanes p, const ResidualRows& row
 // [m + 2r, W - m - 2r).
 ARRIRAW_FORCE_INLINE void sumCoefficientsAlongRow(const ResidualPlanes p, const ResidualRows& rows, int y) {
     constexpr int r = radius;
-    const int m2 = p.m + 2 * r, lo = std::max(vectorStart(m2), r);
+    const int m2 = p.m + 2 * r, lo = std::max(vectorStart(m2), r), hi = vectorEnd(lo, p.W - m2);
     const float* __restrict a = rows.a;
     const float* __restrict b = rows.b;
     float* __restrict outA = rows.coefA[y % coefRings];
     float* __restrict outB = rows.coefB[y % coefRings];
 #pragma GCC ivdep
-    for (int x = lo; x < p.W - m2; ++x) {
+    for (int x = lo; x < hi; ++x) {
         float sa = 0, sb = 0;
         for (int k = -r; k <= r; ++k) {
             sa += a[x + k];
@@ -279,7 +285,7 @@ ARRIRAW_FORCE_INLINE void estimateRow(const ResidualPlanes p, const ResidualRows
     }
     float* __restrict slopeSum = rows.a;
 #pragma GCC ivdep
-    for (int x = lo; x < p.W - m2; ++x) {
+    for (int x = lo; x < vectorEnd(lo, p.W - m2); ++x) {
         float sa = inA[0][x];
         for (int k = 1; k < coefRings; ++k) sa += inA[k][x];
         slopeSum[x] = sa;
@@ -290,7 +296,7 @@ ARRIRAW_FORCE_INLINE void estimateRow(const ResidualPlanes p, const ResidualRows
     float* __restrict tentative = rows.tentative[y & 1];
     float* __restrict residual = rows.residual;
 #pragma GCC ivdep
-    for (int x = lo; x < p.W - m2; ++x) {
+    for (int x = lo; x < std::min(vectorEnd(lo, p.W - m2), p.W); ++x) {  // reads the planes' rows
         float sb = inB[0][x];
         for (int k = 1; k < coefRings; ++k) sb += inB[k][x];
         const float t = (slopeSum[x] * area) * g[x] + sb * area;
@@ -299,8 +305,9 @@ ARRIRAW_FORCE_INLINE void estimateRow(const ResidualPlanes p, const ResidualRows
     }
     const float* __restrict h = rows.residual;
     float* __restrict along = rows.residualAlongRow[y % residualRings];
+    const int alongStart = std::max(vectorStart(m3), 1);
 #pragma GCC ivdep
-    for (int x = std::max(vectorStart(m3), 1); x < p.W - m3; ++x) along[x] = h[x] + 0.5f * (h[x - 1] + h[x + 1]);
+    for (int x = alongStart; x < vectorEnd(alongStart, p.W - m3); ++x) along[x] = h[x] + 0.5f * (h[x - 1] + h[x + 1]);
 }
 
 // Row y: the residual's [1/2 1 1/2] down the column added to the tentative estimate, and the
