@@ -177,18 +177,21 @@ ARRIRAW_FORCE_INLINE void sumSampleRow(const ResidualPlanes p, const ResidualRow
     }
     for (float* row : {pg, pc, pgg, pgc}) row[-2] = row[-1] = row[count] = row[count + 1] = 0.0f;
     const int slot = (y >> 1) % sumRings;
-    float* const sums[quantities] = {rows.sums[0][slot] + first, rows.sums[1][slot] + first,
-                                     rows.sums[2][slot] + first, rows.sums[3][slot] + first};
-    const float* const products[quantities] = {pg, pc, pgg, pgc};
-    for (int k = 0; k < quantities; ++k) {
-        const float* __restrict v = products[k];
-        float* __restrict out = sums[k];
+    float* __restrict sg = rows.sums[0][slot] + first;
+    float* __restrict sc = rows.sums[1][slot] + first;
+    float* __restrict sgg = rows.sums[2][slot] + first;
+    float* __restrict sgc = rows.sums[3][slot] + first;
+    const auto windows = [](const float* v, float* out, int j) {
+        const float onSample = (v[j - 1] + v[j]) + v[j + 1];
+        out[2 * j] = onSample;
+        out[2 * j + 1] = onSample + v[j + 2];
+    };
 #pragma GCC ivdep
-        for (int j = jlo; j <= jhi; ++j) {
-            const float onSample = (v[j - 1] + v[j]) + v[j + 1];
-            out[2 * j] = onSample;
-            out[2 * j + 1] = onSample + v[j + 2];
-        }
+    for (int j = jlo; j <= jhi; ++j) {
+        windows(pg, sg, j);
+        windows(pc, sc, j);
+        windows(pgg, sgg, j);
+        windows(pgc, sgc, j);
     }
 }
 
@@ -205,27 +208,38 @@ inline constexpr float samplesBetweenColumns = float(sampleRowCount * (radius + 
 // summed down the column into rows.columnSums, then the fit's slope and offset into rows.a and
 // rows.b. The window sums are never -0, so the column sums need no leading +0. A window of 4
 // sample rows starts with the 3 of the row above's window, whose sums are still in
-// rows.columnSums (`afterThree`: that row was fitted). One loop for each quantity, so that each
-// keeps its few row pointers in registers.
+// rows.columnSums (`afterThree`: that row was fitted). Two quantities to a loop at most, so
+// that each loop keeps its row pointers in registers.
 template <int sampleRowCount, bool afterThree = false>
 ARRIRAW_FORCE_INLINE void fitRow(const ResidualPlanes p, const ResidualRows& rows, int y, int first) {
     static_assert(sampleRowCount == radius || sampleRowCount == radius + 1);
     constexpr int r = radius;
     const int lo = vectorStart(p.m + r), hi = vectorEnd(lo, p.W - p.m - r);
-    for (int q = 0; q < quantities; ++q) {
-        const float* in[sampleRowCount];
-        for (int k = 0; k < sampleRowCount; ++k) in[k] = rows.sums[q][((y + first + 2 * k) >> 1) % sumRings];
-        float* __restrict sum = rows.columnSums[q];
+    for (int q = 0; q < quantities; q += 2) {
+        const float* in[2][sampleRowCount];
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < sampleRowCount; ++k)
+                in[i][k] = rows.sums[q + i][((y + first + 2 * k) >> 1) % sumRings];
+        float* __restrict sum0 = rows.columnSums[q];
+        float* __restrict sum1 = rows.columnSums[q + 1];
         if constexpr (afterThree) {
-            const float* __restrict last = in[r];
+            const float* __restrict last0 = in[0][r];
+            const float* __restrict last1 = in[1][r];
 #pragma GCC ivdep
-            for (int x = lo; x < hi; ++x) sum[x] += last[x];
+            for (int x = lo; x < hi; ++x) {
+                sum0[x] += last0[x];
+                sum1[x] += last1[x];
+            }
         } else {
 #pragma GCC ivdep
             for (int x = lo; x < hi; ++x) {
-                float v = in[0][x];
-                for (int k = 1; k < sampleRowCount; ++k) v += in[k][x];
-                sum[x] = v;
+                float v0 = in[0][0][x], v1 = in[1][0][x];
+                for (int k = 1; k < sampleRowCount; ++k) {
+                    v0 += in[0][k][x];
+                    v1 += in[1][k][x];
+                }
+                sum0[x] = v0;
+                sum1[x] = v1;
             }
         }
     }
