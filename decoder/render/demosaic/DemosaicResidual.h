@@ -8,14 +8,15 @@
 // planes by `weight`; raw samples stay as they are.
 //
 // The passes run row by row, each row's intermediates used while they are still in the core's
-// first-level cache: a sample row's window sums, then the fit of the row whose window it
-// completes and that row's coefficient sums, then the estimate of the row whose coefficient
-// window that completes. Only the last few rows of each intermediate are kept (rings of rows in
-// the work planes), so a tile's colour plane is read twice and written once. Every value is
-// computed by the same IEEE operations in the same order as by whole-plane passes that sum the
-// products of an arithmetic sample mask over every tap; the exact zeros those products make away
-// from the samples are left out of the sums where that cannot change a bit (see
-// SampleRowSums). The same code serves the fast kernels and their reference twins.
+// caches: a sample row's window sums, then the fit of the row whose window it completes and
+// that row's coefficient sums, then the estimate of the row whose coefficient window that
+// completes. Only the last few rows of each intermediate are kept (rings of rows in the work
+// planes), so no intermediate plane is written whole. Every value is computed by the same IEEE
+// operations in the same order as by whole-plane passes that sum the products of an arithmetic
+// sample mask over every tap (DemosaicResidualReference.h, which the tests hold this to); the
+// exact zeros those products make away from the samples are left out of the sums where that
+// cannot change a bit (see sumSampleRow). The same code serves the fast kernels and their
+// reference twins.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -66,12 +67,14 @@ inline constexpr int rowSlack = 4;
 class RowPool {
 public:
     RowPool(float* const* planes, int count, std::ptrdiff_t size, int width) noexcept
-        : planes_(planes), count_(count), size_(size), stride_((width + rowSlack + vectorFloats - 1) / vectorFloats * vectorFloats) {}
+        : planes_(planes), count_(count), size_(size),
+          stride_((width + rowSlack + vectorFloats - 1) / vectorFloats * vectorFloats) {}
     // A block of n consecutive rows, or nullptr once the planes are used up.
     float* take(int n) noexcept {
         for (; plane_ < count_; ++plane_, used_ = 0) {
             float* const plane = planes_[plane_];
-            const std::ptrdiff_t skip = (vectorFloats - std::ptrdiff_t((reinterpret_cast<std::uintptr_t>(plane) / sizeof(float)) % vectorFloats)) % vectorFloats;
+            const auto misalign = std::ptrdiff_t(reinterpret_cast<std::uintptr_t>(plane) / sizeof(float) % vectorFloats);
+            const std::ptrdiff_t skip = (vectorFloats - misalign) % vectorFloats;
             if (skip + (used_ + n) * stride_ <= size_) {
                 float* block = plane + skip + used_ * stride_;
                 used_ += n;
