@@ -142,6 +142,16 @@ struct EncodeKernels {
                std::size_t(x) * out.pixelStep;
     }
 
+    // Row j of the block: where its three input planes' samples are and where they go.
+    template <class T>
+    ARRIRAW_FORCE_INLINE static void blockRow(const Block& block, const OutputPlanes<T>& out, int j, const float* in[3],
+                                              T* row[3]) noexcept {
+        for (int c = 0; c < 3; ++c) {
+            in[c] = block.planes[c] + j * block.stride;
+            row[c] = outputRow(out, c, block.y + j, block.x);
+        }
+    }
+
     ARRIRAW_FORCE_INLINE static void matrixRows(const float* m, const float* r, const float* g, const float* b, float* R,
                                                 float* G, float* B, std::size_t n) noexcept {
         for (std::size_t i = 0; i < n; ++i) {
@@ -164,10 +174,7 @@ struct EncodeKernels {
         for (int j = 0; j < block.height; ++j) {
             const float* in[3];
             T* row[3];
-            for (int c = 0; c < 3; ++c) {
-                in[c] = block.planes[c] + j * block.stride;
-                row[c] = outputRow(out, c, block.y + j, block.x);
-            }
+            blockRow(block, out, j, in, row);
             for (int i = 0; i < block.width; i += chunk) {
                 const int n = std::min(chunk, block.width - i);
                 if constexpr (input == StoreInput::CameraNative)
@@ -303,10 +310,7 @@ struct EncodeKernels {
         for (int j = 0; j < block.height; ++j) {
             const float* in[3];
             T* row[3];
-            for (int c = 0; c < 3; ++c) {
-                in[c] = block.planes[c] + j * block.stride;
-                row[c] = outputRow(out, c, block.y + j, block.x);
-            }
+            blockRow(block, out, j, in, row);
             int i = 0;
             __m256 v[3];
             __m128i s[3];
