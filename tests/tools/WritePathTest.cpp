@@ -36,6 +36,33 @@ protected:
     }
 };
 
+// A file filled where it lies (a mapping of the temporary file on a file system that reserves its
+// blocks, else memory written out): every byte as filled, the rules kept, and a fill that fails
+// leaves nothing behind.
+TEST_F(WritePath, FilledFilesHoldWhatWasFilledAndNothingOfAFailedFill)
+{
+    const std::size_t size = (std::size_t(5) << 20) + 19;  // more than one 2 MiB band, not a whole page
+    const auto pattern = [](std::span<unsigned char> bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 131 + (i >> 12));
+    };
+    std::ofstream(path("replaced")) << "old";
+    for (const char* name : {"filled", "replaced"}) {
+        ASSERT_EQ(publishFilled(path(name), size, 4, pattern, {}), Publication::Written) << name;
+        const std::string text = readText(path(name));
+        ASSERT_EQ(text.size(), size) << name;
+        std::vector<unsigned char> expected(size);
+        pattern(expected);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const unsigned char*>(text.data()))) << name;
+    }
+    std::ofstream(path("kept")) << "first";
+    EXPECT_EQ(publishFilled(path("kept"), 7, 1, pattern, {.noClobber = true, .sync = true}), Publication::Kept);
+    EXPECT_EQ(readText(path("kept")), "first");
+    EXPECT_THROW(publishFilled(path("failed"), size, 2, [](std::span<unsigned char>) { throw std::runtime_error("no"); }, {}),
+                 std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(path("failed")));
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
 TEST_F(WritePath, PublishingNeverFollowsALinkAndNeverReplacesUnderNoClobber)
 {
     // A link at the final name is replaced by the file, never written through.

@@ -66,12 +66,11 @@ Publication publishImage(const KelFB::FrameBuffer& frame, const std::string& out
     const int bits = ppmBits(file, pixels);
     if (bits == 8 || !reviewed.empty() || pixels.half)
         return publishFile(out, encodePpm(pixels, reviewed, bits, picture.threads), rules);
-    // 16-bit codes as decoded: the file is its header and these very samples, big-endian.
-    const std::string header = ppmHeader(pixels, bits);
-    swapToPpmSamples(pixels, threadShare(picture.threads));
-    const FilePiece pieces[] = {{reinterpret_cast<const unsigned char*>(header.data()), header.size()},
-                                {reinterpret_cast<const unsigned char*>(pixels.samples.data()), pixels.samples.size() * 2}};
-    return publishFile(out, std::span<const FilePiece>(pieces), rules);
+    // 16-bit codes as decoded: the file is its header and these very samples, big-endian, written
+    // where the file's bytes lie.
+    const int threads = threadShare(picture.threads);
+    const std::size_t size = ppmHeader(pixels, bits).size() + pixels.samples.size() * 2;
+    return publishFilled(out, size, threads, [&](std::span<unsigned char> bytes) { writePpm16(pixels, bytes, threads); }, rules);
 }
 
 } // namespace

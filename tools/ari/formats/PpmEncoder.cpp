@@ -1,5 +1,6 @@
 #include "formats/PpmEncoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -17,13 +18,25 @@ std::string ppmHeader(const FramePixels& pixels, int bits)
            "\n";
 }
 
-void swapToPpmSamples(FramePixels& pixels, int threads)
+void writePpm16(const FramePixels& pixels, std::span<unsigned char> file, int threads)
 {
+    const std::string header = ppmHeader(pixels, 16);
     const std::size_t rowSamples = std::size_t(pixels.width) * 3;
+    if (file.size() != header.size() + rowSamples * 2 * std::size_t(pixels.height))
+        throw std::logic_error("PPM: the file's size does not fit the frame");
+    std::memcpy(file.data(), header.data(), header.size());
+    unsigned char* const samples = file.data() + header.size();
     forEachRowBand(pixels.height, 32, threads, [&](int firstRow, int endRow) {
-        std::uint16_t* const first = pixels.samples.data() + rowSamples * std::size_t(firstRow);
-        std::uint16_t* const end = pixels.samples.data() + rowSamples * std::size_t(endRow);
-        for (std::uint16_t* s = first; s != end; ++s) *s = __builtin_bswap16(*s);
+        // Swapped in a small buffer and copied out: the file's samples start at an odd offset.
+        constexpr std::size_t chunk = 2048;
+        std::uint16_t swapped[chunk];
+        const std::size_t first = rowSamples * std::size_t(firstRow), end = rowSamples * std::size_t(endRow);
+        for (std::size_t at = first; at < end; at += chunk) {
+            const std::size_t n = std::min(chunk, end - at);
+            const std::uint16_t* from = pixels.samples.data() + at;
+            for (std::size_t i = 0; i < n; ++i) swapped[i] = __builtin_bswap16(from[i]);
+            std::memcpy(samples + 2 * at, swapped, 2 * n);
+        }
     });
 }
 
@@ -35,8 +48,8 @@ std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vecto
     std::vector<unsigned char> out(header.size() + rowSamples * pixels.height * sampleBytes);
     std::memcpy(out.data(), header.data(), header.size());
     unsigned char* const samples = out.data() + header.size();
-    // 16-bit codes as decoded go out through ppmHeader and swapToPpmSamples; here they would take
-    // one more copy of each row.
+    // 16-bit codes as decoded go out through writePpm16; here they would take one more copy of
+    // each row.
     forEachRowBand(pixels.height, 32, threads, [&](int firstRow, int endRow) {
         std::vector<std::uint16_t> codes(bits == 8 ? 0 : rowSamples);
         for (int y = firstRow; y < endRow; ++y) {

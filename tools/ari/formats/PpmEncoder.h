@@ -3,6 +3,7 @@
 // container is a text line and the samples, written here directly on the encoder's threads;
 // OpenImageIO 2.4's PNM writer cannot write 16-bit samples.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@ namespace ari {
 // when the image cannot be encoded.
 std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vector<std::uint16_t>& review, int bits, int threads);
 
-// For a file written as its header followed by the frame's own samples: the header line, and the
-// 16-bit samples turned big-endian where they are (the pixels hold file samples afterwards).
+// The header line of a PPM of `pixels` at 8 or 16 bits. Throws std::runtime_error for an empty image.
 std::string ppmHeader(const FramePixels& pixels, int bits);
-void swapToPpmSamples(FramePixels& pixels, int threads);
+
+// The 16-bit file of the frame's own samples, written into `file` (ppmHeader's length plus 6
+// bytes a pixel): the header, then each sample big-endian, in row bands on `threads` threads.
+void writePpm16(const FramePixels& pixels, std::span<unsigned char> file, int threads);
 
 } // namespace ari

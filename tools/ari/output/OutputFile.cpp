@@ -3,15 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
+#include "base/RowBands.h"
 #include "output/UnfinishedFiles.h"
 
 namespace ari {
@@ -171,6 +174,7 @@ TemporaryFile::TemporaryFile(const std::string& finalPath) : final_(finalPath)
 
 TemporaryFile::~TemporaryFile()
 {
+    unmap();
     if (fd_ >= 0) ::close(fd_);
     if (!published_) ::unlink(path_.c_str());
     if (lockHolder_ >= 0) ::close(lockHolder_);
@@ -208,8 +212,43 @@ void TemporaryFile::reserve(std::size_t size)
     if (result == ENOSPC || result == EFBIG || result == EDQUOT || result == EIO) throw failure(final_, "write failed", result);
 }
 
+void TemporaryFile::unmap() noexcept
+{
+    if (!mapped_.empty()) ::munmap(mapped_.data(), mapped_.size());
+    mapped_ = {};
+}
+
+std::span<unsigned char> TemporaryFile::mapForFilling(std::size_t size, int threads)
+{
+    if (size == 0 || !mapped_.empty()) return {};
+    int result;
+    do result = ::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
+    while (result == EINTR);
+    if (result == ENOSPC || result == EFBIG || result == EDQUOT || result == EIO) throw failure(final_, "write failed", result);
+    // Without reserved blocks a page written through a mapping could find the disk full, a
+    // signal rather than an error: such a file is written with write().
+    if (result != 0) return {};
+    void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (mapping == MAP_FAILED) return {};
+    mapped_ = {static_cast<unsigned char*>(mapping), size};
+    // Advice only: where the file system keeps large folios, a fault maps 2 MiB at once.
+    ::madvise(mapping, size, MADV_HUGEPAGE);
+    // Every page present and writable before anything is written, in bands on several threads
+    // (each fault allocates and clears a page cache folio): what fails here is an error.
+    // Kernels before 5.14 have no MADV_POPULATE_WRITE (EINVAL); the blocks are reserved anyway.
+    constexpr std::size_t bandBytes = std::size_t(2) << 20;
+    const int bands = static_cast<int>((size + bandBytes - 1) / bandBytes);
+    forEachRowBand(bands, 1, threads, [&](int first, int end) {
+        const std::size_t from = std::size_t(first) * bandBytes, to = std::min(size, std::size_t(end) * bandBytes);
+        if (::madvise(mapped_.data() + from, to - from, MADV_POPULATE_WRITE) != 0 && errno != EINVAL)
+            throw failure(final_, "write failed", errno);
+    });
+    return mapped_;
+}
+
 void TemporaryFile::close(bool sync)
 {
+    unmap();
     if (sync && ::fsync(fd_) != 0) throw failure(final_, "fsync failed", errno);
     const int fd = fd_;
     fd_ = -1;
@@ -248,6 +287,21 @@ Publication publishFile(const std::string& finalPath, std::span<const unsigned c
 {
     const FilePiece whole[] = {bytes};
     return publishFile(finalPath, std::span<const FilePiece>(whole), rules);
+}
+
+Publication publishFilled(const std::string& finalPath, std::size_t size, int threads,
+                          const std::function<void(std::span<unsigned char>)>& fill, const PublishRules& rules)
+{
+    TemporaryFile temporary(finalPath);
+    if (const std::span<unsigned char> mapped = temporary.mapForFilling(size, threads); !mapped.empty()) {
+        fill(mapped);
+        return temporary.publish(rules);
+    }
+    std::vector<unsigned char> bytes(size);
+    fill(bytes);
+    const FilePiece whole[] = {bytes};
+    temporary.write(whole);
+    return temporary.publish(rules);
 }
 
 Publication publishFile(const std::string& finalPath, std::span<const FilePiece> pieces, const PublishRules& rules)

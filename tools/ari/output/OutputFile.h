@@ -5,6 +5,7 @@
 // then renamed into place. A failure leaves neither the temporary file nor anything at the final
 // name that was not there before. A fatal signal removes the temporary file (UnfinishedFiles);
 // what SIGKILL leaves, a later run removes (removeAbandonedTemporaries).
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ Publication publishFile(const std::string& finalPath, std::span<const unsigned c
 // written one after the other.
 Publication publishFile(const std::string& finalPath, std::span<const FilePiece> pieces, const PublishRules& rules);
 
+// The same for a file of `size` bytes that `fill` writes where they lie (each byte once, in any
+// order; they are zero until written). Where the file system reserves the blocks up front, `fill`
+// writes the temporary file's own pages through a shared mapping, each page made present first
+// (on `threads` threads, 0: every hardware thread), so that a failure is an error here, never a
+// signal, and no copy is made; elsewhere it fills memory that is then written.
+Publication publishFilled(const std::string& finalPath, std::size_t size, int threads,
+                          const std::function<void(std::span<unsigned char>)>& fill, const PublishRules& rules);
+
 // A file being written beside `finalPath` under a temporary name (temporaryMarker), for a file
 // that is written as it is made (a movie). It is removed on destruction unless published.
 class TemporaryFile {
@@ -44,6 +53,10 @@ public:
     int fd() const { return fd_; }
     // The pieces one after the other, their blocks allocated first. Throws as publishFile.
     void write(std::span<const FilePiece> pieces);
+    // The file made `size` bytes long, its blocks reserved and its pages present, mapped for
+    // writing until publish(); empty where the file system cannot reserve blocks or map the file
+    // (then write()). Page faults run on `threads` threads. Throws as publishFile.
+    std::span<unsigned char> mapForFilling(std::size_t size, int threads);
     // Closes the file (synced when the rules say so) and renames it to the final name under
     // `rules`, as publishFile does. Throws std::runtime_error.
     Publication publish(const PublishRules& rules);
@@ -52,12 +65,14 @@ private:
     void writeAll(std::span<const unsigned char> bytes);
     void reserve(std::size_t size);
     void close(bool sync);
+    void unmap() noexcept;
 
     std::string final_, path_;
     int fd_ = -1;
     int lockHolder_ = -1;  // after close(): the file's lock, held until destruction
     int slot_ = -1;
     bool published_ = false;
+    std::span<unsigned char> mapped_;  // mapForFilling's mapping, until publish() or destruction
 };
 
 // For --no-clobber before any work: true when a file (or a link to one) is at `path`; false when

@@ -16,9 +16,11 @@ constexpr std::size_t nameCapacity = 4096;
 
 struct Slot {
     std::atomic<bool> busy{false};
-    char name[nameCapacity];
+    char name[nameCapacity]{};
 };
-std::array<Slot, slotCount> slots;
+// Constant-initialised, so zero pages of the executable's own: a dynamic initialiser would touch
+// (fault in) every slot's page at start-up, about a megabyte, in every command.
+constinit std::array<Slot, slotCount> slots{};
 std::mutex claiming;  // between writers; the handler only reads
 
 extern "C" void removeUnfinishedAndDie(int signalNumber)
