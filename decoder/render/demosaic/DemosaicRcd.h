@@ -142,7 +142,7 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Ro
     leaveRows(0, std::min(m, H));
     for (int y = m; y < H - m; ++y) {
         // Both colours in one loop: they share the discrimination and green's gradients.
-        rows.forEachOfParity(cfa.isGreen(0, y) ? 0 : 1, y, m, W - m, [&](const auto& at) {
+        rows.forEachOfParity(cfa.isGreen(0, y) ? 0 : 1, y, m, W - m, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             const float r = colorAtGreen(at(rgb[Red]), at(rgb[Green]), at(vh));
             const float b = colorAtGreen(at(rgb[Blue]), at(rgb[Green]), at(vh));
             at.out(rgb[Red]) = r;

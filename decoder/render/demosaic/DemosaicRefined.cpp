@@ -15,6 +15,7 @@
 #include "render/demosaic/DemosaicColorDifference.h"
 #include "render/demosaic/DemosaicRcd.h"
 #include "render/demosaic/DemosaicResidual.h"
+#include "render/demosaic/DemosaicResidualReference.h"
 #include "render/demosaic/DemosaicScratch.h"
 #include "render/demosaic/DemosaicSquareRoot.h"
 
@@ -53,7 +54,11 @@ ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, co
     float* const* const done = Reference ? spare : rgb;
     // Halfway towards residual interpolation.
     float* const work[7] = {done[0], done[1], done[2], vh, pq, base + 8 * n, base + 9 * n};
-    blendResidualInterpolation(cfa, W, H, s, interleaved, work, m, 0.5f);
+    // The twin runs the residual interpolation's whole-plane passes, as the method states them.
+    if constexpr (Reference)
+        blendResidualInterpolationReference(cfa, W, H, s, interleaved, work, m, 0.5f);
+    else
+        blendResidualInterpolation(cfa, W, H, s, interleaved, work, m, 0.5f);
     const float* planes[3] = {interleaved[0], interleaved[1], interleaved[2]};
     squareCentreInto(planes, s, halo, out);
 }
