@@ -8,6 +8,10 @@
 #define ARRIRAW_TARGET_AVX2
 #endif
 #define ARRIRAW_FORCE_INLINE inline __attribute__((always_inline))
+// For a kernel's per-pixel body written as a lambda: the inliner may leave a large one out of
+// line, and then it is compiled for the baseline target, one pixel per call, even inside the
+// AVX2 kernel.
+#define ARRIRAW_INLINE_LAMBDA __attribute__((always_inline))
 
 namespace ArriRaw::render {
 

@@ -19,10 +19,6 @@
 #include "render/demosaic/DemosaicScratch.h"
 #include "render/MosaicTile.h"
 
-// For a pass's body (a lambda): the inliner may leave a large one out of line, and then it is
-// compiled for the baseline target, one site per call, even inside the AVX2 kernel.
-#define ARRIRAW_INLINE_LAMBDA __attribute__((always_inline))
-
 namespace ArriRaw::render {
 
 struct InterleavedAt {
