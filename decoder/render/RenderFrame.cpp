@@ -30,7 +30,12 @@
 namespace ArriRaw::render {
 namespace {
 
-constexpr int defaultTile = 256;
+// Output pixels per tile: wide and short. Against 256x256, 512x128 decodes 4-10 % faster on 15
+// threads and up to 4 % on one (decoder/render/README.md, "Tile shape"): a tile's rows are long
+// runs for the row passes, and it touches fewer rows of the mosaic and of the planes at once;
+// taller or wider tiles do less halo work but run slower, and leave too few tiles to share out
+// on small frames.
+constexpr int defaultTileWidth = 512, defaultTileHeight = 128;
 constexpr int maxThreads = 1024;
 
 struct TileScratch {
@@ -79,11 +84,11 @@ struct FramePlan {
         }
         stages.proxyDivisor = r.proxyDivisor;
         stages.demosaicHalo = method.halo;
-        // Output tiles whose source regions are about defaultTile wide (a down-scale by f reads
-        // f times its size), so that every tile's buffers stay a few MB.
+        // Output tiles whose source regions are about the default tile's size (a down-scale by f
+        // reads f times its size), so that every tile's buffers stay a few MB.
         int tw = options.tileWidth, th = options.tileHeight;
-        if (tw <= 0) tw = std::clamp(int(defaultTile * double(r.outWidth) / work.width), 16, defaultTile);
-        if (th <= 0) th = std::clamp(int(defaultTile * double(r.outHeight) / work.height), 16, defaultTile);
+        if (tw <= 0) tw = std::clamp(int(defaultTileWidth * double(r.outWidth) / work.width), 16, defaultTileWidth);
+        if (th <= 0) th = std::clamp(int(defaultTileHeight * double(r.outHeight) / work.height), 16, defaultTileHeight);
         tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th);
     }
     // stages points at the filters.
