@@ -15,28 +15,16 @@ using residualDetail::radius;
 using residualDetail::samplesBetweenColumns;
 using residualDetail::samplesOnSampleColumn;
 
-// One colour's planes and where its raw samples sit, shared by the passes below (passed by
-// value: the passes keep the pointers in registers).
-struct ResidualPlanes {
-    int W, H;
-    std::ptrdiff_t s;
-    int m;           // green is valid from m in
-    int greenParity;
-    int sampleRows;  // parity of the rows that hold samples of the colour
-    const float* G;
-    float* C;
-    float* h0;  // the passes' intermediate planes, reused from pass to pass
+// One colour's planes and where its raw samples sit (DemosaicResidual.h), with the passes'
+// intermediate planes, reused from pass to pass.
+struct ResidualPlanes : residualDetail::ResidualPlanes {
+    float* h0;
     float* h1;
     float* h2;
     float* h3;
     float* h4;
     float* A;  // the fit's slope and offset
     float* B;
-
-    // On a row holding samples of the colour they sit where (x + y + greenParity) is odd: 1
-    // there and 0 elsewhere; rows of the other parity hold none.
-    float sampleMask(int x, int y) const noexcept { return float((x + y + greenParity) & 1); }
-    float rowHasSamples(int y) const noexcept { return (y & 1) == sampleRows ? 1.0f : 0.0f; }
 };
 
 // Horizontal window sums of M G, M C, M G G and M G C (M the sample mask) into h1..h4, rows
@@ -192,10 +180,9 @@ inline void blendResidualInterpolationReference(const CfaPhase& cfa, int W, int 
                                                      float weight) {
     using namespace residualReferenceDetail;
     for (int c : {Red, Blue}) {
-        const ResidualPlanes p{.W = W, .H = H, .s = s, .m = m, .greenParity = cfa.greenParity,
-                               .sampleRows = cfa.rowColor[0] == c ? 0 : 1, .G = rgb[Green], .C = rgb[c],
-                               .h0 = work[0], .h1 = work[1], .h2 = work[2], .h3 = work[3], .h4 = work[4],
-                               .A = work[5], .B = work[6]};
+        const ResidualPlanes p{{.W = W, .H = H, .s = s, .m = m, .greenParity = cfa.greenParity,
+                                .sampleRows = cfa.rowColor[0] == c ? 0 : 1, .G = rgb[Green], .C = rgb[c]},
+                               work[0], work[1], work[2], work[3], work[4], work[5], work[6]};
         sumSamplesAlongRows(p);
         fitWindows(p);
         sumCoefficientsAlongRows(p);
