@@ -66,6 +66,9 @@ CfaPhase MosaicSource::fill(int x0, int y0, int width, int height, float* dst, s
             hi = std::max(hi, m);
         }
     }
+    // Columns [left, right) of the rectangle lie inside the area and read their codes in order;
+    // only those outside it are mirrored.
+    const int left = std::clamp(-ax0, 0, width), right = std::clamp(area_.width - ax0, left, width);
     const int run = hi - lo + 1;
     if (codes.size() < std::size_t(run)) codes.resize(std::size_t(run));
     const CfaPhase phase = phaseAt(x0, y0);
@@ -81,10 +84,9 @@ CfaPhase MosaicSource::fill(int x0, int y0, int width, int height, float* dst, s
             if (clipMask) {
                 std::uint8_t* k = clipMask + std::ptrdiff_t(y) * stride;
                 const std::uint16_t* c = codes.data();
-                if (inside)
-                    for (int x = 0; x < width; ++x) k[x] = c[x] >= clipCode_;
-                else
-                    for (int x = 0; x < width; ++x) k[x] = c[mirrorX(ax0 + x) - lo] >= clipCode_;
+                for (int x = 0; x < left; ++x) k[x] = c[mirrorX(ax0 + x) - lo] >= clipCode_;
+                for (int x = left; x < right; ++x) k[x] = c[ax0 + x - lo] >= clipCode_;
+                for (int x = right; x < width; ++x) k[x] = c[mirrorX(ax0 + x) - lo] >= clipCode_;
             }
         } else if (clipMask && !clippedRows) {
             std::fill_n(clipMask + std::ptrdiff_t(y) * stride, width, std::uint8_t{0});
@@ -93,17 +95,23 @@ CfaPhase MosaicSource::fill(int x0, int y0, int width, int height, float* dst, s
         // Colours along this row alternate between two gains.
         const float g0 = gain_[phase.colorAt(0, y)], g1 = gain_[phase.colorAt(1, y)];
         const float* lut = linear_.data();
-        if (inside) {
-            const std::uint16_t* c = codes.data();
-            int x = 0;
-            for (; x + 1 < width; x += 2) {
-                d[x] = lut[c[x]] * g0;
-                d[x + 1] = lut[c[x + 1]] * g1;
+        const std::uint16_t* c = codes.data();
+        for (int x = 0; x < left; ++x) d[x] = lut[c[mirrorX(ax0 + x) - lo]] * ((x & 1) ? g1 : g0);
+        {
+            // The columns inside the area: codes[x + ax0 - lo], two gains in turn.
+            const std::uint16_t* inner = c + (ax0 - lo);
+            int x = left;
+            if (x < right && (x & 1)) {
+                d[x] = lut[inner[x]] * g1;
+                ++x;
             }
-            if (x < width) d[x] = lut[c[x]] * g0;
-        } else {
-            for (int x = 0; x < width; ++x) d[x] = lut[codes[std::size_t(mirrorX(ax0 + x) - lo)]] * ((x & 1) ? g1 : g0);
+            for (; x + 1 < right; x += 2) {
+                d[x] = lut[inner[x]] * g0;
+                d[x + 1] = lut[inner[x + 1]] * g1;
+            }
+            if (x < right) d[x] = lut[inner[x]] * g0;
         }
+        for (int x = right; x < width; ++x) d[x] = lut[c[mirrorX(ax0 + x) - lo]] * ((x & 1) ? g1 : g0);
     }
     return phase;
 }
