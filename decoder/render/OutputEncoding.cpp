@@ -289,11 +289,15 @@ struct EncodeKernels {
             v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-65504.0f)), _mm256_set1_ps(65504.0f));
             return _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
         } else {
-            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-            const __m256i codes =
-                _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+            const __m256i codes = codes16(v);
             return _mm_packus_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
         }
+    }
+
+    // The 16-bit codes of eight values, one a 32-bit lane.
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m256i codes16(__m256 v) noexcept {
+        v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+        return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
     }
 
     template <Layout layout, class T>
@@ -332,6 +336,16 @@ struct EncodeKernels {
         for (int g = 0; g < groups; ++g)
             for (int c = 0; c < 3; ++c) v[3 * g + c] = _mm256_loadu_ps(in[c] + i + 8 * g);
         encodeGroups<transfer, input, spline>(l, v);
+        if constexpr (groups == 2 && layout == Layout::Planar && std::is_same_v<T, std::uint16_t>) {
+            // Sixteen codes of a plane packed in one step; the pack works within 128-bit halves,
+            // so one permute puts them in order.
+            for (int c = 0; c < 3; ++c) {
+                const __m256i packed = _mm256_packus_epi32(codes16(v[c]), codes16(v[3 + c]));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row[c] + i),
+                                    _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+            }
+            return;
+        }
         for (int g = 0; g < groups; ++g) {
             __m128i s[3];
             for (int c = 0; c < 3; ++c) s[c] = samples8<T>(v[3 * g + c]);
