@@ -130,7 +130,7 @@ constexpr RgbShuffles rgbShuffle = rgbShuffles();
 // The kernels: one pass over a block's rows that applies the matrix (for camera-native input),
 // encodes and stores the three channels of each pixel together. The baseline kernel is the
 // scalar reference: it runs the matrix, the encoding and the store over chunks of a row in
-// turn; the AVX2 kernels do all of it eight pixels at a time in registers, lane for lane the
+// turn; the AVX2 kernels do all of it sixteen pixels at a time in registers, lane for lane the
 // same operations, so both give the same samples to the bit.
 struct EncodeKernels {
     using Block = OutputEncoding::Block;
