@@ -74,13 +74,33 @@ public:
                 _mm256_set1_ps(e_),        _mm256_set1_ps(f_),          _mm256_set1_ps(cut_), _mm256_set1_ps(splineLo_),
                 _mm256_set1_ps(splineStep_), spline_, splineTable_.data()};
     }
+    // n vectors at once, step by step together (see fastLog2).
+    template <bool withSpline, int n>
+    ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 static void encode(const Lanes& l, __m256 (&v)[n]) noexcept {
+        __m256 t[n];
+        for (int k = 0; k < n; ++k) t[k] = _mm256_add_ps(_mm256_mul_ps(l.a, v[k]), l.b);
+        fastLog2(t);
+        for (int k = 0; k < n; ++k) {
+            const __m256 logPart = _mm256_add_ps(_mm256_mul_ps(l.c2, t[k]), l.d);
+            const __m256 linPart = _mm256_add_ps(_mm256_mul_ps(l.e, v[k]), l.f);
+            v[k] = _mm256_blendv_ps(linPart, logPart, _mm256_cmp_ps(v[k], l.cut, _CMP_GT_OQ));
+        }
+        if constexpr (withSpline) {
+            __m256 inside[n];
+            __m256 any = _mm256_setzero_ps();
+            for (int k = 0; k < n; ++k) {
+                inside[k] = _mm256_cmp_ps(v[k], l.splineLo, _CMP_GT_OQ);
+                any = _mm256_or_ps(any, inside[k]);
+            }
+            if (_mm256_testz_ps(any, any)) return;
+            for (int k = 0; k < n; ++k) v[k] = spline(l, v[k], inside[k]);
+        }
+    }
     template <bool withSpline>
     ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 static __m256 encode(const Lanes& l, __m256 v) noexcept {
-        const __m256 logPart = _mm256_add_ps(_mm256_mul_ps(l.c2, fastLog2(_mm256_add_ps(_mm256_mul_ps(l.a, v), l.b))), l.d);
-        const __m256 linPart = _mm256_add_ps(_mm256_mul_ps(l.e, v), l.f);
-        const __m256 t = _mm256_blendv_ps(linPart, logPart, _mm256_cmp_ps(v, l.cut, _CMP_GT_OQ));
-        if constexpr (withSpline) return spline(l, t);
-        return t;
+        __m256 x[1] = {v};
+        encode<withSpline>(l, x);
+        return x[0];
     }
 #endif
     float encode(float x) const noexcept {
@@ -91,11 +111,8 @@ public:
 
 private:
 #if defined(__x86_64__) && defined(__GNUC__)
-    // The table's interpolation for the lanes above its start; the table is read only when
-    // some lane is.
-    ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 static __m256 spline(const Lanes& l, __m256 t) noexcept {
-        const __m256 inside = _mm256_cmp_ps(t, l.splineLo, _CMP_GT_OQ);
-        if (_mm256_testz_ps(inside, inside)) return t;
+    // The table's interpolation for the lanes above its start (`inside`); the others keep t.
+    ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 static __m256 spline(const Lanes& l, __m256 t, __m256 inside) noexcept {
         __m256 pos = _mm256_div_ps(_mm256_sub_ps(t, l.splineLo), l.splineStep);
         pos = _mm256_and_ps(_mm256_min_ps(pos, _mm256_set1_ps(static_cast<float>(splineSize))), inside);
         const __m256i j = _mm256_cvttps_epi32(pos);

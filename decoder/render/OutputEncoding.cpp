@@ -130,7 +130,7 @@ constexpr RgbShuffles rgbShuffle = rgbShuffles();
 // The kernels: one pass over a block's rows that applies the matrix (for camera-native input),
 // encodes and stores the three channels of each pixel together. The baseline kernel is the
 // scalar reference: it runs the matrix, the encoding and the store over chunks of a row in
-// turn; the AVX2 kernels do all of it eight pixels at a time in registers, lane for lane the
+// turn; the AVX2 kernels do all of it sixteen pixels at a time in registers, lane for lane the
 // same operations, so both give the same samples to the bit.
 struct EncodeKernels {
     using Block = OutputEncoding::Block;
@@ -219,43 +219,64 @@ struct EncodeKernels {
         return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[0], x), _mm256_mul_ps(m[1], y)), _mm256_mul_ps(m[2], z));
     }
 
-    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m256 shoulder(__m256 x) noexcept {
+    // The array forms below take n independent vectors through each step together (see
+    // fastLog2), lane for lane the scalar operations.
+    template <int n>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void shoulder(__m256 (&x)[n]) noexcept {
         const __m256 k = _mm256_set1_ps(knee);
-        const __m256 above = _mm256_cmp_ps(x, k, _CMP_GT_OQ);
-        if (_mm256_testz_ps(above, above)) return x;  // the usual case: no lane reaches the knee
-        const __m256 over = _mm256_mul_ps(_mm256_sub_ps(x, k), _mm256_set1_ps(1.0f / (1.0f - knee)));
-        const __m256 decay = fastExp2(_mm256_mul_ps(_mm256_xor_ps(over, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(1.44269504f)));
-        const __m256 rolled = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(_mm256_set1_ps(1.0f - knee), decay));
-        return _mm256_blendv_ps(x, rolled, above);
-    }
-
-    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m256 rec709(__m256 v, float alpha, float beta) noexcept {
-        const __m256 l = shoulder(v);
-        const __m256 curved =
-            _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(alpha), fastPow(l, 0.45f)), _mm256_set1_ps(alpha - 1.0f));
-        return _mm256_blendv_ps(curved, _mm256_mul_ps(_mm256_set1_ps(4.5f), l),
-                                _mm256_cmp_ps(l, _mm256_set1_ps(beta), _CMP_LT_OQ));
-    }
-
-    // Eight pixels through the matrix (for camera-native input) and the transfer, in place.
-    template <Transfer transfer, StoreInput input, bool spline>
-    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encode8(const Lanes& l, __m256 v[3]) noexcept {
-        if constexpr (input == StoreInput::CameraNative) {
-            const __m256 x = v[0], y = v[1], z = v[2];
-            for (int c = 0; c < 3; ++c) v[c] = _mm256_add_ps(dot(l.m + 4 * c, x, y, z), l.m[4 * c + 3]);
+        __m256 above[n], decay[n];
+        __m256 any = _mm256_setzero_ps();
+        for (int i = 0; i < n; ++i) {
+            above[i] = _mm256_cmp_ps(x[i], k, _CMP_GT_OQ);
+            any = _mm256_or_ps(any, above[i]);
         }
+        if (_mm256_testz_ps(any, any)) return;  // the usual case: no lane reaches the knee
+        for (int i = 0; i < n; ++i) {
+            const __m256 over = _mm256_mul_ps(_mm256_sub_ps(x[i], k), _mm256_set1_ps(1.0f / (1.0f - knee)));
+            decay[i] = _mm256_mul_ps(_mm256_xor_ps(over, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(1.44269504f));
+        }
+        fastExp2(decay);
+        for (int i = 0; i < n; ++i) {
+            const __m256 rolled = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(_mm256_set1_ps(1.0f - knee), decay[i]));
+            x[i] = _mm256_blendv_ps(x[i], rolled, above[i]);
+        }
+    }
+
+    template <int n>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void rec709(__m256 (&v)[n], float alpha, float beta) noexcept {
+        shoulder(v);
+        __m256 p[n];
+        for (int k = 0; k < n; ++k) p[k] = v[k];
+        fastPow(p, 0.45f);
+        for (int k = 0; k < n; ++k) {
+            const __m256 curved = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(alpha), p[k]), _mm256_set1_ps(alpha - 1.0f));
+            v[k] = _mm256_blendv_ps(curved, _mm256_mul_ps(_mm256_set1_ps(4.5f), v[k]),
+                                    _mm256_cmp_ps(v[k], _mm256_set1_ps(beta), _CMP_LT_OQ));
+        }
+    }
+
+    // n / 3 groups of eight pixels (v[3 g + c]: channel c of group g) through the matrix (for
+    // camera-native input) and the transfer, in place.
+    template <Transfer transfer, StoreInput input, bool spline, int n>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeGroups(const Lanes& l, __m256 (&v)[n]) noexcept {
+        if constexpr (input == StoreInput::CameraNative)
+            for (int g = 0; g < n; g += 3) {
+                const __m256 x = v[g], y = v[g + 1], z = v[g + 2];
+                for (int c = 0; c < 3; ++c) v[g + c] = _mm256_add_ps(dot(l.m + 4 * c, x, y, z), l.m[4 * c + 3]);
+            }
         if constexpr (transfer == Transfer::LogC || transfer == Transfer::LogCFilm)
-            for (int c = 0; c < 3; ++c) v[c] = LogC3Encoder::encode<spline>(l.logC, v[c]);
-        if constexpr (transfer == Transfer::LogCFilm) {
-            const __m256 x = v[0], y = v[1], z = v[2];
-            for (int c = 0; c < 3; ++c) v[c] = dot(l.film + 3 * c, x, y, z);
+            LogC3Encoder::encode<spline>(l.logC, v);
+        if constexpr (transfer == Transfer::LogCFilm)
+            for (int g = 0; g < n; g += 3) {
+                const __m256 x = v[g], y = v[g + 1], z = v[g + 2];
+                for (int c = 0; c < 3; ++c) v[g + c] = dot(l.film + 3 * c, x, y, z);
+            }
+        if constexpr (transfer == Transfer::Rec709) rec709(v, 1.099f, 0.018f);
+        if constexpr (transfer == Transfer::Rec2020) rec709(v, 1.09929682680944f, 0.018053968510807f);
+        if constexpr (transfer == Transfer::Gamma26) {
+            shoulder(v);
+            fastPow(v, 1.0f / 2.6f);
         }
-        if constexpr (transfer == Transfer::Rec709)
-            for (int c = 0; c < 3; ++c) v[c] = rec709(v[c], 1.099f, 0.018f);
-        if constexpr (transfer == Transfer::Rec2020)
-            for (int c = 0; c < 3; ++c) v[c] = rec709(v[c], 1.09929682680944f, 0.018053968510807f);
-        if constexpr (transfer == Transfer::Gamma26)
-            for (int c = 0; c < 3; ++c) v[c] = fastPow(shoulder(v[c]), 1.0f / 2.6f);
     }
 
     // Eight samples of storeRow's kind. 16-bit: the same clamps, scaling and truncation. Half:
@@ -268,11 +289,15 @@ struct EncodeKernels {
             v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-65504.0f)), _mm256_set1_ps(65504.0f));
             return _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
         } else {
-            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-            const __m256i codes =
-                _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+            const __m256i codes = codes16(v);
             return _mm_packus_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
         }
+    }
+
+    // The 16-bit codes of eight values, one a 32-bit lane.
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 __m256i codes16(__m256 v) noexcept {
+        v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+        return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
     }
 
     template <Layout layout, class T>
@@ -303,30 +328,53 @@ struct EncodeKernels {
             for (int c = 0; c < 3; ++c) row[c][(i + k) * step] = lanes[c][k];
     }
 
+    // `groups` runs of eight pixels from pixel i of row j on.
+    template <int groups, Transfer transfer, class T, StoreInput input, Layout layout, bool spline>
+    static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeRun(const Lanes& l, const float* const in[3],
+                                                                   T* const row[3], int i, std::ptrdiff_t step) noexcept {
+        __m256 v[3 * groups];
+        for (int g = 0; g < groups; ++g)
+            for (int c = 0; c < 3; ++c) v[3 * g + c] = _mm256_loadu_ps(in[c] + i + 8 * g);
+        encodeGroups<transfer, input, spline>(l, v);
+        if constexpr (groups == 2 && layout == Layout::Planar && std::is_same_v<T, std::uint16_t>) {
+            // Sixteen codes of a plane packed in one step; the pack works within 128-bit halves,
+            // so one permute puts them in order.
+            for (int c = 0; c < 3; ++c) {
+                const __m256i packed = _mm256_packus_epi32(codes16(v[c]), codes16(v[3 + c]));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row[c] + i),
+                                    _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+            }
+            return;
+        }
+        for (int g = 0; g < groups; ++g) {
+            __m128i s[3];
+            for (int c = 0; c < 3; ++c) s[c] = samples8<T>(v[3 * g + c]);
+            store8<layout>(row, i + 8 * g, step, s);
+        }
+    }
+
+    // Pixels go through the transfer two runs of eight at a time (six vectors in flight
+    // together), then one run, then the row's last pixels padded to eight.
     template <Transfer transfer, class T, StoreInput input, Layout layout, bool spline>
     static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeBlock(const Lanes& l, const Block& block,
                                                                      const OutputPlanes<T>& out) noexcept {
         const std::ptrdiff_t step = out.pixelStep;
+        const int width = block.width;
         for (int j = 0; j < block.height; ++j) {
             const float* in[3];
             T* row[3];
             blockRow(block, out, j, in, row);
             int i = 0;
-            __m256 v[3];
-            __m128i s[3];
-            for (; i + 8 <= block.width; i += 8) {
-                for (int c = 0; c < 3; ++c) v[c] = _mm256_loadu_ps(in[c] + i);
-                encode8<transfer, input, spline>(l, v);
-                for (int c = 0; c < 3; ++c) s[c] = samples8<T>(v[c]);
-                store8<layout>(row, i, step, s);
-            }
-            if (i == block.width) continue;
-            // The last pixels of the row, padded to eight.
-            const int n = block.width - i;
+            for (; i + 16 <= width; i += 16) encodeRun<2, transfer, T, input, layout, spline>(l, in, row, i, step);
+            for (; i + 8 <= width; i += 8) encodeRun<1, transfer, T, input, layout, spline>(l, in, row, i, step);
+            if (i == width) continue;
+            const int n = width - i;
             alignas(32) float tail[3][8] = {};
             for (int c = 0; c < 3; ++c) std::copy_n(in[c] + i, n, tail[c]);
+            __m256 v[3];
             for (int c = 0; c < 3; ++c) v[c] = _mm256_load_ps(tail[c]);
-            encode8<transfer, input, spline>(l, v);
+            encodeGroups<transfer, input, spline>(l, v);
+            __m128i s[3];
             for (int c = 0; c < 3; ++c) s[c] = samples8<T>(v[c]);
             storeFirst(row, i, n, step, s);
         }

@@ -22,7 +22,7 @@ using ArriRaw::render::OutputEncoding;
 using ArriRaw::render::OutputPlanes;
 using ArriRaw::render::StoreInput;
 
-constexpr int blockWidth = 37, blockHeight = 160, inStride = 41;  // 37: four vectors and a tail of 5
+constexpr int blockWidth = 45, blockHeight = 160, inStride = 49;  // 45: two runs of 16, one of 8 and a tail of 5
 constexpr int outX = 2, outY = 1, outWidth = blockWidth + 5, outHeight = blockHeight + 2;
 
 // Three planes of inputs: edge values first, then values spread over the curves' ranges.
