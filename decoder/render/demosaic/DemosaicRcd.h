@@ -158,6 +158,11 @@ inline constexpr int rcdVhPlane = 5, rcdPqPlane = 7;
 
 namespace rcdDetail {
 
+// Parity of the columns of row y's red or blue sites.
+ARRIRAW_FORCE_INLINE int colorParity(const CfaPhase& cfa, int y) {
+    return cfa.isGreen(0, y) ? 1 : 0;
+}
+
 // Raw samples into their own planes, zero elsewhere.
 template <class Rows>
 ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, const Rows& rows, float* const rgb[3]) {
@@ -192,11 +197,12 @@ ARRIRAW_FORCE_INLINE void cardinalDiscrimination(const MosaicView& in, const Row
         });
 }
 
-// Step 2: low pass of the mosaic (margin 1).
+// Step 2: low pass of the mosaic (margin 1), at the red/blue sites (the only ones step 3 reads).
 template <class Rows>
 ARRIRAW_FORCE_INLINE void lowPassMosaic(const MosaicView& in, const Rows& rows, float* lpf) {
     for (int y = 1; y < in.height - 1; ++y)
-        rows.forEachPosition(y, 1, in.width - 1, [&](const auto& at) { at.out(lpf) = lowPass(at(in.data)); });
+        rows.forEachOfParity(colorParity(in.cfa, y), y, 1, in.width - 1,
+                             [&](const auto& at) { at.out(lpf) = lowPass(at(in.data)); });
 }
 
 // Step 3: green at red and blue sites (margin 5).
@@ -209,18 +215,20 @@ ARRIRAW_FORCE_INLINE void greenAtColorSites(const MosaicView& in, const Rows& ro
 }
 
 // Steps 4.0-4.1: diagonal discrimination into pq (margin 4); hpfP and hpfQ hold the high passes.
+// Only red/blue sites read pq, and their diagonal neighbours are red/blue sites too, so the
+// passes skip the green ones (whose entries stay as they were).
 template <class Rows>
 ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, const Rows& rows, float* hpfP, float* hpfQ,
                                                   float* pq) {
     const int W = in.width, H = in.height;
     const float* m = in.data;
     for (int y = 3; y < H - 3; ++y)
-        rows.forEachPosition(y, 3, W - 3, [&](const auto& at) {
+        rows.forEachOfParity(colorParity(in.cfa, y), y, 3, W - 3, [&](const auto& at) {
             at.out(hpfP) = highPass(at(m), 1, 1);
             at.out(hpfQ) = highPass(at(m), 1, -1);
         });
     for (int y = 4; y < H - 4; ++y)
-        rows.forEachPosition(y, 4, W - 4, [&](const auto& at) {
+        rows.forEachOfParity(colorParity(in.cfa, y), y, 4, W - 4, [&](const auto& at) {
             const auto p3 = at(hpfP), q3 = at(hpfQ);
             const float p = std::max(epsSq, p3(-1, -1) + p3(0, 0) + p3(1, 1));
             const float q = std::max(epsSq, q3(-1, 1) + q3(0, 0) + q3(1, -1));
