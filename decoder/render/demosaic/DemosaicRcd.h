@@ -129,7 +129,8 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Ro
     for (int y = m; y < H - m; ++y) {
         const int c = 2 - cfa.rowColor[y & 1];
         rows.forEachSite(cfa, y, m, W - m, false, rgb[c],
-                         [&](const auto& at) { return oppositeAtColor(at(rgb[c]), at(rgb[Green]), at(pq)); });
+                         [&](const auto& at) ARRIRAW_INLINE_LAMBDA { return oppositeAtColor(at(rgb[c]), at(rgb[Green]), at(pq)); },
+                         SiteVisits::mayRepeat);
     }
     m += 3;
     const auto leaveRows = [&](int y0, int y1) {
@@ -147,7 +148,7 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Ro
             const float b = colorAtGreen(at(rgb[Blue]), at(rgb[Green]), at(vh));
             at.out(rgb[Red]) = r;
             at.out(rgb[Blue]) = b;
-        });
+        }, SiteVisits::mayRepeat);
         leaveRows(y, y + 1);
     }
     leaveRows(std::max(m, H - m), H);
@@ -169,10 +170,10 @@ ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, const Rows& rows, f
     for (int y = 0; y < in.height; ++y)
         for (int p = 0; p < 2; ++p) {
             const int own = in.cfa.colorAt(p, y);
-            rows.forEachOfParity(p, y, 0, in.width, [&](const auto& at) {
+            rows.forEachOfParity(p, y, 0, in.width, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
                 const float v = at(in.data)(0, 0);
                 for (int c = 0; c < 3; ++c) at.out(rgb[c]) = c == own ? v : 0.0f;
-            });
+            }, SiteVisits::mayRepeat);
         }
 }
 
@@ -184,17 +185,19 @@ ARRIRAW_FORCE_INLINE void cardinalDiscrimination(const MosaicView& in, const Row
     const int W = in.width, H = in.height;
     const float* m = in.data;
     for (int y = 3; y < H - 3; ++y)
-        rows.forEachPosition(y, 3, W - 3, [&](const auto& at) {
-            at.out(hpfV) = highPass(at(m), 1, 0);
-            at.out(hpfH) = highPass(at(m), 0, 1);
-        });
+        rows.forEachPosition(y, 3, W - 3, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
+            // Both before either store, so that they share the centre's load and product.
+            const float first = highPass(at(m), 1, 0), second = highPass(at(m), 0, 1);
+            at.out(hpfV) = first;
+            at.out(hpfH) = second;
+        }, SiteVisits::mayRepeat);
     for (int y = 4; y < H - 4; ++y)
-        rows.forEachPosition(y, 4, W - 4, [&](const auto& at) {
+        rows.forEachPosition(y, 4, W - 4, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             const auto v3 = at(hpfV), h3 = at(hpfH);
             const float v = std::max(epsSq, v3(-1, 0) + v3(0, 0) + v3(1, 0));
             const float h = std::max(epsSq, h3(0, -1) + h3(0, 0) + h3(0, 1));
             at.out(vh) = v / (v + h);
-        });
+        }, SiteVisits::mayRepeat);
 }
 
 // Step 2: low pass of the mosaic (margin 1), at the red/blue sites (the only ones step 3 reads).
@@ -202,7 +205,7 @@ template <class Rows>
 ARRIRAW_FORCE_INLINE void lowPassMosaic(const MosaicView& in, const Rows& rows, float* lpf) {
     for (int y = 1; y < in.height - 1; ++y)
         rows.forEachOfParity(colorParity(in.cfa, y), y, 1, in.width - 1,
-                             [&](const auto& at) { at.out(lpf) = lowPass(at(in.data)); });
+                             [&](const auto& at) ARRIRAW_INLINE_LAMBDA { at.out(lpf) = lowPass(at(in.data)); }, SiteVisits::mayRepeat);
 }
 
 // Step 3: green at red and blue sites (margin 5).
@@ -211,7 +214,8 @@ ARRIRAW_FORCE_INLINE void greenAtColorSites(const MosaicView& in, const Rows& ro
                                              const float* vh, float* green) {
     for (int y = 5; y < in.height - 5; ++y)
         rows.forEachSite(in.cfa, y, 5, in.width - 5, false, green,
-                         [&](const auto& at) { return greenAtColor(at(in.data), at(lpf), at(vh)); });
+                         [&](const auto& at) ARRIRAW_INLINE_LAMBDA { return greenAtColor(at(in.data), at(lpf), at(vh)); },
+                         SiteVisits::mayRepeat);
 }
 
 // Steps 4.0-4.1: diagonal discrimination into pq (margin 4); hpfP and hpfQ hold the high passes.
@@ -223,17 +227,19 @@ ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, const Row
     const int W = in.width, H = in.height;
     const float* m = in.data;
     for (int y = 3; y < H - 3; ++y)
-        rows.forEachOfParity(colorParity(in.cfa, y), y, 3, W - 3, [&](const auto& at) {
-            at.out(hpfP) = highPass(at(m), 1, 1);
-            at.out(hpfQ) = highPass(at(m), 1, -1);
-        });
+        rows.forEachOfParity(colorParity(in.cfa, y), y, 3, W - 3, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
+            // Both before either store, so that they share the centre's load and product.
+            const float first = highPass(at(m), 1, 1), second = highPass(at(m), 1, -1);
+            at.out(hpfP) = first;
+            at.out(hpfQ) = second;
+        }, SiteVisits::mayRepeat);
     for (int y = 4; y < H - 4; ++y)
-        rows.forEachOfParity(colorParity(in.cfa, y), y, 4, W - 4, [&](const auto& at) {
+        rows.forEachOfParity(colorParity(in.cfa, y), y, 4, W - 4, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             const auto p3 = at(hpfP), q3 = at(hpfQ);
             const float p = std::max(epsSq, p3(-1, -1) + p3(0, 0) + p3(1, 1));
             const float q = std::max(epsSq, q3(-1, 1) + q3(0, 0) + q3(1, -1));
             at.out(pq) = p / (p + q);
-        });
+        }, SiteVisits::mayRepeat);
 }
 
 } // namespace rcdDetail
