@@ -173,7 +173,7 @@ ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, const Rows& rows, f
             rows.forEachOfParity(p, y, 0, in.width, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
                 const float v = at(in.data)(0, 0);
                 for (int c = 0; c < 3; ++c) at.out(rgb[c]) = c == own ? v : 0.0f;
-            }, SiteVisits::mayRepeat);
+            });
         }
 }
 
