@@ -78,9 +78,9 @@ ARRIRAW_FORCE_INLINE float greenAtColor(A m, A lpf, A vh) {
 }
 
 // Missing colour c at a red/blue site from the diagonals, where c is raw.
+// disc: discrimination of the diagonal one (pq).
 template <class A>
-ARRIRAW_FORCE_INLINE float oppositeAtColor(A c, A g, A pq) {
-    const float disc = discrimination(pq);
+ARRIRAW_FORCE_INLINE float oppositeAtColor(A c, A g, float disc) {
     const float nwGrad =
         eps + std::fabs(c(-1, -1) - c(1, 1)) + std::fabs(c(-1, -1) - c(-3, -3)) + std::fabs(g(0, 0) - g(-2, -2));
     const float neGrad =
@@ -97,9 +97,9 @@ ARRIRAW_FORCE_INLINE float oppositeAtColor(A c, A g, A pq) {
 }
 
 // Colour c at a green site from cardinal colour differences.
+// disc: discrimination of the cardinal one (vh).
 template <class A>
-ARRIRAW_FORCE_INLINE float colorAtGreen(A c, A g, A vh) {
-    const float disc = discrimination(vh);
+ARRIRAW_FORCE_INLINE float colorAtGreen(A c, A g, float disc) {
     const float g0 = g(0, 0);
     const float n1 = eps + std::fabs(g0 - g(-2, 0)), s1 = eps + std::fabs(g0 - g(2, 0));
     const float w1 = eps + std::fabs(g0 - g(0, -2)), e1 = eps + std::fabs(g0 - g(0, 2));
@@ -117,19 +117,31 @@ ARRIRAW_FORCE_INLINE float colorAtGreen(A c, A g, A vh) {
 
 } // namespace rcdDetail
 
+// Where rcdRedBlue takes the discriminations at its sites from. A caller that runs it twice on
+// the same vh and pq keeps them the first time, in entries of those planes nothing else reads
+// (pq's at green sites, vh's at red/blue sites once green is done), and reads them back the
+// second.
+enum class RcdDiscriminations { compute, computeAndKeep, kept };
+
 // RCD's red and blue around a green plane valid from margin m - 2 in: red at blue and blue at
 // red from margin m, then both at green sites from margin m + 3. vh and pq: the cardinal and
-// diagonal discrimination. With `interleaved`, each row of the three planes is also copied
+// diagonal discrimination (or where `discs` says). With `interleaved`, each row of the three planes is also copied
 // there in the interleaved layout once it is final (while it is still in cache).
 template <class Rows>
 ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Rows& rows, float* const rgb[3],
-                                     const float* vh, const float* pq, int m,
+                                     float* vh, float* pq, int m,
+                                     RcdDiscriminations discs = RcdDiscriminations::compute,
                                      float* const* interleaved = nullptr) {
     using namespace rcdDetail;
+    const bool keep = discs == RcdDiscriminations::computeAndKeep, kept = discs == RcdDiscriminations::kept;
     for (int y = m; y < H - m; ++y) {
         const int c = 2 - cfa.rowColor[y & 1];
         rows.forEachSite(cfa, y, m, W - m, false, rgb[c],
-                         [&](const auto& at) ARRIRAW_INLINE_LAMBDA { return oppositeAtColor(at(rgb[c]), at(rgb[Green]), at(pq)); },
+                         [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
+                             const float disc = kept ? at(vh)(0, 0) : discrimination(at(pq));
+                             if (keep) at.out(vh) = disc;
+                             return oppositeAtColor(at(rgb[c]), at(rgb[Green]), disc);
+                         },
                          SiteVisits::mayRepeat);
     }
     m += 3;
@@ -144,10 +156,12 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Ro
     for (int y = m; y < H - m; ++y) {
         // Both colours in one loop: they share the discrimination and green's gradients.
         rows.forEachOfParity(cfa.isGreen(0, y) ? 0 : 1, y, m, W - m, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
-            const float r = colorAtGreen(at(rgb[Red]), at(rgb[Green]), at(vh));
-            const float b = colorAtGreen(at(rgb[Blue]), at(rgb[Green]), at(vh));
+            const float disc = kept ? at(pq)(0, 0) : discrimination(at(vh));
+            const float r = colorAtGreen(at(rgb[Red]), at(rgb[Green]), disc);
+            const float b = colorAtGreen(at(rgb[Blue]), at(rgb[Green]), disc);
             at.out(rgb[Red]) = r;
             at.out(rgb[Blue]) = b;
+            if (keep) at.out(pq) = disc;
         }, SiteVisits::mayRepeat);
         leaveRows(y, y + 1);
     }
@@ -248,7 +262,8 @@ ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, const Row
 // with full RGB wherever the pixel lies at least rcdMargin samples inside the buffer.
 template <class Rows>
 ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, const Rows& rows, float* const rgb[3],
-                                    DemosaicScratch& scratch) {
+                                    DemosaicScratch& scratch,
+                                    RcdDiscriminations discs = RcdDiscriminations::compute) {
     using namespace rcdDetail;
     const std::size_t n = std::size_t(in.stride) * in.height;
     // Scratch of the kernels that call this sits in planes after the three the caller owns.
@@ -265,7 +280,7 @@ ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, const Rows& rows, floa
     // The cardinal high passes' planes serve the diagonal ones once vh is known.
     diagonalDiscrimination(in, rows, hpfV, hpfH, pq);
     // Steps 4.2-4.3 (margins 7 and 10).
-    rcdRedBlue(in.cfa, in.width, in.height, rows, rgb, vh, pq, 7);
+    rcdRedBlue(in.cfa, in.width, in.height, rows, rgb, vh, pq, 7, discs);
 }
 
 } // namespace ArriRaw::render
