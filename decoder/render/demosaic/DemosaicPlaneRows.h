@@ -21,6 +21,11 @@
 
 namespace ArriRaw::render {
 
+// Whether a loop's body may run more than once on a site: true of a pass that reads nothing it
+// writes, which then gives the same bits the second time. The split rows use this to end a row
+// with a whole vector that overlaps the one before instead of a scalar remainder.
+enum class SiteVisits { once, mayRepeat };
+
 struct InterleavedAt {
     const float* p;
     std::ptrdiff_t s;
@@ -61,20 +66,22 @@ struct InterleavedRows {
 
     // body(site) for every column of row y in [x0, x1).
     template <class F>
-    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body) const {
+    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body,
+                                              SiteVisits = SiteVisits::once) const {
         for (int x = x0; x < x1; ++x) body(InterleavedSite{y * s + x, s});
     }
     // The same for the columns of parity p.
     template <class F>
-    ARRIRAW_FORCE_INLINE void forEachOfParity(int p, int y, int x0, int x1, F body) const {
+    ARRIRAW_FORCE_INLINE void forEachOfParity(int p, int y, int x0, int x1, F body,
+                                              SiteVisits = SiteVisits::once) const {
         for (int x = x0 + ((x0 ^ p) & 1); x < x1; x += 2) body(InterleavedSite{y * s + x, s});
     }
     // dst at the sites of row y in [x0, x1) whose greenness is `green` set to value(site).
     template <class F>
     ARRIRAW_FORCE_INLINE void forEachSite(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst,
-                                          F value) const {
+                                          F value, SiteVisits = SiteVisits::once) const {
         fillSites<Reference>(cfa, y, x0, x1, green, dst + y * s, tmp,
-                             [&](int x) { return value(InterleavedSite{y * s + x, s}); });
+                             [&](int x) ARRIRAW_INLINE_LAMBDA { return value(InterleavedSite{y * s + x, s}); });
     }
 
     // An interleaved row of `width` samples into a row of this layout, through f.
@@ -92,6 +99,7 @@ struct InterleavedRows {
 };
 
 struct SplitRows {
+    static constexpr int block = 8;  // one AVX2 vector of floats
     std::ptrdiff_t s;
     std::ptrdiff_t odd;  // where a row's odd columns start, after its (width + 1) / 2 even ones
 
@@ -100,24 +108,39 @@ struct SplitRows {
     ARRIRAW_FORCE_INLINE std::ptrdiff_t half(int parity) const { return parity ? odd : 0; }
 
     template <class F>
-    ARRIRAW_FORCE_INLINE void forEachOfParity(int p, int y, int x0, int x1, F body) const {
+    ARRIRAW_FORCE_INLINE void forEachOfParity(int p, int y, int x0, int x1, F body,
+                                              SiteVisits visits = SiteVisits::once) const {
         const std::ptrdiff_t row = y * s, same = row + half(p), other = row + half(1 - p) + p;
         const int k0 = (x0 - p + 1) >> 1, k1 = (x1 - p + 1) >> 1;
         // No lane reads another's store: a site pass reads the plane it writes only at the other
         // kind of site or on other rows, the other passes write planes they do not read.
+        if (visits == SiteVisits::once || k1 - k0 < block) {
 #pragma GCC ivdep
-        for (int k = k0; k < k1; ++k) body(SplitSite{same + k, other + k, s});
+            for (int k = k0; k < k1; ++k) body(SplitSite{same + k, other + k, s});
+            return;
+        }
+        // Whole blocks, the last ending at k1 (the remainder's sites computed a second time).
+        const int kBlocks = k0 + ((k1 - k0) & ~(block - 1));
+#pragma GCC ivdep
+        for (int k = k0; k < kBlocks; ++k) body(SplitSite{same + k, other + k, s});
+        if (kBlocks < k1) {
+            const std::ptrdiff_t last = k1 - block;
+#pragma GCC ivdep
+            for (int j = 0; j < block; ++j) body(SplitSite{same + last + j, other + last + j, s});
+        }
     }
     template <class F>
-    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body) const {
-        forEachOfParity(0, y, x0, x1, body);
-        forEachOfParity(1, y, x0, x1, body);
+    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body,
+                                              SiteVisits visits = SiteVisits::once) const {
+        forEachOfParity(0, y, x0, x1, body, visits);
+        forEachOfParity(1, y, x0, x1, body, visits);
     }
     template <class F>
     ARRIRAW_FORCE_INLINE void forEachSite(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst,
-                                          F value) const {
-        forEachOfParity(cfa.isGreen(0, y) == green ? 0 : 1, y, x0, x1,
-                        [&](const SplitSite& site) { site.out(dst) = value(site); });
+                                          F value, SiteVisits visits = SiteVisits::once) const {
+        forEachOfParity(
+            cfa.isGreen(0, y) == green ? 0 : 1, y, x0, x1, [&](const SplitSite& site) ARRIRAW_INLINE_LAMBDA { site.out(dst) = value(site); },
+            visits);
     }
 
     template <class F>

@@ -78,9 +78,9 @@ ARRIRAW_FORCE_INLINE float greenAtColor(A m, A lpf, A vh) {
 }
 
 // Missing colour c at a red/blue site from the diagonals, where c is raw.
+// disc: discrimination of the diagonal one (pq).
 template <class A>
-ARRIRAW_FORCE_INLINE float oppositeAtColor(A c, A g, A pq) {
-    const float disc = discrimination(pq);
+ARRIRAW_FORCE_INLINE float oppositeAtColor(A c, A g, float disc) {
     const float nwGrad =
         eps + std::fabs(c(-1, -1) - c(1, 1)) + std::fabs(c(-1, -1) - c(-3, -3)) + std::fabs(g(0, 0) - g(-2, -2));
     const float neGrad =
@@ -97,9 +97,9 @@ ARRIRAW_FORCE_INLINE float oppositeAtColor(A c, A g, A pq) {
 }
 
 // Colour c at a green site from cardinal colour differences.
+// disc: discrimination of the cardinal one (vh).
 template <class A>
-ARRIRAW_FORCE_INLINE float colorAtGreen(A c, A g, A vh) {
-    const float disc = discrimination(vh);
+ARRIRAW_FORCE_INLINE float colorAtGreen(A c, A g, float disc) {
     const float g0 = g(0, 0);
     const float n1 = eps + std::fabs(g0 - g(-2, 0)), s1 = eps + std::fabs(g0 - g(2, 0));
     const float w1 = eps + std::fabs(g0 - g(0, -2)), e1 = eps + std::fabs(g0 - g(0, 2));
@@ -117,19 +117,32 @@ ARRIRAW_FORCE_INLINE float colorAtGreen(A c, A g, A vh) {
 
 } // namespace rcdDetail
 
+// Where rcdRedBlue takes the discriminations at its sites from. A caller that runs it twice on
+// the same vh and pq keeps them the first time, in entries of those planes nothing else reads
+// (pq's at green sites, vh's at red/blue sites once green is done), and reads them back the
+// second.
+enum class RcdDiscriminations { compute, computeAndKeep, kept };
+
 // RCD's red and blue around a green plane valid from margin m - 2 in: red at blue and blue at
 // red from margin m, then both at green sites from margin m + 3. vh and pq: the cardinal and
-// diagonal discrimination. With `interleaved`, each row of the three planes is also copied
+// diagonal discrimination (or where `discs` says). With `interleaved`, each row of the three planes is also copied
 // there in the interleaved layout once it is final (while it is still in cache).
 template <class Rows>
 ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Rows& rows, float* const rgb[3],
-                                     const float* vh, const float* pq, int m,
+                                     float* vh, float* pq, int m,
+                                     RcdDiscriminations discs = RcdDiscriminations::compute,
                                      float* const* interleaved = nullptr) {
     using namespace rcdDetail;
+    const bool keep = discs == RcdDiscriminations::computeAndKeep, kept = discs == RcdDiscriminations::kept;
     for (int y = m; y < H - m; ++y) {
         const int c = 2 - cfa.rowColor[y & 1];
         rows.forEachSite(cfa, y, m, W - m, false, rgb[c],
-                         [&](const auto& at) { return oppositeAtColor(at(rgb[c]), at(rgb[Green]), at(pq)); });
+                         [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
+                             const float disc = kept ? at(vh)(0, 0) : discrimination(at(pq));
+                             if (keep) at.out(vh) = disc;
+                             return oppositeAtColor(at(rgb[c]), at(rgb[Green]), disc);
+                         },
+                         SiteVisits::mayRepeat);
     }
     m += 3;
     const auto leaveRows = [&](int y0, int y1) {
@@ -143,11 +156,13 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Ro
     for (int y = m; y < H - m; ++y) {
         // Both colours in one loop: they share the discrimination and green's gradients.
         rows.forEachOfParity(cfa.isGreen(0, y) ? 0 : 1, y, m, W - m, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
-            const float r = colorAtGreen(at(rgb[Red]), at(rgb[Green]), at(vh));
-            const float b = colorAtGreen(at(rgb[Blue]), at(rgb[Green]), at(vh));
+            const float disc = kept ? at(pq)(0, 0) : discrimination(at(vh));
+            const float r = colorAtGreen(at(rgb[Red]), at(rgb[Green]), disc);
+            const float b = colorAtGreen(at(rgb[Blue]), at(rgb[Green]), disc);
             at.out(rgb[Red]) = r;
             at.out(rgb[Blue]) = b;
-        });
+            if (keep) at.out(pq) = disc;
+        }, SiteVisits::mayRepeat);
         leaveRows(y, y + 1);
     }
     leaveRows(std::max(m, H - m), H);
@@ -158,13 +173,18 @@ inline constexpr int rcdVhPlane = 5, rcdPqPlane = 7;
 
 namespace rcdDetail {
 
+// Parity of the columns of row y's red or blue sites.
+ARRIRAW_FORCE_INLINE int colorParity(const CfaPhase& cfa, int y) {
+    return cfa.isGreen(0, y) ? 1 : 0;
+}
+
 // Raw samples into their own planes, zero elsewhere.
 template <class Rows>
 ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, const Rows& rows, float* const rgb[3]) {
     for (int y = 0; y < in.height; ++y)
         for (int p = 0; p < 2; ++p) {
             const int own = in.cfa.colorAt(p, y);
-            rows.forEachOfParity(p, y, 0, in.width, [&](const auto& at) {
+            rows.forEachOfParity(p, y, 0, in.width, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
                 const float v = at(in.data)(0, 0);
                 for (int c = 0; c < 3; ++c) at.out(rgb[c]) = c == own ? v : 0.0f;
             });
@@ -179,24 +199,27 @@ ARRIRAW_FORCE_INLINE void cardinalDiscrimination(const MosaicView& in, const Row
     const int W = in.width, H = in.height;
     const float* m = in.data;
     for (int y = 3; y < H - 3; ++y)
-        rows.forEachPosition(y, 3, W - 3, [&](const auto& at) {
-            at.out(hpfV) = highPass(at(m), 1, 0);
-            at.out(hpfH) = highPass(at(m), 0, 1);
-        });
+        rows.forEachPosition(y, 3, W - 3, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
+            // Both before either store, so that they share the centre's load and product.
+            const float first = highPass(at(m), 1, 0), second = highPass(at(m), 0, 1);
+            at.out(hpfV) = first;
+            at.out(hpfH) = second;
+        }, SiteVisits::mayRepeat);
     for (int y = 4; y < H - 4; ++y)
-        rows.forEachPosition(y, 4, W - 4, [&](const auto& at) {
+        rows.forEachPosition(y, 4, W - 4, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             const auto v3 = at(hpfV), h3 = at(hpfH);
             const float v = std::max(epsSq, v3(-1, 0) + v3(0, 0) + v3(1, 0));
             const float h = std::max(epsSq, h3(0, -1) + h3(0, 0) + h3(0, 1));
             at.out(vh) = v / (v + h);
-        });
+        }, SiteVisits::mayRepeat);
 }
 
-// Step 2: low pass of the mosaic (margin 1).
+// Step 2: low pass of the mosaic (margin 1), at the red/blue sites (the only ones step 3 reads).
 template <class Rows>
 ARRIRAW_FORCE_INLINE void lowPassMosaic(const MosaicView& in, const Rows& rows, float* lpf) {
     for (int y = 1; y < in.height - 1; ++y)
-        rows.forEachPosition(y, 1, in.width - 1, [&](const auto& at) { at.out(lpf) = lowPass(at(in.data)); });
+        rows.forEachOfParity(colorParity(in.cfa, y), y, 1, in.width - 1,
+                             [&](const auto& at) ARRIRAW_INLINE_LAMBDA { at.out(lpf) = lowPass(at(in.data)); }, SiteVisits::mayRepeat);
 }
 
 // Step 3: green at red and blue sites (margin 5).
@@ -205,27 +228,32 @@ ARRIRAW_FORCE_INLINE void greenAtColorSites(const MosaicView& in, const Rows& ro
                                              const float* vh, float* green) {
     for (int y = 5; y < in.height - 5; ++y)
         rows.forEachSite(in.cfa, y, 5, in.width - 5, false, green,
-                         [&](const auto& at) { return greenAtColor(at(in.data), at(lpf), at(vh)); });
+                         [&](const auto& at) ARRIRAW_INLINE_LAMBDA { return greenAtColor(at(in.data), at(lpf), at(vh)); },
+                         SiteVisits::mayRepeat);
 }
 
 // Steps 4.0-4.1: diagonal discrimination into pq (margin 4); hpfP and hpfQ hold the high passes.
+// Only red/blue sites read pq, and their diagonal neighbours are red/blue sites too, so the
+// passes skip the green ones (whose entries stay as they were).
 template <class Rows>
 ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, const Rows& rows, float* hpfP, float* hpfQ,
                                                   float* pq) {
     const int W = in.width, H = in.height;
     const float* m = in.data;
     for (int y = 3; y < H - 3; ++y)
-        rows.forEachPosition(y, 3, W - 3, [&](const auto& at) {
-            at.out(hpfP) = highPass(at(m), 1, 1);
-            at.out(hpfQ) = highPass(at(m), 1, -1);
-        });
+        rows.forEachOfParity(colorParity(in.cfa, y), y, 3, W - 3, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
+            // Both before either store, so that they share the centre's load and product.
+            const float first = highPass(at(m), 1, 1), second = highPass(at(m), 1, -1);
+            at.out(hpfP) = first;
+            at.out(hpfQ) = second;
+        }, SiteVisits::mayRepeat);
     for (int y = 4; y < H - 4; ++y)
-        rows.forEachPosition(y, 4, W - 4, [&](const auto& at) {
+        rows.forEachOfParity(colorParity(in.cfa, y), y, 4, W - 4, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             const auto p3 = at(hpfP), q3 = at(hpfQ);
             const float p = std::max(epsSq, p3(-1, -1) + p3(0, 0) + p3(1, 1));
             const float q = std::max(epsSq, q3(-1, 1) + q3(0, 0) + q3(1, -1));
             at.out(pq) = p / (p + q);
-        });
+        }, SiteVisits::mayRepeat);
 }
 
 } // namespace rcdDetail
@@ -234,7 +262,8 @@ ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, const Row
 // with full RGB wherever the pixel lies at least rcdMargin samples inside the buffer.
 template <class Rows>
 ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, const Rows& rows, float* const rgb[3],
-                                    DemosaicScratch& scratch) {
+                                    DemosaicScratch& scratch,
+                                    RcdDiscriminations discs = RcdDiscriminations::compute) {
     using namespace rcdDetail;
     const std::size_t n = std::size_t(in.stride) * in.height;
     // Scratch of the kernels that call this sits in planes after the three the caller owns.
@@ -251,7 +280,7 @@ ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, const Rows& rows, floa
     // The cardinal high passes' planes serve the diagonal ones once vh is known.
     diagonalDiscrimination(in, rows, hpfV, hpfH, pq);
     // Steps 4.2-4.3 (margins 7 and 10).
-    rcdRedBlue(in.cfa, in.width, in.height, rows, rgb, vh, pq, 7);
+    rcdRedBlue(in.cfa, in.width, in.height, rows, rgb, vh, pq, 7, discs);
 }
 
 } // namespace ArriRaw::render

@@ -34,7 +34,7 @@ ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, co
     const auto rows = multiPassRows<Reference>(s, W);
     const MosaicView in = squareRootMosaic(linearIn, base + rcdPlaneCount * n, rows);
     float* rgb[3] = {base, base + n, base + 2 * n};
-    rcdPlanes(in, rows, rgb, scratch);
+    rcdPlanes(in, rows, rgb, scratch, RcdDiscriminations::computeAndKeep);
     // RCD's discrimination planes are kept, its high-pass planes are free again. Margins: RCD
     // is valid from rcdMargin in, the refined green one further in, red and blue as rcdRedBlue
     // says.
@@ -49,7 +49,7 @@ ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, co
     float* const vh = base + rcdVhPlane * n;
     float* const pq = base + rcdPqPlane * n;
     float* const spare[3] = {base + 3 * n, base + 4 * n, base + 6 * n};
-    rcdRedBlue(cfa, W, H, rows, rgb, vh, pq, m + 2, Reference ? nullptr : spare);
+    rcdRedBlue(cfa, W, H, rows, rgb, vh, pq, m + 2, RcdDiscriminations::kept, Reference ? nullptr : spare);
     float* const* const interleaved = Reference ? rgb : spare;
     float* const* const done = Reference ? spare : rgb;
     // Halfway towards residual interpolation.
