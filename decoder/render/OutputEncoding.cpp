@@ -328,10 +328,24 @@ struct EncodeKernels {
             for (int c = 0; c < 3; ++c) row[c][(i + k) * step] = lanes[c][k];
     }
 
+    // The 64-byte lines of a planar 16-bit row that its runs of sixteen fill whole, [lo, hi) by
+    // address: stores there may go around the cache. Empty unless the row starts on 16 bytes.
+    struct StreamSpan {
+        std::uintptr_t lo = 0, hi = 0;
+    };
+    template <class T>
+    static StreamSpan streamSpan(const T* row, int runPixels) noexcept {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(row);
+        if (at % 16 != 0) return {};
+        const std::uintptr_t lo = (at + 63) / 64 * 64, hi = (at + std::uintptr_t(runPixels) * sizeof(T)) / 64 * 64;
+        return lo < hi ? StreamSpan{lo, hi} : StreamSpan{};
+    }
+
     // `groups` runs of eight pixels from pixel i of row j on.
-    template <int groups, Transfer transfer, class T, StoreInput input, Layout layout, bool spline>
+    template <int groups, Transfer transfer, class T, StoreInput input, Layout layout, bool spline, bool stream = false>
     static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeRun(const Lanes& l, const float* const in[3],
-                                                                   T* const row[3], int i, std::ptrdiff_t step) noexcept {
+                                                                   T* const row[3], int i, std::ptrdiff_t step,
+                                                                   const StreamSpan* spans = nullptr) noexcept {
         __m256 v[3 * groups];
         for (int g = 0; g < groups; ++g)
             for (int c = 0; c < 3; ++c) v[3 * g + c] = _mm256_loadu_ps(in[c] + i + 8 * g);
@@ -341,8 +355,26 @@ struct EncodeKernels {
             // so one permute puts them in order.
             for (int c = 0; c < 3; ++c) {
                 const __m256i packed = _mm256_packus_epi32(codes16(v[c]), codes16(v[3 + c]));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row[c] + i),
-                                    _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+                const __m256i codes = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+                __m256i* to = reinterpret_cast<__m256i*>(row[c] + i);
+                if constexpr (stream) {
+                    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(to);
+                    if (at + 32 > spans[c].lo && at < spans[c].hi) {
+                        if (at % 32 == 0) {
+                            _mm256_stream_si256(to, codes);
+                        } else {
+                            // A row on 16 bytes: each half in a line of the span goes around the cache.
+                            __m128i* half0 = reinterpret_cast<__m128i*>(to);
+                            const __m128i low = _mm256_castsi256_si128(codes), high = _mm256_extracti128_si256(codes, 1);
+                            if (at >= spans[c].lo) _mm_stream_si128(half0, low);
+                            else _mm_storeu_si128(half0, low);
+                            if (at + 16 < spans[c].hi) _mm_stream_si128(half0 + 1, high);
+                            else _mm_storeu_si128(half0 + 1, high);
+                        }
+                        continue;
+                    }
+                }
+                _mm256_storeu_si256(to, codes);
             }
             return;
         }
@@ -355,7 +387,7 @@ struct EncodeKernels {
 
     // Pixels go through the transfer two runs of eight at a time (six vectors in flight
     // together), then one run, then the row's last pixels padded to eight.
-    template <Transfer transfer, class T, StoreInput input, Layout layout, bool spline>
+    template <Transfer transfer, class T, StoreInput input, Layout layout, bool spline, bool stream = false>
     static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeBlock(const Lanes& l, const Block& block,
                                                                      const OutputPlanes<T>& out) noexcept {
         const std::ptrdiff_t step = out.pixelStep;
@@ -364,8 +396,12 @@ struct EncodeKernels {
             const float* in[3];
             T* row[3];
             blockRow(block, out, j, in, row);
+            StreamSpan spans[3];
+            if constexpr (stream)
+                for (int c = 0; c < 3; ++c) spans[c] = streamSpan(row[c], width / 16 * 16);
             int i = 0;
-            for (; i + 16 <= width; i += 16) encodeRun<2, transfer, T, input, layout, spline>(l, in, row, i, step);
+            for (; i + 16 <= width; i += 16)
+                encodeRun<2, transfer, T, input, layout, spline, stream>(l, in, row, i, step, spans);
             for (; i + 8 <= width; i += 8) encodeRun<1, transfer, T, input, layout, spline>(l, in, row, i, step);
             if (i == width) continue;
             const int n = width - i;
@@ -378,27 +414,30 @@ struct EncodeKernels {
             for (int c = 0; c < 3; ++c) s[c] = samples8<T>(v[c]);
             storeFirst(row, i, n, step, s);
         }
+        if constexpr (stream) _mm_sfence();  // the streamed lines reach memory before the frame is done
     }
 
     // LogC with and without its highlight spline: the choice made once per block.
-    template <Transfer transfer, class T, StoreInput input, Layout layout>
+    // Streaming stores only for planar 16-bit rows (the layout of a viewer's planes).
+    template <Transfer transfer, class T, StoreInput input, Layout layout, bool stream>
     static ARRIRAW_FORCE_INLINE ARRIRAW_TARGET_AVX2 void encodeLayout(const Lanes& l, const Block& block,
                                                                       const OutputPlanes<T>& out) noexcept {
+        constexpr bool streams = stream && layout == Layout::Planar && std::is_same_v<T, std::uint16_t>;
         if constexpr (transfer == Transfer::LogC || transfer == Transfer::LogCFilm)
-            if (l.logC.spline) return encodeBlock<transfer, T, input, layout, true>(l, block, out);
-        encodeBlock<transfer, T, input, layout, false>(l, block, out);
+            if (l.logC.spline) return encodeBlock<transfer, T, input, layout, true, streams>(l, block, out);
+        encodeBlock<transfer, T, input, layout, false, streams>(l, block, out);
     }
 
-    template <Transfer transfer, class T, StoreInput input>
+    template <Transfer transfer, class T, StoreInput input, bool stream = false>
     static ARRIRAW_TARGET_AVX2 void encodeStoreAvx2(const OutputEncoding& e, const Block& block,
                                                     const OutputPlanes<T>& out) noexcept {
         const Lanes l = lanes(e);
         if (out.pixelStep == 1)
-            encodeLayout<transfer, T, input, Layout::Planar>(l, block, out);
+            encodeLayout<transfer, T, input, Layout::Planar, stream>(l, block, out);
         else if (out.pixelStep == 3 && out.plane[1] == out.plane[0] + 1 && out.plane[2] == out.plane[0] + 2)
-            encodeLayout<transfer, T, input, Layout::Rgb>(l, block, out);
+            encodeLayout<transfer, T, input, Layout::Rgb, false>(l, block, out);
         else
-            encodeLayout<transfer, T, input, Layout::Strided>(l, block, out);
+            encodeLayout<transfer, T, input, Layout::Strided, false>(l, block, out);
     }
 
     template <Transfer transfer>
@@ -406,6 +445,9 @@ struct EncodeKernels {
         e.applyMatrix_ = applyMatrixAvx2;
         e.store16_[int(StoreInput::CameraNative)] = encodeStoreAvx2<transfer, std::uint16_t, StoreInput::CameraNative>;
         e.store16_[int(StoreInput::Working)] = encodeStoreAvx2<transfer, std::uint16_t, StoreInput::Working>;
+        e.stream16_[int(StoreInput::CameraNative)] =
+            encodeStoreAvx2<transfer, std::uint16_t, StoreInput::CameraNative, true>;
+        e.stream16_[int(StoreInput::Working)] = encodeStoreAvx2<transfer, std::uint16_t, StoreInput::Working, true>;
         e.storeHalf_[int(StoreInput::CameraNative)] = encodeStoreAvx2<transfer, half, StoreInput::CameraNative>;
         e.storeHalf_[int(StoreInput::Working)] = encodeStoreAvx2<transfer, half, StoreInput::Working>;
     }
@@ -429,6 +471,7 @@ struct EncodeKernels {
         e.applyMatrix_ = applyMatrixBaseline;
         e.store16_[int(StoreInput::CameraNative)] = encodeStoreBaseline<std::uint16_t, StoreInput::CameraNative>;
         e.store16_[int(StoreInput::Working)] = encodeStoreBaseline<std::uint16_t, StoreInput::Working>;
+        for (int i = 0; i < 2; ++i) e.stream16_[i] = e.store16_[i];
         e.storeHalf_[int(StoreInput::CameraNative)] = encodeStoreBaseline<half, StoreInput::CameraNative>;
         e.storeHalf_[int(StoreInput::Working)] = encodeStoreBaseline<half, StoreInput::Working>;
     }

@@ -50,8 +50,15 @@ public:
         if constexpr (std::is_same_v<T, half>)
             storeHalf_[int(input)](*this, block, out);
         else
-            store16_[int(input)](*this, block, out);
+            (streaming_ ? stream16_ : store16_)[int(input)](*this, block, out);
     }
+
+    // Planar 16-bit rows stored with streaming stores where they fill whole 64-byte lines: the
+    // lines go to memory without being read first or taking the cache from the tile's working
+    // set. Pays on many threads over a frame larger than the cache; one thread keeps the
+    // cached stores (the store in progress is not one the caller is reading). The samples are
+    // the same either way.
+    void setStreamingStores(bool on) noexcept { streaming_ = on; }
 
     // The encoding alone, in place (the scalar body the baseline kernels inline).
     ARRIRAW_FORCE_INLINE void encodeRows(float* r, float* g, float* b, int count) const noexcept;
@@ -77,6 +84,8 @@ private:
     float film_[9] = {};
     void (*applyMatrix_)(const OutputEncoding&, float*, float*, float*, std::size_t) noexcept = nullptr;
     EncodeStore<std::uint16_t> store16_[2] = {};  // by StoreInput
+    EncodeStore<std::uint16_t> stream16_[2] = {};
+    bool streaming_ = false;
     EncodeStore<half> storeHalf_[2] = {};
 };
 

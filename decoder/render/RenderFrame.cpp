@@ -37,6 +37,10 @@ namespace {
 // on small frames.
 constexpr int defaultTileWidth = 512, defaultTileHeight = 128;
 constexpr int maxThreads = 1024;
+// Planes of at least this many bytes take streaming stores when several threads render
+// (OutputEncoding::setStreamingStores): against cached stores, 5-12 % less time a frame on 15
+// threads from 2880x1620 up, the same on one thread.
+constexpr std::size_t streamingFrameBytes = std::size_t(16) << 20;
 
 struct TileScratch {
     ScratchBuffer<float> mosaic, work, resampledColumns, resampled, resampleTemp, sharpened, sharpenTemp;
@@ -59,7 +63,7 @@ ScratchPool<TileScratch>& tileScratchPool() {
 
 struct FramePlan {
     FramePlan(const SourceFormat& s, const RenderSettings& r, const std::uint8_t* file, std::size_t fileSize,
-              const RenderOptions& options)
+              const RenderOptions& options, int threads)
         : source(s),
           settings(r),
           mosaic(s, r, file, fileSize),
@@ -90,6 +94,8 @@ struct FramePlan {
         if (tw <= 0) tw = std::clamp(int(defaultTileWidth * double(r.outWidth) / work.width), 16, defaultTileWidth);
         if (th <= 0) th = std::clamp(int(defaultTileHeight * double(r.outHeight) / work.height), 16, defaultTileHeight);
         tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th);
+        const std::size_t planeBytes = std::size_t(3) * sizeof(std::uint16_t) * r.outWidth * r.outHeight;
+        encoding.setStreamingStores(threads > 1 && planeBytes >= streamingFrameBytes);
     }
     // stages points at the filters.
     FramePlan(const FramePlan&) = delete;
@@ -247,9 +253,9 @@ ErrorValue renderFrameWithOptions(const SourceFormat& source, const RenderSettin
     // Nothing is read before the contract is checked, even though the front end validated it.
     if (ErrorValue e = validateRenderJob(source, settings, file, fileSize, out)) return e;
     try {
-        const FramePlan plan(source, settings, file, fileSize, options);
         const int threads =
             std::min(settings.numThreads > 0 ? settings.numThreads : tbb::info::default_concurrency(), maxThreads);
+        const FramePlan plan(source, settings, file, fileSize, options, threads);
         tbb::task_arena arena(threads);
         // Tiles are handed out one at a time in the grid's order (largest first): a thread that
         // is done takes the next, whichever thread it is, so none waits while another renders

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/OutputEncoding.h"
@@ -127,6 +128,44 @@ TEST(OutputEncoding, KernelsMatchTheScalarReferenceInEverySpaceAndLayout) {
             expectKernelsAgree<std::uint16_t>(space, ei);
             expectKernelsAgree<half>(space, ei);
         }
+}
+
+// Streaming stores (planar 16-bit rows wide enough to fill whole 64-byte lines) against the
+// reference: rows that start on 64, 32, 16 and 2 bytes, row strides that move the start from
+// row to row, the block's first column off the plane's, rows of lengths that end mid-line.
+TEST(OutputEncoding, StreamingStoresMatchTheScalarReference) {
+    ArriRaw::render::SourceFormat source;
+    ArriRaw::render::RenderSettings settings;
+    OutputEncoding streaming(source, settings);
+    streaming.setStreamingStores(true);
+    const OutputEncoding reference(source, settings, true);
+    const std::vector<float> values = inputs();
+    constexpr int height = 6, stride = 400;
+    ASSERT_GE(values.size(), std::size_t(3) * stride * height);
+    float* in[3];
+    std::vector<float> planes(values.begin(), values.begin() + 3 * stride * height);
+    for (int c = 0; c < 3; ++c) in[c] = planes.data() + std::size_t(c) * stride * height;
+    for (int shift : {0, 16, 8, 1, 3})          // samples from a 64-byte boundary to the planes' start
+        for (int rowSamples : {512, 520, 397})  // 64-byte rows, 16-byte rows, rows that move the start
+            for (auto [x, width] : {std::pair{0, 384}, {5, 300}, {24, 77}, {1, 31}}) {
+                SCOPED_TRACE("shift " + std::to_string(shift) + " row " + std::to_string(rowSamples) + " x " +
+                             std::to_string(x) + " width " + std::to_string(width));
+                auto encode = [&](const OutputEncoding& encoding) {
+                    const std::size_t plane = std::size_t(rowSamples) * height;
+                    std::vector<std::uint16_t> buffer(3 * plane + 64, 0xa5a5);
+                    const auto base = reinterpret_cast<std::uintptr_t>(buffer.data());
+                    std::uint16_t* start = buffer.data() + (64 - base % 64) / 2 % 32 + shift;
+                    OutputPlanes<std::uint16_t> out;
+                    for (int c = 0; c < 3; ++c) out.plane[c] = start + c * plane;
+                    out.strideBytes = std::size_t(rowSamples) * 2;
+                    out.width = rowSamples;
+                    out.height = height;
+                    encoding.encodeAndStore(StoreInput::CameraNative, in, stride, x, 0, width, height, out);
+                    // The buffer from the first plane's start: the same offset in both runs.
+                    return std::vector<std::uint16_t>(start, buffer.data() + buffer.size() - 32);
+                };
+                EXPECT_EQ(encode(streaming), encode(reference));
+            }
 }
 
 } // namespace
