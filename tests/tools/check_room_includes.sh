@@ -6,7 +6,8 @@
 #   main.cpp -> commands -> convert -> {movie, formats} -> picture -> {frames, reader, output, make} -> base
 # always by its room ("frames/FrameList.h", from ROOT); nothing includes modules/; a module
 # includes its own files by name and, of the rooms, only base/ModuleBoundary.h,
-# base/ModuleInterfaces.h and its entry header; nor do the tests, benchmarks and other programs
+# base/ModuleInterfaces.h, its entry header and the headers of the rooms' library-free files it
+# compiles in too (its CMakeLists.txt names them); nor do the tests, benchmarks and other programs
 # beside tools/ include modules/. Prints each include that breaks a rule; exit 1
 # when there is one.
 set -euo pipefail
@@ -30,6 +31,8 @@ declare -A entry=(
     [oiio]="base/ModuleBoundary.h base/ModuleInterfaces.h picture/OiioModule.h"
     [ocio]="base/ModuleBoundary.h base/ModuleInterfaces.h picture/OcioView.h"
     [ffmpeg]="base/ModuleBoundary.h base/ModuleInterfaces.h movie/MovieWriterEntry.h"
+    [imagefiles]="base/ModuleBoundary.h base/ModuleInterfaces.h formats/ImageFileEntry.h base/RowBands.h formats/SampleRows.h picture/FramePixels.h"
+    [fonts]="base/ModuleBoundary.h base/ModuleInterfaces.h movie/BurnInEntry.h base/Utf8Text.h"
 )
 
 is_room() { [[ " $rooms " == *" $1 "* ]]; }

@@ -12,7 +12,7 @@ namespace ari {
 struct ModuleInterface {
     const char* what;                 // in messages: "the movie writer"
     const char* environmentVariable;  // names another file to load: "ARI_FFMPEG_MODULE"
-    const char* formerVariable;       // its name before the modules were named for their library
+    const char* formerVariable;       // its name before the modules were named for their library; null for none
     const char* fileName;             // beside ari, or in the installed module folder
     int version;
 };
@@ -23,6 +23,11 @@ inline constexpr ModuleInterface oiioModule{"the OpenImageIO module", "ARI_OIIO_
 inline constexpr ModuleInterface ocioModule{"the OpenColorIO view renderer", "ARI_OCIO_MODULE", "ARI_OCIOVIEW", "ari_ocio.so", 1};
 // movie/FfmpegModule.cpp, movie/MovieWriterEntry.h; in the module modules/ffmpeg/.
 inline constexpr ModuleInterface ffmpegModule{"the movie writer", "ARI_FFMPEG_MODULE", "ARI_MOVIEWRITER", "ari_ffmpeg.so", 1};
+
+// formats/ImageFileModule.cpp; in the module modules/imagefiles/.
+inline constexpr ModuleInterface imageFilesModule{"the image file module", "ARI_IMAGEFILES_MODULE", nullptr, "ari_imagefiles.so", 1};
+// movie/FontModule.cpp; in the module modules/fonts/.
+inline constexpr ModuleInterface fontsModule{"the burn-in font module", "ARI_FONTS_MODULE", nullptr, "ari_fonts.so", 1};
 
 // Every module exports `extern "C" int ariModuleInterface()` (ModuleInterfaceEntry.cpp), returning its version.
 inline constexpr const char* moduleInterfaceSymbol = "ariModuleInterface";

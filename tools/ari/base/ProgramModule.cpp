@@ -33,7 +33,7 @@ std::string versionMismatch(const ModuleInterface& module, const std::string& pa
 const char* namingVariable(const ModuleInterface& module)
 {
     for (const char* variable : {module.environmentVariable, module.formerVariable}) {
-        const char* value = std::getenv(variable);
+        const char* value = variable ? std::getenv(variable) : nullptr;
         if (value && *value) return variable;
     }
     return nullptr;

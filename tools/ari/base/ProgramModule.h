@@ -1,6 +1,7 @@
 #pragma once
-// ari's own modules (ari_oiio.so, ari_ocio.so, ari_ffmpeg.so): the libraries too slow to load for
-// every run live beside the binary (build tree) or in lib/ari (install) and are loaded on first use.
+// ari's own modules (ari_oiio.so, ari_ocio.so, ari_ffmpeg.so, ari_imagefiles.so, ari_fonts.so): the
+// libraries too slow to load for every run live beside the binary (build tree) or in lib/ari
+// (install) and are loaded on first use.
 #include <optional>
 #include <stdexcept>
 #include <string>

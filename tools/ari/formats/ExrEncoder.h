@@ -19,7 +19,7 @@ namespace ari {
 void setExrThreadPool(int threads);
 
 // Leaves the file in scratch.bytes, compressed on `threads` threads of the pool (0: the calling
-// thread). Throws what OpenEXR throws (std::exception) when it cannot encode the frame.
+// thread). Throws std::runtime_error with OpenEXR's reason when it cannot encode the frame.
 void encodeExr(const KelFB::FrameBuffer& fb, const FileOptions& options, int threads, FrameScratch& scratch);
 
 } // namespace ari

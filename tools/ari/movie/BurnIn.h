@@ -3,11 +3,11 @@
 // the frame number, drawn in a dark box in the frame's bottom-left corner, white on grey,
 // anti-aliased, with a monospaced font (fontconfig's, or one given) drawn with FreeType. The text
 // is sized from the frame's height so that it stays legible when the movie is watched at a
-// quarter of its size. The font is chosen by BurnInFont, its glyphs kept by GlyphCache; this
-// lays the lines out and draws them.
+// quarter of its size. The font is chosen by BurnInFont; the text is laid out and drawn by
+// ari_fonts.so (modules/fonts/, which links FreeType and fontconfig), loaded by the first
+// burn-in (FontModule.cpp).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,8 +16,6 @@
 
 namespace ari {
 
-class GlyphCache;
-
 class BurnIn {
 public:
     // Rendered glyphs kept from frame to frame. A 1620-line frame's two lines take 28 KB; all
@@ -25,7 +23,7 @@ public:
     static constexpr std::size_t defaultGlyphCacheBytes = std::size_t(64) << 20;
 
     // Opens the font (one burnInFont chose). Throws std::runtime_error when FreeType cannot
-    // open it. Once the rendered glyphs hold more than `glyphCacheBytes` they are dropped before
+    // open it, or the module does not load. Once the rendered glyphs hold more than `glyphCacheBytes` they are dropped before
     // the next frame, so that lines with ever new characters cannot make them grow to the font's
     // whole repertoire.
     explicit BurnIn(const BurnInFont& font, std::size_t glyphCacheBytes = defaultGlyphCacheBytes);
@@ -40,7 +38,7 @@ public:
     void draw(std::span<std::uint16_t> rgb, int width, int height, const std::vector<std::string>& lines);
 
 private:
-    std::unique_ptr<GlyphCache> glyphs_;
+    void* text_ = nullptr;  // the module's BurnInText
 };
 
 } // namespace ari

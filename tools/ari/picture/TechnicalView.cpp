@@ -1,10 +1,12 @@
 #include "picture/TechnicalView.h"
 
+#include <Imath/ImathMatrix.h>
 #include <Imath/half.h>
-#include <OpenEXR/ImfChromaticities.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "KelFB/ColorSpace.h"
 #include "KelFB/FrameBuffer.h"
@@ -48,14 +50,34 @@ double rec709Encode(double linear)
     return l < 0.018 ? 4.5 * l : 1.099 * std::pow(l, 0.45) - 0.099;
 }
 
-Imath::M44f cameraToRec709(const KelFB::FrameBuffer& fb)
+// Row vectors: xyz = rgb * rgbToXyz(primaries). Each row is a primary's XYZ, scaled so that
+// R = G = B = 1 is the white at luminance 1. Throws std::runtime_error for primaries that span no
+// colour space (a y of 0, or all on one line).
+Imath::M33d rgbToXyz(const std::array<float, 8>& xy)
+{
+    const auto xyz = [&xy](int i) {
+        const double x = xy[std::size_t(2 * i)], y = xy[std::size_t(2 * i + 1)];
+        return Imath::V3d(x / y, 1.0, (1.0 - x - y) / y);
+    };
+    const Imath::V3d r = xyz(0), g = xyz(1), b = xyz(2), white = xyz(3);
+    Imath::M33d primaries(r.x, r.y, r.z, g.x, g.y, g.z, b.x, b.y, b.z);
+    const double determinant = primaries.determinant();
+    if (!std::isfinite(determinant) || determinant == 0.0 || !std::isfinite(white.x + white.z))
+        throw std::runtime_error("the frame's primaries span no colour space");
+    const Imath::V3d scale = white * primaries.inverse();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) primaries[row][column] *= scale[row];
+    return primaries;
+}
+
+Imath::M33f cameraToRec709(const KelFB::FrameBuffer& fb)
 {
     const auto xy = readerhost::taggedChromaticities(fb);
-    if (!xy) return Imath::M44f();  // untagged primaries: shown as they are
-    const Imf::Chromaticities camera({(*xy)[0], (*xy)[1]}, {(*xy)[2], (*xy)[3]}, {(*xy)[4], (*xy)[5]}, {(*xy)[6], (*xy)[7]});
-    const Imf::Chromaticities rec709;  // OpenEXR's default: Rec709 primaries, D65
-    // Row vectors: rgb709 = rgbCamera * RGBtoXYZ(camera) * XYZtoRGB(709).
-    return Imf::RGBtoXYZ(camera, 1.0f) * Imf::XYZtoRGB(rec709, 1.0f);
+    if (!xy) return Imath::M33f();  // untagged primaries: shown as they are
+    constexpr std::array<float, 8> rec709{0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};  // D65
+    const Imath::M33d m = rgbToXyz(*xy) * rgbToXyz(rec709).inverse();
+    return Imath::M33f(float(m[0][0]), float(m[0][1]), float(m[0][2]), float(m[1][0]), float(m[1][1]), float(m[1][2]),
+                       float(m[2][0]), float(m[2][1]), float(m[2][2]));
 }
 
 } // namespace
@@ -64,7 +86,7 @@ std::vector<std::uint16_t> technicalRec709(const KelFB::FrameBuffer& fb, const F
 {
     const bool logC = fb.transferFunction() != KelFB::ColorSpace::Linear();
     const LogCDecode decode(fb);
-    const Imath::M44f m = cameraToRec709(fb);
+    const Imath::M33f m = cameraToRec709(fb);
     // 16-bit code values all map through one table; half samples go through the curve each.
     std::vector<float> linearOfCode;
     if (!pixels.half) {

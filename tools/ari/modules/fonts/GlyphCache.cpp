@@ -1,4 +1,4 @@
-#include "movie/GlyphCache.h"
+#include "GlyphCache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "formats/JpegEncoder.h"
+#include "formats/ImageFileEntry.h"
 
 #include <csetjmp>
 #include <cstdio>

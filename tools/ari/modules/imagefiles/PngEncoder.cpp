@@ -1,4 +1,4 @@
-#include "formats/PngEncoder.h"
+#include "formats/ImageFileEntry.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "formats/PngImageData.h"
+#include "PngImageData.h"
 
 namespace ari {
 namespace {

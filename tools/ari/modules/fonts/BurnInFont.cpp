@@ -1,4 +1,4 @@
-#include "movie/BurnInFont.h"
+#include "movie/BurnInEntry.h"
 
 #include <cstddef>
 #include <memory>
@@ -11,7 +11,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
-#include "movie/FreeTypeFace.h"
+#include "FreeTypeFace.h"
 
 namespace ari {
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/PngImageData.h"
+#include "PngImageData.h"
 
 #include <zlib.h>
 

@@ -8,7 +8,7 @@
 // SceneLinear_Aces.
 #include <OpenEXR/ImfHeader.h>
 
-#include "picture/FileOptions.h"
+#include "formats/ImageFileEntry.h"
 
 namespace KelFB {
 class FrameBuffer;

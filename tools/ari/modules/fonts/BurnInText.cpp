@@ -1,10 +1,10 @@
-#include "movie/BurnIn.h"
+#include "BurnInText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "movie/GlyphCache.h"
+#include "GlyphCache.h"
 
 namespace ari {
 namespace {
@@ -139,19 +139,16 @@ private:
 
 } // namespace
 
-BurnIn::BurnIn(const BurnInFont& font, std::size_t glyphCacheBytes)
+BurnInText::BurnInText(const BurnInFont& font, std::size_t glyphCacheBytes)
     : glyphs_(std::make_unique<GlyphCache>(font, glyphCacheBytes))
 {
 }
 
-BurnIn::~BurnIn() = default;
+BurnInText::~BurnInText() = default;
 
-void BurnIn::draw(std::span<std::uint16_t> rgb, int width, int height, const std::vector<std::string>& lines)
+void BurnInText::draw(std::span<std::uint16_t> rgb, int width, int height, const std::vector<std::string>& lines)
 {
-    if (width <= 0 || height <= 0 || lines.empty()) return;
-    if (rgb.size() / 3 / std::size_t(width) < std::size_t(height))
-        throw std::invalid_argument("burn-in: " + std::to_string(rgb.size()) + " codes hold no " + std::to_string(width) +
-                                    "x" + std::to_string(height) + " RGB frame");
+    // BurnIn::draw has checked that `rgb` holds the frame and that there is something to draw.
     const Layout layout = layoutFor(*glyphs_, height);
     glyphs_->trimBitmaps();
     std::vector<GlyphLine> text;

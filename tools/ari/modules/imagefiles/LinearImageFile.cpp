@@ -1,4 +1,4 @@
-#include "make/LinearImageFile.h"
+#include "formats/ImageFileEntry.h"
 
 #include <stdexcept>
 #include <vector>

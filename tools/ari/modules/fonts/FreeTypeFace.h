@@ -7,7 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "movie/BurnInFont.h"
+#include "movie/BurnInEntry.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "formats/TiffEncoder.h"
+#include "formats/ImageFileEntry.h"
 
 #include <tiffio.h>
 #include <zlib.h>

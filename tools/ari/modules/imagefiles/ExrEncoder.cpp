@@ -1,4 +1,4 @@
-#include "formats/ExrEncoder.h"
+#include "formats/ImageFileEntry.h"
 
 #include <Imath/half.h>
 #include <OpenEXR/ImfChannelList.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/ExrHeader.h"
+#include "ExrHeader.h"
 #include "KelFB/FrameBuffer.h"
 #include "readerhost/ColorTags.h"
 

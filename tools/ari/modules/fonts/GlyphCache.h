@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "movie/BurnInFont.h"
-#include "movie/FreeTypeFace.h"
+#include "movie/BurnInEntry.h"
+#include "FreeTypeFace.h"
 
 namespace ari {
 

@@ -1,4 +1,4 @@
-#include "movie/FreeTypeFace.h"
+#include "FreeTypeFace.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "formats/ExrHeader.h"
+#include "ExrHeader.h"
 
 #include <OpenEXR/ImfChromaticitiesAttribute.h>
 #include <OpenEXR/ImfFloatAttribute.h>
