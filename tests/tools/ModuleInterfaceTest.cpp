@@ -1,6 +1,7 @@
 // ari's modules report the version of the interface they were built with, and ari refuses one of
 // another version by name, path and both versions before calling anything of it: stand-in
-// modules (StandInModule.cpp) named by each module's variable, and by its former name.
+// modules (StandInModule.cpp) named by each module's variable, and by its former name. Each
+// module is loaded only by what needs it, and its absence fails only that.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +28,10 @@ TEST_F(ModuleInterface, AModuleOfAnotherVersionIsRefusedWithItsPathAndBothVersio
         {ocioModule, {"convert", "-q", "--look", "aces", one, path("aces.png")}, path("aces.png")},
         {oiioModule, {"convert", "-q", "--look", "technical", "--resize", "50%", one, path("half.png")}, path("half.png")},
         {oiioModule, {"--version"}, ""},
+        {imageFilesModule, {"convert", "-q", one, path("o.exr")}, path("o.exr")},
+        {imageFilesModule, {"convert", "-q", one, path("o.tif")}, path("o.tif")},
+        {imageFilesModule, {"convert", "-q", "--look", "technical", one, path("technical.ppm")}, path("technical.ppm")},
+        {fontsModule, {"convert", "-q", "--burn-in", one, path("burnt.mov")}, path("burnt.mov")},
     };
     struct StandIn {
         std::string path, found;
@@ -37,6 +42,7 @@ TEST_F(ModuleInterface, AModuleOfAnotherVersionIsRefusedWithItsPathAndBothVersio
     for (const Case& c : cases)
         for (const char* variable : {c.module.environmentVariable, c.module.formerVariable})
             for (const StandIn& standIn : standIns) {
+                if (!variable) continue;  // a module that never had another name
                 SCOPED_TRACE(variable + (" " + c.arguments.back()) + " " + standIn.found);
                 Environment environment = cleanEnvironment;
                 environment[variable] = standIn.path;
@@ -55,6 +61,45 @@ TEST_F(ModuleInterface, AModuleOfAnotherVersionIsRefusedWithItsPathAndBothVersio
                 }
             }
     EXPECT_FALSE(temporaryFilesLeft());
+}
+
+TEST_F(ModuleInterface, EachModuleIsLoadedOnlyByTheOutputsThatNeedIt)
+{
+    const std::string one = make("one.ari");
+    make("clip.####.ari", {"--frames", "1-2"});
+    struct Case {
+        const ari::ModuleInterface& absent;
+        std::vector<std::string> arguments;
+        bool needsIt;
+    };
+    const std::vector<Case> cases = {
+        {imageFilesModule, {"convert", "-q", one, path("o.ppm")}, false},
+        {imageFilesModule, {"convert", "-q", one, path("o.dpx")}, false},
+        {imageFilesModule, {"convert", "-q", "--review", one, path("review.ppm")}, false},
+        {imageFilesModule, {"info", one}, false},
+        {imageFilesModule, {"make", path("made.ari")}, false},
+        {imageFilesModule, {"convert", "-q", one, path("o.exr")}, true},
+        {imageFilesModule, {"convert", "-q", one, path("o.tif")}, true},
+        {imageFilesModule, {"convert", "-q", one, path("o.png")}, true},
+        {imageFilesModule, {"convert", "-q", one, path("o.jpg")}, true},
+        {imageFilesModule, {"convert", "-q", "--look", "technical", one, path("technical.ppm")}, true},
+        {fontsModule, {"convert", "-q", one, path("o.tif")}, false},
+        {fontsModule, {"convert", "-q", path("clip.####.ari"), path("plain.mov")}, false},
+        {fontsModule, {"convert", "-q", "--burn-in", path("clip.####.ari"), path("burnt.mov")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.absent.environmentVariable + (" " + c.arguments.back()));
+        Environment environment = cleanEnvironment;
+        const std::string absent = path("absent/") + c.absent.fileName;
+        environment[c.absent.environmentVariable] = absent;
+        const auto run = runAri(c.arguments, environment);
+        if (c.needsIt) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.err.find(std::string("cannot load ") + c.absent.what + " " + absent + ": "), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+        }
+    }
 }
 
 } // namespace

@@ -31,7 +31,7 @@ declare -A entry=(
     [oiio]="base/ModuleBoundary.h base/ModuleInterfaces.h picture/OiioModule.h"
     [ocio]="base/ModuleBoundary.h base/ModuleInterfaces.h picture/OcioView.h"
     [ffmpeg]="base/ModuleBoundary.h base/ModuleInterfaces.h movie/MovieWriterEntry.h"
-    [imagefiles]="base/ModuleBoundary.h base/ModuleInterfaces.h formats/ImageFileEntry.h base/RowBands.h formats/SampleRows.h picture/FramePixels.h"
+    [imagefiles]="base/ModuleBoundary.h base/ModuleInterfaces.h formats/ImageFileEntry.h picture/CameraToRec709.h base/RowBands.h formats/SampleRows.h picture/FramePixels.h"
     [fonts]="base/ModuleBoundary.h base/ModuleInterfaces.h movie/BurnInEntry.h base/Utf8Text.h"
 )
 

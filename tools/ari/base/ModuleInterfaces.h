@@ -24,7 +24,7 @@ inline constexpr ModuleInterface ocioModule{"the OpenColorIO view renderer", "AR
 // movie/FfmpegModule.cpp, movie/MovieWriterEntry.h; in the module modules/ffmpeg/.
 inline constexpr ModuleInterface ffmpegModule{"the movie writer", "ARI_FFMPEG_MODULE", "ARI_MOVIEWRITER", "ari_ffmpeg.so", 1};
 
-// formats/ImageFileModule.cpp; in the module modules/imagefiles/.
+// formats/ImageFileModule.cpp, picture/CameraToRec709.cpp; in the module modules/imagefiles/.
 inline constexpr ModuleInterface imageFilesModule{"the image file module", "ARI_IMAGEFILES_MODULE", nullptr, "ari_imagefiles.so", 1};
 // movie/FontModule.cpp; in the module modules/fonts/.
 inline constexpr ModuleInterface fontsModule{"the burn-in font module", "ARI_FONTS_MODULE", nullptr, "ari_fonts.so", 1};

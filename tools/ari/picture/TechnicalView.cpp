@@ -1,15 +1,13 @@
 #include "picture/TechnicalView.h"
 
-#include <Imath/ImathMatrix.h>
 #include <Imath/half.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <stdexcept>
 
 #include "KelFB/ColorSpace.h"
 #include "KelFB/FrameBuffer.h"
+#include "picture/CameraToRec709.h"
 #include "readerhost/FrameMetadata.h"
 
 namespace ari {
@@ -50,34 +48,11 @@ double rec709Encode(double linear)
     return l < 0.018 ? 4.5 * l : 1.099 * std::pow(l, 0.45) - 0.099;
 }
 
-// Row vectors: xyz = rgb * rgbToXyz(primaries). Each row is a primary's XYZ, scaled so that
-// R = G = B = 1 is the white at luminance 1. Throws std::runtime_error for primaries that span no
-// colour space (a y of 0, or all on one line).
-Imath::M33d rgbToXyz(const std::array<float, 8>& xy)
-{
-    const auto xyz = [&xy](int i) {
-        const double x = xy[std::size_t(2 * i)], y = xy[std::size_t(2 * i + 1)];
-        return Imath::V3d(x / y, 1.0, (1.0 - x - y) / y);
-    };
-    const Imath::V3d r = xyz(0), g = xyz(1), b = xyz(2), white = xyz(3);
-    Imath::M33d primaries(r.x, r.y, r.z, g.x, g.y, g.z, b.x, b.y, b.z);
-    const double determinant = primaries.determinant();
-    if (!std::isfinite(determinant) || determinant == 0.0 || !std::isfinite(white.x + white.z))
-        throw std::runtime_error("the frame's primaries span no colour space");
-    const Imath::V3d scale = white * primaries.inverse();
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) primaries[row][column] *= scale[row];
-    return primaries;
-}
-
-Imath::M33f cameraToRec709(const KelFB::FrameBuffer& fb)
+// Untagged primaries are shown as they are.
+Rec709Matrix cameraToRec709(const KelFB::FrameBuffer& fb)
 {
     const auto xy = readerhost::taggedChromaticities(fb);
-    if (!xy) return Imath::M33f();  // untagged primaries: shown as they are
-    constexpr std::array<float, 8> rec709{0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};  // D65
-    const Imath::M33d m = rgbToXyz(*xy) * rgbToXyz(rec709).inverse();
-    return Imath::M33f(float(m[0][0]), float(m[0][1]), float(m[0][2]), float(m[1][0]), float(m[1][1]), float(m[1][2]),
-                       float(m[2][0]), float(m[2][1]), float(m[2][2]));
+    return xy ? cameraToRec709Matrix(*xy) : Rec709Matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
 }
 
 } // namespace
@@ -86,7 +61,7 @@ std::vector<std::uint16_t> technicalRec709(const KelFB::FrameBuffer& fb, const F
 {
     const bool logC = fb.transferFunction() != KelFB::ColorSpace::Linear();
     const LogCDecode decode(fb);
-    const Imath::M33f m = cameraToRec709(fb);
+    const Rec709Matrix m = cameraToRec709(fb);
     // 16-bit code values all map through one table; half samples go through the curve each.
     std::vector<float> linearOfCode;
     if (!pixels.half) {
@@ -113,7 +88,7 @@ std::vector<std::uint16_t> technicalRec709(const KelFB::FrameBuffer& fb, const F
             }
         }
         for (int c = 0; c < 3; ++c) {
-            const float v = rgb[0] * m[0][c] + rgb[1] * m[1][c] + rgb[2] * m[2][c];
+            const float v = rgb[0] * m[c] + rgb[1] * m[3 + c] + rgb[2] * m[6 + c];
             const float index = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f : 0.0f;
             out[i + c] = displayCode[static_cast<std::size_t>(index)];
         }
