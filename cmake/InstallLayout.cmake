@@ -7,7 +7,7 @@
 #   lib/libarriraw.so.N, lib/libKelFB.so.N            (LIBDIR; lib/<multiarch> under /usr on Debian)
 #   lib/io_ari/io_ari.so, lib/io_ari/ari.imageio.so  the reader and the OpenImageIO plug-in that loads
 #                                                    it from its own folder (OIIO_LIBRARY_PATH)
-#   lib/ari/ari_oiio.so, ari_ocio.so      ari's modules
+#   lib/ari/ari_oiio.so, ari_ocio.so, ari_ffmpeg.so, ari_imagefiles.so, ari_fonts.so  ari's modules
 #   share/ari/config.ocio
 #   include/ArriRaw, include/ArriRawMeta, lib/cmake/ArriRaw, lib/pkgconfig/arriraw.pc
 include(GNUInstallDirs)

@@ -18,7 +18,8 @@ ari=$prefix/$BINDIR/ari
 plugins=("$LIBDIR/io_ari/io_ari.so")
 [[ $WITH_OIIO_PLUGIN == 1 ]] && plugins+=("$LIBDIR/io_ari/ari.imageio.so")
 for file in "$BINDIR/ari" "${plugins[@]}" \
-            "$LIBDIR/ari/ari_oiio.so" "$LIBDIR/ari/ari_ocio.so" "$DATADIR/ari/config.ocio" "$DATADIR/man/man1/ari.1" \
+            "$LIBDIR/ari/ari_oiio.so" "$LIBDIR/ari/ari_ocio.so" "$LIBDIR/ari/ari_imagefiles.so" "$LIBDIR/ari/ari_fonts.so" \
+            "$DATADIR/ari/config.ocio" "$DATADIR/man/man1/ari.1" \
             "$LIBDIR/libarriraw.so" "$LIBDIR/cmake/ArriRaw/ArriRawConfig.cmake" \
             "$LIBDIR/cmake/ArriRaw/ArriRawConfigVersion.cmake" "$LIBDIR/pkgconfig/arriraw.pc" \
             "$INCLUDEDIR/ArriRaw/ArriRaw.h" "$INCLUDEDIR/ArriRawMeta/ArriFileHeaderV3.h"; do
@@ -35,13 +36,14 @@ done
 bash "$SOURCE_DIR/tests/support/check_run_paths.sh" "$READELF" --relocatable "$prefix" >/dev/null ||
     fail "run paths of the installed binaries (above)"
 
-# ari from the moved prefix: the reader, the OpenImageIO module, the review's module and config.
+# ari from the moved prefix: the reader, the image file module (TIFF, EXR), the review's module and
+# config.
 "$ari" make --width 320 --height 180 "$work/frame.ari" >/dev/null
 info=$("$ari" info --json "$work/frame.ari")
 width=$(sed -n 's/.*"width":\([0-9]*\).*/\1/p' <<<"$info")
 height=$(sed -n 's/.*"height":\([0-9]*\).*/\1/p' <<<"$info")
 [[ $width -gt 0 && $height -gt 0 ]] || fail "ari info: $info"
-for output in frame.ppm frame.tif review.jpg; do
+for output in frame.ppm frame.tif frame.exr review.jpg; do
     options=()
     [[ $output == review.* ]] && options=(--review)
     "$ari" convert "${options[@]}" "$work/frame.ari" "$work/$output" >/dev/null 2>"$work/convert.err" ||

@@ -112,6 +112,8 @@ TEST(Package, HoldsTheInstalledFilesUnderUsr)
         std::string("usr/") + PACKAGE_PLUGIN_DIR + "/ari.imageio.so",
         std::string("usr/") + PACKAGE_MODULE_DIR + "/ari_oiio.so",
         std::string("usr/") + PACKAGE_MODULE_DIR + "/ari_ocio.so",
+        std::string("usr/") + PACKAGE_MODULE_DIR + "/ari_imagefiles.so",
+        std::string("usr/") + PACKAGE_MODULE_DIR + "/ari_fonts.so",
         lib + "/libarriraw.so.0",  // the SONAMEs the binaries ask for
         lib + "/libKelFB.so.0",
         lib + "/pkgconfig/arriraw.pc",
@@ -141,8 +143,9 @@ TEST(Package, DependsOnWhatTheBinariesLink)
 {
     const std::string depends = field("Depends");
     // A package name of each library family, without the SONAME version Debian appends.
-    for (const char* library : {"libopenimageio", "libopenexr", "libopencolorio", "libtbb", "libimath",
-                                "libboost-program-options", "libstdc++6", "libc6"})
+    // ari's modules count: ari itself links none of libtiff, libpng, libjpeg, FreeType, fontconfig.
+    for (const char* library : {"libopenimageio", "libopenexr", "libopencolorio", "libtbb", "libimath", "libtiff", "libpng",
+                                "libjpeg", "libfreetype", "libfontconfig", "libboost-program-options", "libstdc++6", "libc6"})
         EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
     // Our own libraries are in the package, so nothing depends on them.
     EXPECT_EQ(depends.find("libarriraw"), std::string::npos) << depends;
