@@ -5,6 +5,8 @@
 // are interleaved (and converted) first. Clip-scaled linear spaces (SceneLinear_WideGamut,
 // SceneLinear_CameraNative) are written at scene exposure (readerhost::sceneExposureScale), as
 // their tags say.
+// Encoded in ari_imagefiles.so (modules/imagefiles/), which ImageFileModule.cpp loads and forwards
+// to; a module that does not load throws std::runtime_error with its path.
 #include "picture/FramePixels.h"
 #include "picture/FileOptions.h"
 

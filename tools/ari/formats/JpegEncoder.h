@@ -2,6 +2,8 @@
 // Encodes 8-bit RGB as baseline JPEG in memory through libjpeg, with an error handler that hands
 // control back: libjpeg's own ends the process on any error (an image wider than 65,500 pixels,
 // an allocation that fails), which no conversion of a farm may do.
+// Encoded in ari_imagefiles.so (modules/imagefiles/), which ImageFileModule.cpp loads and forwards
+// to; a module that does not load throws std::runtime_error with its path.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #pragma once
-// Reads an OpenEXR image of scene-linear camera-native RGB (0.18 is mid grey) for `ari make`.
+// Reads an OpenEXR image of scene-linear camera-native RGB (0.18 is mid grey) for `ari make`, in
+// ari_imagefiles.so (modules/imagefiles/), which ImageFileModule.cpp loads and forwards to.
 #include <string>
 
 #include "writer/ArriFileWriter.h"

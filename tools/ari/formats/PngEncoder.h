@@ -4,6 +4,8 @@
 // owner, comments and colour space); the image data is one zlib stream made of bands of filtered
 // rows deflated on the encoder's threads and joined at byte-aligned block ends (as pigz does),
 // written as IDAT chunks.
+// Encoded in ari_imagefiles.so (modules/imagefiles/), which ImageFileModule.cpp loads and forwards
+// to; a module that does not load throws std::runtime_error with its path.
 #include <cstdint>
 #include <vector>
 

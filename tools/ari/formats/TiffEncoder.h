@@ -3,6 +3,8 @@
 // 32 rows, zip (deflate with the horizontal or floating-point predictor), LZW or no compression.
 // Zip strips are predicted and deflated on the encoder's threads and handed to libtiff as they
 // are; libtiff lays out the file, its tags and the Exif directory.
+// Encoded in ari_imagefiles.so (modules/imagefiles/), which ImageFileModule.cpp loads and forwards
+// to; a module that does not load throws std::runtime_error with its path.
 #include <cstdint>
 #include <string>
 #include <vector>
