@@ -9,9 +9,16 @@ namespace ArriRaw::render {
 namespace {
 
 constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+constexpr std::size_t smallPageBytes = 4096;
 constexpr std::align_val_t heapAlignment{64};
 
-std::size_t mappedLength(std::size_t bytes) noexcept { return (bytes + hugePageBytes - 1) & ~(hugePageBytes - 1); }
+// A block up to a huge page takes a whole one: one fault, which costs about what the faults of
+// its small pages would. A larger block ends in small pages: the kernel clears a huge page in
+// full on its first touch, and in a one-frame process clearing fresh pages is most of the frame's
+// time, so a block of 2.8 MB clears 2.8 MB when first used, not 4.
+std::size_t mappedLength(std::size_t bytes) noexcept {
+    return bytes <= hugePageBytes ? hugePageBytes : (bytes + smallPageBytes - 1) & ~(smallPageBytes - 1);
+}
 
 void* mapAnonymous(std::size_t length) {
     void* mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -21,9 +28,9 @@ void* mapAnonymous(std::size_t length) {
 
 bool onHugePage(const void* p) noexcept { return reinterpret_cast<std::uintptr_t>(p) % hugePageBytes == 0; }
 
-// A mapping of `length` (whole huge pages) that starts on a huge-page boundary.
+// A mapping of `length` bytes that starts on a huge-page boundary.
 unsigned char* mapAligned(std::size_t length) {
-    // Kernels that place whole-huge-page anonymous mappings on a boundary give one at once.
+    // Kernels that place large anonymous mappings on a huge-page boundary give one at once.
     void* exact = mapAnonymous(length);
     if (onHugePage(exact)) return static_cast<unsigned char*>(exact);
     ::munmap(exact, length);
@@ -43,7 +50,8 @@ void* allocateScratch(std::size_t bytes) {
     if (bytes < largeScratchBytes) return ::operator new(bytes, heapAlignment);
     const std::size_t length = mappedLength(bytes);
     unsigned char* block = mapAligned(length);
-    ::madvise(block, length, MADV_HUGEPAGE);  // advice only: in small pages the block works the same
+    // Advice for the whole huge pages only. Advice only: in small pages the block works the same.
+    ::madvise(block, length & ~(hugePageBytes - 1), MADV_HUGEPAGE);
     return block;
 }
 

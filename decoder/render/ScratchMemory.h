@@ -1,8 +1,8 @@
 #pragma once
-// Memory of the tile buffers. Blocks from largeScratchBytes up are anonymous mappings of whole
-// 2 MiB pages, aligned to 2 MiB and advised for transparent huge pages: a thread's demosaic planes
-// then take a couple of page faults in place of several hundred (and fewer TLB misses in the
-// passes over them). Smaller blocks come from the heap. Contents are unspecified.
+// Memory of the tile buffers. Blocks from largeScratchBytes up are anonymous mappings aligned to
+// 2 MiB, their whole 2 MiB advised for transparent huge pages: a thread's demosaic planes then
+// take a few page faults in place of several hundred (and fewer TLB misses in the passes over
+// them). Smaller blocks come from the heap. Contents are unspecified.
 #include <cstddef>
 
 namespace ArriRaw::render {

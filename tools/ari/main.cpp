@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ProcessEnd.h"
 #include "base/StandardStreams.h"
 #include "base/UsageError.h"
 #include "commands/CommandLine.h"
@@ -39,9 +40,7 @@ int runCommand(const std::string& command, const std::vector<std::string>& argum
     throw ari::UsageError("unknown command '" + command + "'");
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runMain(int argc, char** argv)
 {
     ari::openClosedStandardStreams();
     const std::vector<std::string> words(argv + 1, argv + argc);
@@ -79,3 +78,7 @@ int main(int argc, char** argv)
         return 1;
     }
 }
+
+} // namespace
+
+int main(int argc, char** argv) { ari::endProcess(runMain(argc, argv)); }
