@@ -32,17 +32,19 @@ namespace {
 
 // Output pixels per tile: wide and short (decoder/render/README.md, "Tile shape"): a tile's rows
 // are long runs for the row passes, and it touches fewer rows of the mosaic and of the planes at
-// once. Its rows are as few as keep the demosaic's halo rows (above and below) within a third of
-// them: 64 for the tiers that read up to 10 samples round a pixel, 128 for the refined tier.
-// Fewer rows keep a tile's buffers in the core's cache and leave more tiles to share out; taller
-// tiles do less halo work but run slower on many threads.
-constexpr int defaultTileWidth = 512, minTileHeight = 64, tileHeightStep = 32;
+// once. On several threads its rows are as few as keep the demosaic's halo rows (above and below)
+// within a third of them: 64 for the tiers that read up to 10 samples round a pixel, 128 for the
+// refined tier; the shorter tiles keep their buffers in the core's cache while the other cores
+// fill the shared one, and leave more tiles to share out. One thread, with the cache to itself,
+// takes 128 rows and does less halo work (tier 4: 3 % fewer instructions).
+constexpr int defaultTileWidth = 512, oneThreadTileHeight = 128, minTileHeight = 64, tileHeightStep = 32;
 
-constexpr int defaultTileHeight(int demosaicHalo) {
+constexpr int defaultTileHeight(int demosaicHalo, int threads) {
+    if (threads <= 1) return oneThreadTileHeight;
     const int rows = 3 * 2 * demosaicHalo;
     return std::max(minTileHeight, (rows + tileHeightStep - 1) / tileHeightStep * tileHeightStep);
 }
-static_assert(defaultTileHeight(10) == 64 && defaultTileHeight(18) == 128);
+static_assert(defaultTileHeight(10, 15) == 64 && defaultTileHeight(18, 15) == 128);
 constexpr int maxThreads = 1024;
 // Planes of at least this many bytes take streaming stores when several threads render
 // (OutputEncoding::setStreamingStores): against cached stores, 5-12 % less time a frame on 15
@@ -100,7 +102,7 @@ struct FramePlan {
         int tw = options.tileWidth, th = options.tileHeight;
         if (tw <= 0) tw = std::clamp(int(defaultTileWidth * double(r.outWidth) / work.width), 16, defaultTileWidth);
         if (th <= 0) {
-            const int rows = defaultTileHeight(method.halo);
+            const int rows = defaultTileHeight(method.halo, threads);
             th = std::clamp(int(rows * double(r.outHeight) / work.height), 16, rows);
         }
         tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th, threads);
