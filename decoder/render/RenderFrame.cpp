@@ -105,7 +105,7 @@ struct FramePlan {
             const int rows = defaultTileHeight(method.halo, threads);
             th = std::clamp(int(rows * double(r.outHeight) / work.height), 16, rows);
         }
-        tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th, threads);
+        tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th);
         const std::size_t planeBytes = std::size_t(3) * sizeof(std::uint16_t) * r.outWidth * r.outHeight;
         encoding.setStreamingStores(threads > 1 && planeBytes >= streamingFrameBytes);
     }

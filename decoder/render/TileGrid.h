@@ -6,12 +6,10 @@
 
 namespace ArriRaw::render {
 
-// Tiles of at most tileWidth x tileHeight covering width x height once, in the order they are
-// handed to `threads` threads: the whole tiles row by row, then the frame's cut tiles along its
-// right and bottom edges, largest first. Each thread takes the next tile when it is done with its
-// last, so the small ones at the end fill the gaps instead of one thread finishing a whole tile
-// alone; where the tiles would leave a short last round (fewer tiles than half the threads), its
-// tiles are cut in four.
-std::vector<Rect> makeTileGrid(int width, int height, int tileWidth, int tileHeight, int threads);
+// Tiles of at most tileWidth x tileHeight covering width x height, in the order they are handed
+// to the threads: the whole tiles row by row, then the frame's cut tiles along its right and
+// bottom edges, largest first. Each thread takes the next tile when it is done with its last, so
+// the small ones at the end fill the gaps instead of one thread finishing a whole tile alone.
+std::vector<Rect> makeTileGrid(int width, int height, int tileWidth, int tileHeight);
 
 } // namespace ArriRaw::render
