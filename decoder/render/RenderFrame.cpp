@@ -30,12 +30,21 @@
 namespace ArriRaw::render {
 namespace {
 
-// Output pixels per tile: wide and short. Against 256x256, 512x128 decodes 4-10 % faster on 15
-// threads and up to 4 % on one (decoder/render/README.md, "Tile shape"): a tile's rows are long
-// runs for the row passes, and it touches fewer rows of the mosaic and of the planes at once;
-// taller or wider tiles do less halo work but run slower, and leave too few tiles to share out
-// on small frames.
-constexpr int defaultTileWidth = 512, defaultTileHeight = 128;
+// Output pixels per tile: wide and short (decoder/render/README.md, "Tile shape"): a tile's rows
+// are long runs for the row passes, and it touches fewer rows of the mosaic and of the planes at
+// once. On several threads its rows are as few as keep the demosaic's halo rows (above and below)
+// within a third of them: 64 for the tiers that read up to 10 samples round a pixel, 128 for the
+// refined tier; the shorter tiles keep their buffers in the core's cache while the other cores
+// fill the shared one, and leave more tiles to share out. One thread, with the cache to itself,
+// takes 128 rows and does less halo work (tier 4: 3 % fewer instructions).
+constexpr int defaultTileWidth = 512, oneThreadTileHeight = 128, minTileHeight = 64, tileHeightStep = 32;
+
+constexpr int defaultTileHeight(int demosaicHalo, int threads) {
+    if (threads <= 1) return oneThreadTileHeight;
+    const int rows = 3 * 2 * demosaicHalo;
+    return std::max(minTileHeight, (rows + tileHeightStep - 1) / tileHeightStep * tileHeightStep);
+}
+static_assert(defaultTileHeight(10, 15) == 64 && defaultTileHeight(18, 15) == 128);
 constexpr int maxThreads = 1024;
 // Planes of at least this many bytes take streaming stores when several threads render
 // (OutputEncoding::setStreamingStores): against cached stores, 5-12 % less time a frame on 15
@@ -92,7 +101,10 @@ struct FramePlan {
         // reads f times its size), so that every tile's buffers stay a few MB.
         int tw = options.tileWidth, th = options.tileHeight;
         if (tw <= 0) tw = std::clamp(int(defaultTileWidth * double(r.outWidth) / work.width), 16, defaultTileWidth);
-        if (th <= 0) th = std::clamp(int(defaultTileHeight * double(r.outHeight) / work.height), 16, defaultTileHeight);
+        if (th <= 0) {
+            const int rows = defaultTileHeight(method.halo, threads);
+            th = std::clamp(int(rows * double(r.outHeight) / work.height), 16, rows);
+        }
         tiles = makeTileGrid(r.outWidth, r.outHeight, tw, th);
         const std::size_t planeBytes = std::size_t(3) * sizeof(std::uint16_t) * r.outWidth * r.outHeight;
         encoding.setStreamingStores(threads > 1 && planeBytes >= streamingFrameBytes);
