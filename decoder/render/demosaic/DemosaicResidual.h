@@ -298,8 +298,8 @@ ARRIRAW_FORCE_INLINE void sumCoefficientsAlongRow(const ResidualPlanes p, const 
 // The window means of the coefficients (sums of the coefficient sums down the column; those
 // are never -0, so no leading +0) give row y's tentative estimate and the raw samples' residual
 // from it (0 away from the samples), then the residual's [1/2 1 1/2] along the row. The slope's
-// sums go through a row of their own (rows.a, free again), so that each loop keeps its row
-// pointers in registers.
+// and the offset's sums go through rows of their own (rows.a and rows.b, free again), so that
+// each loop keeps its row pointers in registers.
 ARRIRAW_FORCE_INLINE void estimateRow(const ResidualPlanes p, const ResidualRows& rows, int y) {
     constexpr int r = radius;
     constexpr float area = 1.0f / float((2 * r + 1) * (2 * r + 1));
@@ -314,18 +314,25 @@ ARRIRAW_FORCE_INLINE void estimateRow(const ResidualPlanes p, const ResidualRows
         for (int k = 1; k < coefRings; ++k) sa += inA[k][x];
         slopeSum[x] = sa;
     }
+    const int hi = std::min(vectorEnd(lo, p.W - m2), p.W);  // the loops below read the planes' rows
     for (int k = 0; k < coefRings; ++k) inB[k] = inRegister(rows.coefB[(y - r + k) % coefRings]);
+    float* __restrict offsetSum = inRegister(rows.b);
+#pragma GCC ivdep
+    for (int x = lo; x < hi; ++x) {
+        float sb = inB[0][x];
+        for (int k = 1; k < coefRings; ++k) sb += inB[k][x];
+        offsetSum[x] = sb;
+    }
     const float* __restrict atSample = inRegister(rows.atSample[y & 1]);
     const float* __restrict g = inRegister(p.G + y * p.s);
     const float* __restrict c = inRegister(p.C + y * p.s);
     float* __restrict tentative = inRegister(rows.tentative[y & 1]);
     float* __restrict residual = inRegister(rows.residual);
     slopeSum = inRegister(slopeSum);
+    offsetSum = inRegister(offsetSum);
 #pragma GCC ivdep
-    for (int x = lo; x < std::min(vectorEnd(lo, p.W - m2), p.W); ++x) {  // reads the planes' rows
-        float sb = inB[0][x];
-        for (int k = 1; k < coefRings; ++k) sb += inB[k][x];
-        const float t = (slopeSum[x] * area) * g[x] + sb * area;
+    for (int x = lo; x < hi; ++x) {
+        const float t = (slopeSum[x] * area) * g[x] + offsetSum[x] * area;
         tentative[x] = t;
         residual[x] = atSample[x] * (c[x] - t);
     }
