@@ -20,10 +20,10 @@ namespace colorDifferenceDetail {
 // Weighted mean of the four cardinal neighbours' values of d, each weighted by how close it is
 // to the centre's own value (d: a layout's accessor, DemosaicPlaneRows.h).
 template <class A>
-ARRIRAW_FORCE_INLINE float closeNeighbourMean(A d) {
-    const float d0 = d(0, 0), dn = d(-1, 0), ds = d(1, 0), dw = d(0, -1), de = d(0, 1);
-    const float wn = 1.0f / (1e-6f + std::fabs(dn - d0)), ws = 1.0f / (1e-6f + std::fabs(ds - d0));
-    const float ww = 1.0f / (1e-6f + std::fabs(dw - d0)), we = 1.0f / (1e-6f + std::fabs(de - d0));
+ARRIRAW_FORCE_INLINE auto closeNeighbourMean(A d) {
+    const auto d0 = d(0, 0), dn = d(-1, 0), ds = d(1, 0), dw = d(0, -1), de = d(0, 1);
+    const auto wn = 1.0f / (1e-6f + absOf(dn - d0)), ws = 1.0f / (1e-6f + absOf(ds - d0));
+    const auto ww = 1.0f / (1e-6f + absOf(dw - d0)), we = 1.0f / (1e-6f + absOf(de - d0));
     return (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
 }
 
@@ -31,13 +31,13 @@ ARRIRAW_FORCE_INLINE float closeNeighbourMean(A d) {
 template <class A>
 struct GreenMinusAt {
     A g, c;
-    ARRIRAW_FORCE_INLINE float operator()(int dy, int dx) const { return g(dy, dx) - c(dy, dx); }
+    ARRIRAW_FORCE_INLINE auto operator()(int dy, int dx) const { return g(dy, dx) - c(dy, dx); }
 };
 
 // Green at a red/blue site moved by `weight` towards its own C plus the neighbours' G - C (d).
 template <class A, class D>
-ARRIRAW_FORCE_INLINE float steppedGreen(A g, A c, D d, float weight) {
-    const float g0 = g(0, 0);
+ARRIRAW_FORCE_INLINE auto steppedGreen(A g, A c, D d, float weight) {
+    const auto g0 = g(0, 0);
     return g0 + weight * ((c(0, 0) + closeNeighbourMean(d)) - g0);
 }
 
@@ -78,7 +78,7 @@ ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W,
     using namespace colorDifferenceDetail;
     for (int y = m; y < H - m; ++y) {
         const int c = cfa.rowColor[y & 1];
-        rows.forEachSite(cfa, y, m, W - m, false, rgb[Green], [&](const auto& at) {
+        rows.forEachSite(cfa, y, m, W - m, false, rgb[Green], [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             const auto g = at(rgb[Green]), own = at(rgb[c]);
             return steppedGreen(g, own, GreenMinusAt<decltype(g)>{g, own}, weight);
         });

@@ -11,9 +11,18 @@
 // offset dx stays in the half (k + dx / 2), an odd one reads the other half, and rows above
 // and below are the same half at the same k.
 //
-// Both visit the same positions and each value is the same expression on the same samples, so
-// a pass gives the same bits on either layout.
+// SplitLaneRows<P>: split rows at a fixed pitch P, the odd half at P / 2, for the AVX2 kernels.
+// Its loops hand a pass eight sites at once: site(p)(dy, dx) is then eight samples in one vector
+// (Lanes), and every offset from the first is a constant, so that each plane costs one pointer
+// in the loop however many rows and columns a pass reads.
+//
+// Each layout visits the same positions and each value is the same expression on the same
+// samples (in Lanes, the same IEEE operations lane by lane), so a pass gives the same bits on
+// any layout.
+#include <cmath>
+#include <concepts>
 #include <cstddef>
+#include <cstring>
 
 #include "render/CpuDispatch.h"
 #include "render/demosaic/DemosaicScratch.h"
@@ -25,6 +34,37 @@ namespace ArriRaw::render {
 // writes, which then gives the same bits the second time. The split rows use this to end a row
 // with a whole vector that overlaps the one before instead of a scalar remainder.
 enum class SiteVisits { once, mayRepeat };
+
+// GCC warns that a function built for the baseline target and passing Lanes by value has a
+// different ABI from one built for AVX2; every such function here is inlined into an AVX2 kernel.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Eight floats, one AVX2 register. GCC's vector arithmetic is IEEE's lane by lane, and the
+// kernels are built without FMA, so a formula written once for float or Lanes gives the same
+// bits in both.
+using Lanes = float __attribute__((vector_size(32)));
+using LaneBits = int __attribute__((vector_size(32)));
+
+// What the formulas need besides arithmetic and comparisons, for a float or Lanes (a comparison's
+// ?: selects lane by lane).
+ARRIRAW_FORCE_INLINE float absOf(float v) {
+    return std::fabs(v);
+}
+template <std::same_as<Lanes> V>
+ARRIRAW_FORCE_INLINE V absOf(V v) {
+    return V(LaneBits(v) & 0x7fffffff);
+}
+// std::max(lo, v): v where lo < v, else lo.
+template <class V>
+ARRIRAW_FORCE_INLINE V atLeast(float lo, V v) {
+    const V l = V{} + lo;
+    return l < v ? v : l;
+}
+// v where v > 0, else +0 (as v > 0 ? v : 0).
+template <class V>
+ARRIRAW_FORCE_INLINE V positivePart(V v) {
+    return v > 0.0f ? v : V{};
+}
 
 struct InterleavedAt {
     const float* p;
@@ -53,6 +93,31 @@ struct SplitSite {
     std::ptrdiff_t same, other, s;
     ARRIRAW_FORCE_INLINE SplitAt operator()(const float* plane) const { return {plane + same, plane + other, s}; }
     ARRIRAW_FORCE_INLINE float& out(float* plane) const { return plane[same]; }
+};
+
+// Eight sites of a SplitLaneRows<P> row in one half, from the one at `same` on: the same reads as
+// SplitAt's, with the other half `shift` from this one.
+template <std::ptrdiff_t P, std::ptrdiff_t shift>
+struct SplitLanesAt {
+    const float* same;
+    ARRIRAW_FORCE_INLINE Lanes operator()(int dy, int dx) const {
+        Lanes v;
+        std::memcpy(&v, same + dy * P + ((dx & 1) ? shift + ((dx - 1) >> 1) : (dx >> 1)), sizeof v);
+        return v;
+    }
+};
+
+// Where a pass stores eight sites' values.
+struct LanesStore {
+    float* p;
+    ARRIRAW_FORCE_INLINE void operator=(const Lanes& v) const { std::memcpy(p, &v, sizeof v); }
+};
+
+template <std::ptrdiff_t P, std::ptrdiff_t shift>
+struct SplitLanesSite {
+    std::ptrdiff_t same;
+    ARRIRAW_FORCE_INLINE SplitLanesAt<P, shift> operator()(const float* plane) const { return {plane + same}; }
+    ARRIRAW_FORCE_INLINE LanesStore out(float* plane) const { return {plane + same}; }
 };
 
 // Reference: site loops visit the sites one by one; fast: fillSites' whole-row form in `tmp`
@@ -172,6 +237,77 @@ private:
             dst[2 * j] = f(a[j]);
             dst[2 * j + 1] = f(b[j]);
         }
+    }
+};
+
+// The AVX2 kernels' pitch: buffers of the renderer's default tiles (512 columns and the refined
+// tier's halo of 18 each side) and narrower; not a power of two, so that the rows a pass reads
+// do not share cache sets.
+inline constexpr int laneRowPitch = 560;
+
+// Split rows of a fixed pitch P (a multiple of 16, so that both halves start 32-byte aligned), for
+// buffers up to P wide; the passes run eight sites per step (see the top of this file). A row's
+// end runs its last sites one by one, or, where they may be visited twice, as a last vector
+// ending at the row's end; rows shorter than a vector run one by one.
+template <std::ptrdiff_t P>
+struct SplitLaneRows {
+    static_assert(P % 16 == 0);
+    static constexpr int block = 8;
+    static constexpr std::ptrdiff_t s = P, odd = P / 2;
+
+    static constexpr std::ptrdiff_t half(int parity) { return parity ? odd : 0; }
+
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachOfParity(int p, int y, int x0, int x1, F body,
+                                              SiteVisits visits = SiteVisits::once) const {
+        if (p)
+            sitesOfParity<1>(y, x0, x1, body, visits);
+        else
+            sitesOfParity<0>(y, x0, x1, body, visits);
+    }
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body,
+                                              SiteVisits visits = SiteVisits::once) const {
+        forEachOfParity(0, y, x0, x1, body, visits);
+        forEachOfParity(1, y, x0, x1, body, visits);
+    }
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachSite(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst,
+                                          F value, SiteVisits visits = SiteVisits::once) const {
+        forEachOfParity(
+            cfa.isGreen(0, y) == green ? 0 : 1, y, x0, x1,
+            [&](const auto& site) ARRIRAW_INLINE_LAMBDA { site.out(dst) = value(site); }, visits);
+    }
+
+    template <class F>
+    ARRIRAW_FORCE_INLINE void fromInterleaved(const float* src, float* row, int width, F f) const {
+        rows().fromInterleaved(src, row, width, f);
+    }
+    template <class F>
+    ARRIRAW_FORCE_INLINE void toInterleaved(const float* row, float* dst, int x0, int n, F f) const {
+        rows().toInterleaved(row, dst, x0, n, f);
+    }
+
+private:
+    ARRIRAW_FORCE_INLINE static SplitRows rows() {
+        SplitRows r(P, 0);
+        r.odd = odd;
+        return r;
+    }
+    template <int p, class F>
+    ARRIRAW_FORCE_INLINE void sitesOfParity(int y, int x0, int x1, F body, SiteVisits visits) const {
+        constexpr std::ptrdiff_t shift = half(1 - p) + p - half(p);
+        const std::ptrdiff_t same = y * P + half(p);
+        const int k0 = (x0 - p + 1) >> 1, k1 = (x1 - p + 1) >> 1;
+        int k = k0;
+        // No lane reads another's store (see SplitRows::forEachOfParity).
+        for (; k + block <= k1; k += block) body(SplitLanesSite<P, shift>{same + k});
+        if (k == k1) return;
+        if (visits == SiteVisits::mayRepeat && k1 - k0 >= block) {
+            body(SplitLanesSite<P, shift>{same + k1 - block});
+            return;
+        }
+        for (; k < k1; ++k) body(SplitSite{same + k, same + shift + k, P});
     }
 };
 

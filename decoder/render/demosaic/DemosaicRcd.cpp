@@ -7,10 +7,11 @@
 namespace ArriRaw::render {
 namespace {
 
-template <bool Reference>
-ARRIRAW_FORCE_INLINE void rcdKernel(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    const auto rows = multiPassRows<Reference>(in.stride, in.width);
-    const std::size_t n = std::size_t(in.stride) * in.height;
+// rows: the layout of the kernel's planes (DemosaicPlaneRows.h), rows.s apart.
+template <class Rows>
+ARRIRAW_FORCE_INLINE void rcdKernel(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch,
+                                    const Rows& rows) {
+    const std::size_t n = std::size_t(rows.s) * in.height;
     float* base = scratch.planes(rcdPlaneCount + 1, n);
     const MosaicView sq = squareRootMosaic(in, base + rcdPlaneCount * n, rows);
     float* rgb[3] = {base, base + n, base + 2 * n};
@@ -22,13 +23,16 @@ ARRIRAW_FORCE_INLINE void rcdKernel(const MosaicView& in, int halo, const RgbVie
 } // namespace
 
 void demosaicRcd(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    rcdKernel<false>(in, halo, out, scratch);
+    rcdKernel(in, halo, out, scratch, multiPassRows<false>(in.stride, in.width));
 }
 ARRIRAW_TARGET_AVX2 void demosaicRcdAvx2(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    rcdKernel<false>(in, halo, out, scratch);
+    if (in.width <= laneRowPitch)
+        rcdKernel(in, halo, out, scratch, SplitLaneRows<laneRowPitch>());
+    else
+        rcdKernel(in, halo, out, scratch, multiPassRows<false>(in.stride, in.width));
 }
 void demosaicRcdReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    rcdKernel<true>(in, halo, out, scratch);
+    rcdKernel(in, halo, out, scratch, multiPassRows<true>(in.stride, in.width));
 }
 
 } // namespace ArriRaw::render

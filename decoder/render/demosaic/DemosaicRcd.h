@@ -28,7 +28,8 @@ namespace rcdDetail {
 
 inline constexpr float eps = 1e-5f, epsSq = 1e-10f;
 
-ARRIRAW_FORCE_INLINE float sq(float v) {
+template <class V>
+ARRIRAW_FORCE_INLINE V sq(V v) {
     return v * v;
 }
 
@@ -37,81 +38,81 @@ ARRIRAW_FORCE_INLINE float sq(float v) {
 
 // Squared 1-D high pass [1 -3 -1 6 -1 -3 1] along (dy, dx).
 template <class A>
-ARRIRAW_FORCE_INLINE float highPass(A m, int dy, int dx) {
+ARRIRAW_FORCE_INLINE auto highPass(A m, int dy, int dx) {
     return sq((m(-3 * dy, -3 * dx) - m(-dy, -dx) - m(dy, dx) + m(3 * dy, 3 * dx)) -
               3.0f * (m(-2 * dy, -2 * dx) + m(2 * dy, 2 * dx)) + 6.0f * m(0, 0));
 }
 
 template <class A>
-ARRIRAW_FORCE_INLINE float lowPass(A m) {
-    const float v = m(0, 0) + 0.5f * (m(-1, 0) + m(1, 0) + m(0, -1) + m(0, 1)) +
+ARRIRAW_FORCE_INLINE auto lowPass(A m) {
+    const auto v = m(0, 0) + 0.5f * (m(-1, 0) + m(1, 0) + m(0, -1) + m(0, 1)) +
                     0.25f * (m(-1, -1) + m(-1, 1) + m(1, -1) + m(1, 1));
-    return v > 0.0f ? v : 0.0f;  // the ratios below need non-negative signals
+    return positivePart(v);  // the ratios below need non-negative signals
 }
 
 template <class A>
-ARRIRAW_FORCE_INLINE float discrimination(A dir) {
-    const float central = dir(0, 0);
-    const float neighbourhood = 0.25f * (dir(-1, -1) + dir(-1, 1) + dir(1, -1) + dir(1, 1));
-    return std::fabs(0.5f - central) < std::fabs(0.5f - neighbourhood) ? neighbourhood : central;
+ARRIRAW_FORCE_INLINE auto discrimination(A dir) {
+    const auto central = dir(0, 0);
+    const auto neighbourhood = 0.25f * (dir(-1, -1) + dir(-1, 1) + dir(1, -1) + dir(1, 1));
+    return absOf(0.5f - central) < absOf(0.5f - neighbourhood) ? neighbourhood : central;
 }
 
 template <class A>
-ARRIRAW_FORCE_INLINE float greenAtColor(A m, A lpf, A vh) {
-    const float disc = discrimination(vh);
-    const float nGrad = eps + std::fabs(m(-1, 0) - m(1, 0)) + std::fabs(m(0, 0) - m(-2, 0)) +
-                        std::fabs(m(-1, 0) - m(-3, 0)) + std::fabs(m(-2, 0) - m(-4, 0));
-    const float sGrad = eps + std::fabs(m(-1, 0) - m(1, 0)) + std::fabs(m(0, 0) - m(2, 0)) +
-                        std::fabs(m(1, 0) - m(3, 0)) + std::fabs(m(2, 0) - m(4, 0));
-    const float wGrad = eps + std::fabs(m(0, -1) - m(0, 1)) + std::fabs(m(0, 0) - m(0, -2)) +
-                        std::fabs(m(0, -1) - m(0, -3)) + std::fabs(m(0, -2) - m(0, -4));
-    const float eGrad = eps + std::fabs(m(0, -1) - m(0, 1)) + std::fabs(m(0, 0) - m(0, 2)) +
-                        std::fabs(m(0, 1) - m(0, 3)) + std::fabs(m(0, 2) - m(0, 4));
-    const float l = lpf(0, 0);
-    const float nEst = m(-1, 0) * (1.0f + (l - lpf(-2, 0)) / (eps + l + lpf(-2, 0)));
-    const float sEst = m(1, 0) * (1.0f + (l - lpf(2, 0)) / (eps + l + lpf(2, 0)));
-    const float wEst = m(0, -1) * (1.0f + (l - lpf(0, -2)) / (eps + l + lpf(0, -2)));
-    const float eEst = m(0, 1) * (1.0f + (l - lpf(0, 2)) / (eps + l + lpf(0, 2)));
-    const float vEst = (sGrad * nEst + nGrad * sEst) / (nGrad + sGrad);
-    const float hEst = (wGrad * eEst + eGrad * wEst) / (eGrad + wGrad);
+ARRIRAW_FORCE_INLINE auto greenAtColor(A m, A lpf, A vh) {
+    const auto disc = discrimination(vh);
+    const auto nGrad = eps + absOf(m(-1, 0) - m(1, 0)) + absOf(m(0, 0) - m(-2, 0)) +
+                        absOf(m(-1, 0) - m(-3, 0)) + absOf(m(-2, 0) - m(-4, 0));
+    const auto sGrad = eps + absOf(m(-1, 0) - m(1, 0)) + absOf(m(0, 0) - m(2, 0)) +
+                        absOf(m(1, 0) - m(3, 0)) + absOf(m(2, 0) - m(4, 0));
+    const auto wGrad = eps + absOf(m(0, -1) - m(0, 1)) + absOf(m(0, 0) - m(0, -2)) +
+                        absOf(m(0, -1) - m(0, -3)) + absOf(m(0, -2) - m(0, -4));
+    const auto eGrad = eps + absOf(m(0, -1) - m(0, 1)) + absOf(m(0, 0) - m(0, 2)) +
+                        absOf(m(0, 1) - m(0, 3)) + absOf(m(0, 2) - m(0, 4));
+    const auto l = lpf(0, 0);
+    const auto nEst = m(-1, 0) * (1.0f + (l - lpf(-2, 0)) / (eps + l + lpf(-2, 0)));
+    const auto sEst = m(1, 0) * (1.0f + (l - lpf(2, 0)) / (eps + l + lpf(2, 0)));
+    const auto wEst = m(0, -1) * (1.0f + (l - lpf(0, -2)) / (eps + l + lpf(0, -2)));
+    const auto eEst = m(0, 1) * (1.0f + (l - lpf(0, 2)) / (eps + l + lpf(0, 2)));
+    const auto vEst = (sGrad * nEst + nGrad * sEst) / (nGrad + sGrad);
+    const auto hEst = (wGrad * eEst + eGrad * wEst) / (eGrad + wGrad);
     return disc * hEst + (1.0f - disc) * vEst;
 }
 
 // Missing colour c at a red/blue site from the diagonals, where c is raw.
 // disc: discrimination of the diagonal one (pq).
-template <class A>
-ARRIRAW_FORCE_INLINE float oppositeAtColor(A c, A g, float disc) {
-    const float nwGrad =
-        eps + std::fabs(c(-1, -1) - c(1, 1)) + std::fabs(c(-1, -1) - c(-3, -3)) + std::fabs(g(0, 0) - g(-2, -2));
-    const float neGrad =
-        eps + std::fabs(c(-1, 1) - c(1, -1)) + std::fabs(c(-1, 1) - c(-3, 3)) + std::fabs(g(0, 0) - g(-2, 2));
-    const float swGrad =
-        eps + std::fabs(c(-1, 1) - c(1, -1)) + std::fabs(c(1, -1) - c(3, -3)) + std::fabs(g(0, 0) - g(2, -2));
-    const float seGrad =
-        eps + std::fabs(c(-1, -1) - c(1, 1)) + std::fabs(c(1, 1) - c(3, 3)) + std::fabs(g(0, 0) - g(2, 2));
-    const float nwEst = c(-1, -1) - g(-1, -1), seEst = c(1, 1) - g(1, 1);
-    const float neEst = c(-1, 1) - g(-1, 1), swEst = c(1, -1) - g(1, -1);
-    const float pEst = (nwGrad * seEst + seGrad * nwEst) / (nwGrad + seGrad);
-    const float qEst = (neGrad * swEst + swGrad * neEst) / (neGrad + swGrad);
+template <class A, class D>
+ARRIRAW_FORCE_INLINE auto oppositeAtColor(A c, A g, D disc) {
+    const auto nwGrad =
+        eps + absOf(c(-1, -1) - c(1, 1)) + absOf(c(-1, -1) - c(-3, -3)) + absOf(g(0, 0) - g(-2, -2));
+    const auto neGrad =
+        eps + absOf(c(-1, 1) - c(1, -1)) + absOf(c(-1, 1) - c(-3, 3)) + absOf(g(0, 0) - g(-2, 2));
+    const auto swGrad =
+        eps + absOf(c(-1, 1) - c(1, -1)) + absOf(c(1, -1) - c(3, -3)) + absOf(g(0, 0) - g(2, -2));
+    const auto seGrad =
+        eps + absOf(c(-1, -1) - c(1, 1)) + absOf(c(1, 1) - c(3, 3)) + absOf(g(0, 0) - g(2, 2));
+    const auto nwEst = c(-1, -1) - g(-1, -1), seEst = c(1, 1) - g(1, 1);
+    const auto neEst = c(-1, 1) - g(-1, 1), swEst = c(1, -1) - g(1, -1);
+    const auto pEst = (nwGrad * seEst + seGrad * nwEst) / (nwGrad + seGrad);
+    const auto qEst = (neGrad * swEst + swGrad * neEst) / (neGrad + swGrad);
     return g(0, 0) + (1.0f - disc) * pEst + disc * qEst;
 }
 
 // Colour c at a green site from cardinal colour differences.
 // disc: discrimination of the cardinal one (vh).
-template <class A>
-ARRIRAW_FORCE_INLINE float colorAtGreen(A c, A g, float disc) {
-    const float g0 = g(0, 0);
-    const float n1 = eps + std::fabs(g0 - g(-2, 0)), s1 = eps + std::fabs(g0 - g(2, 0));
-    const float w1 = eps + std::fabs(g0 - g(0, -2)), e1 = eps + std::fabs(g0 - g(0, 2));
-    const float snAbs = eps + std::fabs(c(-1, 0) - c(1, 0)), ewAbs = eps + std::fabs(c(0, -1) - c(0, 1));
-    const float nGrad = n1 + snAbs + std::fabs(c(-1, 0) - c(-3, 0));
-    const float sGrad = s1 + snAbs + std::fabs(c(1, 0) - c(3, 0));
-    const float wGrad = w1 + ewAbs + std::fabs(c(0, -1) - c(0, -3));
-    const float eGrad = e1 + ewAbs + std::fabs(c(0, 1) - c(0, 3));
-    const float nEst = c(-1, 0) - g(-1, 0), sEst = c(1, 0) - g(1, 0);
-    const float wEst = c(0, -1) - g(0, -1), eEst = c(0, 1) - g(0, 1);
-    const float vEst = (nGrad * sEst + sGrad * nEst) / (nGrad + sGrad);
-    const float hEst = (eGrad * wEst + wGrad * eEst) / (eGrad + wGrad);
+template <class A, class D>
+ARRIRAW_FORCE_INLINE auto colorAtGreen(A c, A g, D disc) {
+    const auto g0 = g(0, 0);
+    const auto n1 = eps + absOf(g0 - g(-2, 0)), s1 = eps + absOf(g0 - g(2, 0));
+    const auto w1 = eps + absOf(g0 - g(0, -2)), e1 = eps + absOf(g0 - g(0, 2));
+    const auto snAbs = eps + absOf(c(-1, 0) - c(1, 0)), ewAbs = eps + absOf(c(0, -1) - c(0, 1));
+    const auto nGrad = n1 + snAbs + absOf(c(-1, 0) - c(-3, 0));
+    const auto sGrad = s1 + snAbs + absOf(c(1, 0) - c(3, 0));
+    const auto wGrad = w1 + ewAbs + absOf(c(0, -1) - c(0, -3));
+    const auto eGrad = e1 + ewAbs + absOf(c(0, 1) - c(0, 3));
+    const auto nEst = c(-1, 0) - g(-1, 0), sEst = c(1, 0) - g(1, 0);
+    const auto wEst = c(0, -1) - g(0, -1), eEst = c(0, 1) - g(0, 1);
+    const auto vEst = (nGrad * sEst + sGrad * nEst) / (nGrad + sGrad);
+    const auto hEst = (eGrad * wEst + wGrad * eEst) / (eGrad + wGrad);
     return g0 + (1.0f - disc) * vEst + disc * hEst;
 }
 
@@ -138,7 +139,7 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Ro
         const int c = 2 - cfa.rowColor[y & 1];
         rows.forEachSite(cfa, y, m, W - m, false, rgb[c],
                          [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
-                             const float disc = kept ? at(vh)(0, 0) : discrimination(at(pq));
+                             const auto disc = kept ? at(vh)(0, 0) : discrimination(at(pq));
                              if (keep) at.out(vh) = disc;
                              return oppositeAtColor(at(rgb[c]), at(rgb[Green]), disc);
                          },
@@ -156,9 +157,9 @@ ARRIRAW_FORCE_INLINE void rcdRedBlue(const CfaPhase& cfa, int W, int H, const Ro
     for (int y = m; y < H - m; ++y) {
         // Both colours in one loop: they share the discrimination and green's gradients.
         rows.forEachOfParity(cfa.isGreen(0, y) ? 0 : 1, y, m, W - m, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
-            const float disc = kept ? at(pq)(0, 0) : discrimination(at(vh));
-            const float r = colorAtGreen(at(rgb[Red]), at(rgb[Green]), disc);
-            const float b = colorAtGreen(at(rgb[Blue]), at(rgb[Green]), disc);
+            const auto disc = kept ? at(pq)(0, 0) : discrimination(at(vh));
+            const auto r = colorAtGreen(at(rgb[Red]), at(rgb[Green]), disc);
+            const auto b = colorAtGreen(at(rgb[Blue]), at(rgb[Green]), disc);
             at.out(rgb[Red]) = r;
             at.out(rgb[Blue]) = b;
             if (keep) at.out(pq) = disc;
@@ -185,8 +186,8 @@ ARRIRAW_FORCE_INLINE void splitSamples(const MosaicView& in, const Rows& rows, f
         for (int p = 0; p < 2; ++p) {
             const int own = in.cfa.colorAt(p, y);
             rows.forEachOfParity(p, y, 0, in.width, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
-                const float v = at(in.data)(0, 0);
-                for (int c = 0; c < 3; ++c) at.out(rgb[c]) = c == own ? v : 0.0f;
+                const auto v = at(in.data)(0, 0);
+                for (int c = 0; c < 3; ++c) at.out(rgb[c]) = c == own ? v : decltype(+v){};
             });
         }
 }
@@ -201,15 +202,15 @@ ARRIRAW_FORCE_INLINE void cardinalDiscrimination(const MosaicView& in, const Row
     for (int y = 3; y < H - 3; ++y)
         rows.forEachPosition(y, 3, W - 3, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             // Both before either store, so that they share the centre's load and product.
-            const float first = highPass(at(m), 1, 0), second = highPass(at(m), 0, 1);
+            const auto first = highPass(at(m), 1, 0), second = highPass(at(m), 0, 1);
             at.out(hpfV) = first;
             at.out(hpfH) = second;
         }, SiteVisits::mayRepeat);
     for (int y = 4; y < H - 4; ++y)
         rows.forEachPosition(y, 4, W - 4, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             const auto v3 = at(hpfV), h3 = at(hpfH);
-            const float v = std::max(epsSq, v3(-1, 0) + v3(0, 0) + v3(1, 0));
-            const float h = std::max(epsSq, h3(0, -1) + h3(0, 0) + h3(0, 1));
+            const auto v = atLeast(epsSq, v3(-1, 0) + v3(0, 0) + v3(1, 0));
+            const auto h = atLeast(epsSq, h3(0, -1) + h3(0, 0) + h3(0, 1));
             at.out(vh) = v / (v + h);
         }, SiteVisits::mayRepeat);
 }
@@ -243,15 +244,15 @@ ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, const Row
     for (int y = 3; y < H - 3; ++y)
         rows.forEachOfParity(colorParity(in.cfa, y), y, 3, W - 3, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             // Both before either store, so that they share the centre's load and product.
-            const float first = highPass(at(m), 1, 1), second = highPass(at(m), 1, -1);
+            const auto first = highPass(at(m), 1, 1), second = highPass(at(m), 1, -1);
             at.out(hpfP) = first;
             at.out(hpfQ) = second;
         }, SiteVisits::mayRepeat);
     for (int y = 4; y < H - 4; ++y)
         rows.forEachOfParity(colorParity(in.cfa, y), y, 4, W - 4, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             const auto p3 = at(hpfP), q3 = at(hpfQ);
-            const float p = std::max(epsSq, p3(-1, -1) + p3(0, 0) + p3(1, 1));
-            const float q = std::max(epsSq, q3(-1, 1) + q3(0, 0) + q3(1, -1));
+            const auto p = atLeast(epsSq, p3(-1, -1) + p3(0, 0) + p3(1, 1));
+            const auto q = atLeast(epsSq, q3(-1, 1) + q3(0, 0) + q3(1, -1));
             at.out(pq) = p / (p + q);
         }, SiteVisits::mayRepeat);
 }

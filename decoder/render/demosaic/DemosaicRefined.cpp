@@ -22,16 +22,16 @@
 namespace ArriRaw::render {
 namespace {
 
-template <bool Reference>
+// rows: the layout of the kernel's planes (DemosaicPlaneRows.h), rows.s apart.
+template <bool Reference, class Rows>
 ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, const RgbView& out,
-                                        DemosaicScratch& scratch) {
+                                        DemosaicScratch& scratch, const Rows& rows) {
     const int W = linearIn.width, H = linearIn.height;
-    const std::ptrdiff_t s = linearIn.stride;
+    const std::ptrdiff_t s = rows.s;
     const std::size_t n = std::size_t(s) * H;
     // RCD's planes, the mosaic in the square-root domain and one more: the residual
     // interpolation's rgb and seven work planes.
     float* base = scratch.planes(rcdPlaneCount + 2, n);
-    const auto rows = multiPassRows<Reference>(s, W);
     const MosaicView in = squareRootMosaic(linearIn, base + rcdPlaneCount * n, rows);
     float* rgb[3] = {base, base + n, base + 2 * n};
     rcdPlanes(in, rows, rgb, scratch, RcdDiscriminations::computeAndKeep);
@@ -70,14 +70,17 @@ ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, co
 static_assert(refinedHalo == rcdMargin + 1 + residualReach);
 
 void demosaicRefined(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    refinedKernel<false>(in, halo, out, scratch);
+    refinedKernel<false>(in, halo, out, scratch, multiPassRows<false>(in.stride, in.width));
 }
 ARRIRAW_TARGET_AVX2 void demosaicRefinedAvx2(const MosaicView& in, int halo, const RgbView& out,
                                              DemosaicScratch& scratch) {
-    refinedKernel<false>(in, halo, out, scratch);
+    if (in.width <= laneRowPitch)
+        refinedKernel<false>(in, halo, out, scratch, SplitLaneRows<laneRowPitch>());
+    else
+        refinedKernel<false>(in, halo, out, scratch, multiPassRows<false>(in.stride, in.width));
 }
 void demosaicRefinedReference(const MosaicView& in, int halo, const RgbView& out, DemosaicScratch& scratch) {
-    refinedKernel<true>(in, halo, out, scratch);
+    refinedKernel<true>(in, halo, out, scratch, multiPassRows<true>(in.stride, in.width));
 }
 
 } // namespace ArriRaw::render

@@ -28,6 +28,16 @@ namespace ArriRaw::render {
 
 namespace residualDetail {
 inline constexpr int radius = 3;       // the windows are 7x7
+
+// p, as a value defined here: the passes run inside one large inlined kernel, where the register
+// allocator otherwise leaves row pointers that live across its outer loops on the stack and
+// reloads them on every iteration of an inner loop. One taken just before a loop lives only
+// there.
+template <class T>
+ARRIRAW_FORCE_INLINE T* inRegister(T* p) noexcept {
+    asm("" : "+r"(p));
+    return p;
+}
 inline constexpr float eps = 1e-4f;    // regularises the fit's slope in flat windows
 
 // One colour's planes and where its raw samples sit (passed by value: the passes keep the
@@ -288,35 +298,41 @@ ARRIRAW_FORCE_INLINE void sumCoefficientsAlongRow(const ResidualPlanes p, const 
 // The window means of the coefficients (sums of the coefficient sums down the column; those
 // are never -0, so no leading +0) give row y's tentative estimate and the raw samples' residual
 // from it (0 away from the samples), then the residual's [1/2 1 1/2] along the row. The slope's
-// sums go through a row of their own (rows.a, free again), so that each loop keeps its row
-// pointers in registers.
+// and the offset's sums go through rows of their own (rows.a and rows.b, free again), so that
+// each loop keeps its row pointers in registers.
 ARRIRAW_FORCE_INLINE void estimateRow(const ResidualPlanes p, const ResidualRows& rows, int y) {
     constexpr int r = radius;
     constexpr float area = 1.0f / float((2 * r + 1) * (2 * r + 1));
     const int m2 = p.m + 2 * r, m3 = m2 + 1, lo = vectorStart(m2);
     const float* inA[coefRings];
     const float* inB[coefRings];
-    for (int k = 0; k < coefRings; ++k) {
-        inA[k] = rows.coefA[(y - r + k) % coefRings];
-        inB[k] = rows.coefB[(y - r + k) % coefRings];
-    }
-    float* __restrict slopeSum = rows.a;
+    for (int k = 0; k < coefRings; ++k) inA[k] = inRegister(rows.coefA[(y - r + k) % coefRings]);
+    float* __restrict slopeSum = inRegister(rows.a);
 #pragma GCC ivdep
     for (int x = lo; x < vectorEnd(lo, p.W - m2); ++x) {
         float sa = inA[0][x];
         for (int k = 1; k < coefRings; ++k) sa += inA[k][x];
         slopeSum[x] = sa;
     }
-    const float* __restrict atSample = rows.atSample[y & 1];
-    const float* __restrict g = p.G + y * p.s;
-    const float* __restrict c = p.C + y * p.s;
-    float* __restrict tentative = rows.tentative[y & 1];
-    float* __restrict residual = rows.residual;
+    const int hi = std::min(vectorEnd(lo, p.W - m2), p.W);  // the loops below read the planes' rows
+    for (int k = 0; k < coefRings; ++k) inB[k] = inRegister(rows.coefB[(y - r + k) % coefRings]);
+    float* __restrict offsetSum = inRegister(rows.b);
 #pragma GCC ivdep
-    for (int x = lo; x < std::min(vectorEnd(lo, p.W - m2), p.W); ++x) {  // reads the planes' rows
+    for (int x = lo; x < hi; ++x) {
         float sb = inB[0][x];
         for (int k = 1; k < coefRings; ++k) sb += inB[k][x];
-        const float t = (slopeSum[x] * area) * g[x] + sb * area;
+        offsetSum[x] = sb;
+    }
+    const float* __restrict atSample = inRegister(rows.atSample[y & 1]);
+    const float* __restrict g = inRegister(p.G + y * p.s);
+    const float* __restrict c = inRegister(p.C + y * p.s);
+    float* __restrict tentative = inRegister(rows.tentative[y & 1]);
+    float* __restrict residual = inRegister(rows.residual);
+    slopeSum = inRegister(slopeSum);
+    offsetSum = inRegister(offsetSum);
+#pragma GCC ivdep
+    for (int x = lo; x < hi; ++x) {
+        const float t = (slopeSum[x] * area) * g[x] + offsetSum[x] * area;
         tentative[x] = t;
         residual[x] = atSample[x] * (c[x] - t);
     }

@@ -37,14 +37,15 @@ ARRIRAW_FORCE_INLINE float fromSquareRoot(float v) {
     return std::copysign(a * a - toe, v);
 }
 
-// The mosaic in the square-root domain, in `plane` (in.stride * in.height floats) laid out as
+// The mosaic in the square-root domain, in `plane` (rows.s * in.height floats) laid out as
 // `rows` says (DemosaicPlaneRows.h): the multi-pass kernels enter their layout here.
 template <class Rows>
 ARRIRAW_FORCE_INLINE MosaicView squareRootMosaic(const MosaicView& in, float* plane, const Rows& rows) {
     for (int y = 0; y < in.height; ++y)
-        rows.fromInterleaved(in.row(y), plane + y * in.stride, in.width, [](float v) { return toSquareRoot(v); });
+        rows.fromInterleaved(in.row(y), plane + y * rows.s, in.width, [](float v) { return toSquareRoot(v); });
     MosaicView view = in;
     view.data = plane;
+    view.stride = rows.s;
     return view;
 }
 ARRIRAW_FORCE_INLINE MosaicView squareRootMosaic(const MosaicView& in, float* plane) {

@@ -8,6 +8,7 @@
 
 #include "TestRaster.h"
 #include "render/demosaic/Demosaic.h"
+#include "render/demosaic/DemosaicPlaneRows.h"
 #include "render/RenderPipeline.h"
 
 using namespace rendertest;
@@ -39,41 +40,52 @@ std::vector<float> randomMosaic(int w, int h, unsigned seed) {
 
 } // namespace
 
+// Tiles of odd sizes at odd offsets; and tiles whose buffers are as wide as the AVX2 kernels'
+// fixed row pitch, and a column wider (run at the buffer's own stride).
 TEST(Demosaic, FastKernelsMatchTheirTwinsOnOddTiles) {
-    for (int mode = 0; mode <= 5; ++mode) {
-        const DemosaicMethod& method = demosaicMethodFor(mode);
-        const int h = method.halo, W = 53, H = 41;
-        const int bw = W + 2 * h, bh = H + 2 * h;
-        const std::vector<float> mosaic = randomMosaic(bw, bh, 11u + unsigned(mode));
-        for (int layout = 0; layout < 4; ++layout) {
-            CfaPhase phase;
-            phase.greenParity = layout & 1;
-            phase.rowColor[0] = (layout & 2) ? Blue : Red;
-            phase.rowColor[1] = 2 - phase.rowColor[0];
-            MosaicView all{mosaic.data(), bw, bw, bh, phase};
-            std::vector<float> want(3 * std::size_t(W) * H), got(want.size(), -1.0f);
-            RgbView wantView{{want.data(), want.data() + W * H, want.data() + 2 * W * H}, W, W, H};
-            DemosaicScratch scratch;
-            method.reference(all, h, wantView, scratch);
-            // Tiles of odd sizes at odd offsets, each given its own halo from the same buffer, for
-            // the variant this CPU runs and the baseline one.
-            for (DemosaicKernel kernel : {method.fast, method.baseline})
+    for (int mode = 0; mode <= 5; ++mode)
+        for (const bool wide : {false, true}) {
+            const DemosaicMethod& method = demosaicMethodFor(mode);
+            const int h = method.halo, pitchWide = laneRowPitch - 2 * h;
+            const int W = wide ? pitchWide + 1 : 53, H = wide ? 5 : 41;
+            std::vector<Rect> tiles;  // output regions, each given its own halo
+            if (wide)
+                tiles = {{0, 0, pitchWide, 3}, {pitchWide, 0, 1, 3}, {0, 3, W, 2}};
+            else
                 for (int ty = 0; ty < H; ty += 13)
-                    for (int tx = 0; tx < W; tx += 11) {
-                        const int tw = std::min(11, W - tx), th = std::min(13, H - ty);
-                        MosaicView tile{mosaic.data() + ty * bw + tx, bw, tw + 2 * h, th + 2 * h,
-                                        phase.shifted(tx, ty)};
-                        RgbView o{{got.data() + ty * W + tx, got.data() + W * H + ty * W + tx,
-                                   got.data() + 2 * W * H + ty * W + tx},
+                    for (int tx = 0; tx < W; tx += 11) tiles.push_back({tx, ty, std::min(11, W - tx), std::min(13, H - ty)});
+            const int bw = W + 2 * h, bh = H + 2 * h;
+            const std::vector<float> mosaic = randomMosaic(bw, bh, 11u + unsigned(mode));
+            for (int layout = 0; layout < 4; ++layout) {
+                CfaPhase phase;
+                phase.greenParity = layout & 1;
+                phase.rowColor[0] = (layout & 2) ? Blue : Red;
+                phase.rowColor[1] = 2 - phase.rowColor[0];
+                MosaicView all{mosaic.data(), bw, bw, bh, phase};
+                std::vector<float> want(3 * std::size_t(W) * H);
+                RgbView wantView{{want.data(), want.data() + W * H, want.data() + 2 * W * H}, W, W, H};
+                DemosaicScratch scratch;
+                method.reference(all, h, wantView, scratch);
+                // The variant this CPU runs and the baseline one, each checked on its own.
+                for (const bool baseline : {false, true}) {
+                    const DemosaicKernel kernel = baseline ? method.baseline : method.fast;
+                    std::vector<float> got(want.size(), -1.0f);
+                    for (const Rect& t : tiles) {
+                        MosaicView tile{mosaic.data() + t.y * bw + t.x, bw, t.width + 2 * h, t.height + 2 * h,
+                                        phase.shifted(t.x, t.y)};
+                        const std::size_t at = std::size_t(t.y) * W + t.x;
+                        RgbView o{{got.data() + at, got.data() + W * H + at, got.data() + 2 * W * H + at},
                                   W,
-                                  tw,
-                                  th};
+                                  t.width,
+                                  t.height};
                         kernel(tile, h, o, scratch);
                     }
-            ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0)
-                << "mode " << mode << " (" << method.name << "), layout " << layout;
+                    ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0)
+                        << "mode " << mode << " (" << method.name << (baseline ? ", baseline" : "") << "), layout "
+                        << layout << (wide ? ", wide" : "");
+                }
+            }
         }
-    }
 }
 
 TEST(Demosaic, FramesAreIdenticalOnAnyTileGridAndThreadCount) {
