@@ -272,20 +272,24 @@ ErrorValue renderFrameWithOptions(const SourceFormat& source, const RenderSettin
         // Tiles are handed out one at a time in the grid's order (largest first): a thread that
         // is done takes the next, whichever thread it is, so none waits while another renders
         // a large tile last. A thread that finds a tile left takes a scratch from the pool for
-        // the rest of the frame.
+        // the rest of the frame. Each claim releases what the thread did before it, and the
+        // acquiring load after the loop makes every thread's work happen before the plan and the
+        // frame's buffers are let go: oneTBB guarantees that as well, but ThreadSanitizer cannot
+        // see inside the distribution's oneTBB.
         std::atomic<std::size_t> next{0};
         arena.execute([&] {
             tbb::parallel_for(
                 0, threads,
                 [&](int) {
-                    std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+                    std::size_t i = next.fetch_add(1, std::memory_order_acq_rel);
                     if (i >= plan.tiles.size()) return;
                     const ScratchPool<TileScratch>::Lease local(tileScratchPool());
                     do renderTile(plan, plan.tiles[i], *local, out);
-                    while ((i = next.fetch_add(1, std::memory_order_relaxed)) < plan.tiles.size());
+                    while ((i = next.fetch_add(1, std::memory_order_acq_rel)) < plan.tiles.size());
                 },
                 tbb::simple_partitioner());
         });
+        (void)next.load(std::memory_order_acquire);
     } catch (const std::exception& e) {
         char text[300];
         std::snprintf(text, sizeof text, "rendering failed: %s", e.what());
