@@ -1,5 +1,6 @@
 #include "Peers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,8 +149,8 @@ bool runRawTherapee(const PeerMethod& method, const PeerInput& input, const fs::
         << "[Directional Pyramid Denoising]\nEnabled=false\n[Impulse Denoising]\nEnabled=false\n"
         << "[Defringing]\nEnabled=false\n[Vibrance]\nEnabled=false\n[Color appearance]\nEnabled=false\n"
         << "[Luminance Curve]\nEnabled=false\n[LensProfile]\nLcMode=none\n"
-        << "[Color Management]\nInputProfile=(camera)\nToneCurve=false\nApplyLookTable=false\nApplyBaselineExposureOffset=false\n"
-        << "ApplyHueSatMap=false\nWorkingProfile=sRGB\nWorkingTRC=none\nOutputProfile=RT_sRGB_g10\nOutputProfileIntent=Relative\n"
+        << "[Color Management]\nInputProfile=(none)\nToneCurve=false\nApplyLookTable=false\nApplyBaselineExposureOffset=false\n"
+        << "ApplyHueSatMap=false\nWorkingProfile=sRGB\nWorkingTRC=none\nOutputProfile=RTv4_sRGB\nOutputProfileIntent=Relative\n"
         << "OutputBPC=false\n"
         << "[RAW]\nDarkFrameAuto=false\nFlatFieldAutoSelect=false\nCA=false\nCAAvoidColourshift=false\nHotPixelFilter=false\n"
         << "DeadPixelFilter=false\nHotDeadPixelThresh=100\nPreExposure=1\n"
@@ -164,7 +165,21 @@ bool runRawTherapee(const PeerMethod& method, const PeerInput& input, const fs::
     const fs::path& raw = input.dng;  // the .ari loads too, but without a white balance of its own
     const std::string command = "RT_SETTINGS=" + quoted(config) + " rawtherapee-cli -q -Y -b32 -t -p " + quoted(profile) +
                                 " -o " + quoted(tif) + " -c " + quoted(raw);
-    return run(command) && readTiffRgb(tif, out);
+    Rgb cropped;
+    if (!run(command) || !readTiffRgb(tif, cropped)) return false;
+    // It leaves out the demosaic's border, the same on every side: put the frame back in place
+    // (the checks leave a wider border out), the edge pixels repeated outwards.
+    const int bx = (input.width - cropped.width) / 2, by = (input.height - cropped.height) / 2;
+    if (bx < 0 || by < 0 || cropped.width + 2 * bx != input.width || cropped.height + 2 * by != input.height) return false;
+    out.width = input.width;
+    out.height = input.height;
+    out.v.resize(std::size_t(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const float* from = cropped.at(std::clamp(x - bx, 0, cropped.width - 1), std::clamp(y - by, 0, cropped.height - 1));
+            for (int c = 0; c < 3; ++c) out.at(x, y)[c] = srgbDecode(from[c]);
+        }
+    return true;
 }
 
 } // namespace

@@ -28,6 +28,7 @@ struct PeerMethod {
 
 struct PeerInput {
     std::filesystem::path ari, dng;  // the same samples; dng only needed for darktable
+    int width = 0, height = 0;       // the mosaic's
     std::array<float, 3> gains{1, 1, 1};
 };
 

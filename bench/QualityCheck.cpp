@@ -103,6 +103,8 @@ bool writeInputs(const Sampled& s, const fs::path& work, const std::string& name
 {
     input.ari = work / (name + ".ari");
     input.dng = work / (name + ".dng");
+    input.width = s.truth.width;
+    input.height = s.truth.height;
     return writeBytes(input.ari, s.file) &&
            bench::writeCfaDng(input.dng, s.truth.width, s.truth.height, s.mosaic, 4095, {1, 1, 1});
 }
@@ -220,7 +222,7 @@ int main(int argc, char** argv)
             }
             const double error = pathError(peer, work);
             std::fprintf(stderr, "path check %-28s worst error %.3g of 4095\n", peer.label.c_str(), error);
-            if (error <= 1.5)
+            if (error <= 2.5)  // RawTherapee's sRGB output curve costs it about 2
                 peers.push_back(peer);
             else
                 std::fprintf(stderr, "quality_check: %s does not give back flat fields and ramps, left out\n",
