@@ -24,23 +24,18 @@
 #include "ArriRaw/ArriRaw.h"
 #include "writer/ArriFileWriter.h"
 
+#include "BenchImage.h"
+#include "CfaDng.h"
+#include "Peers.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Rgb {
-    int width = 0, height = 0;
-    std::vector<float> v;  // interleaved, linear, 0..1 of sensor full scale
-    float* at(int x, int y) { return &v[(std::size_t(y) * width + x) * 3]; }
-    const float* at(int x, int y) const { return &v[(std::size_t(y) * width + x) * 3]; }
-};
-
-float srgbDecode(float e) { return e <= 0.04045f ? e / 12.92f : std::pow((e + 0.055f) / 1.055f, 2.4f); }
-float srgbEncode(float l)
-{
-    l = std::clamp(l, 0.0f, 1.0f);
-    return l <= 0.0031308f ? 12.92f * l : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
-}
+using bench::filterColor;
+using bench::Rgb;
+using bench::srgbDecode;
+using bench::srgbEncode;
 
 bool loadPhoto(const std::string& path, float exposure, Rgb& out)
 {
@@ -63,12 +58,17 @@ bool loadPhoto(const std::string& path, float exposure, Rgb& out)
     return true;
 }
 
-// ALEXA filter: G R on even rows, B G on odd rows.
-int filterColor(int x, int y) { return (y & 1) == 0 ? ((x & 1) == 0 ? 1 : 0) : ((x & 1) == 0 ? 2 : 1); }
+// The mosaic, the file holding it, and the truth quantised exactly as the file's samples are.
+struct Sampled {
+    Rgb truth;
+    std::vector<std::uint16_t> mosaic;
+    std::vector<std::uint8_t> file;
+    double atWhite = 0;  // fraction of the mosaic's samples at the white level
+};
 
-// The file, and the truth quantised exactly as the file's samples are.
-std::vector<std::uint8_t> makeFile(const Rgb& photo, Rgb& truth)
+Sampled makeFile(const Rgb& photo)
 {
+    Sampled s;
     ArriRaw::ArriFileFields fileFields;
     fileFields.width = photo.width;
     fileFields.height = photo.height;
@@ -76,12 +76,37 @@ std::vector<std::uint8_t> makeFile(const Rgb& photo, Rgb& truth)
     fileFields.blackLevel = 0;
     ArriRaw::MosaicImage mosaic{photo.width, photo.height,
                                 std::vector<std::uint16_t>(std::size_t(photo.width) * photo.height)};
-    truth = photo;
-    for (auto& value : truth.v) value = std::round(std::clamp(value, 0.0f, 1.0f) * 4095.0f) / 4095.0f;
+    s.truth = photo;
+    for (auto& value : s.truth.v) value = std::round(std::clamp(value, 0.0f, 1.0f) * 4095.0f) / 4095.0f;
+    std::size_t white = 0;
     for (int y = 0; y < photo.height; ++y)
-        for (int x = 0; x < photo.width; ++x)
-            mosaic.at(x, y) = static_cast<std::uint16_t>(std::lround(truth.at(x, y)[filterColor(x, y)] * 4095.0f));
-    return ArriRaw::makeArriFile(fileFields, mosaic);
+        for (int x = 0; x < photo.width; ++x) {
+            mosaic.at(x, y) = static_cast<std::uint16_t>(std::lround(s.truth.at(x, y)[filterColor(x, y)] * 4095.0f));
+            white += mosaic.at(x, y) == 4095;
+        }
+    s.atWhite = double(white) / double(mosaic.codes.size());
+    s.mosaic = mosaic.codes;
+    s.file = ArriRaw::makeArriFile(fileFields, mosaic);
+    return s;
+}
+
+bool writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+
+// The .ari and the DNG of one sampled photograph in the work folder, for the peers.
+bool writeInputs(const Sampled& s, const fs::path& work, const std::string& name, bench::PeerInput& input)
+{
+    input.ari = work / (name + ".ari");
+    input.dng = work / (name + ".dng");
+    input.width = s.truth.width;
+    input.height = s.truth.height;
+    return writeBytes(input.ari, s.file) &&
+           bench::writeCfaDng(input.dng, s.truth.width, s.truth.height, s.mosaic, 4095, {1, 1, 1});
 }
 
 bool decodeOurs(const std::vector<std::uint8_t>& file, int tier, Rgb& out)
@@ -108,32 +133,6 @@ bool decodeOurs(const std::vector<std::uint8_t>& file, int tier, Rgb& out)
     return true;
 }
 
-bool readPpm16(const fs::path& path, Rgb& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> out.width >> out.height >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 65535) return false;
-    std::vector<unsigned char> bytes(std::size_t(out.width) * out.height * 6);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!in) return false;
-    out.v.resize(std::size_t(out.width) * out.height * 3);
-    for (std::size_t i = 0; i < out.v.size(); ++i) out.v[i] = (bytes[2 * i] << 8 | bytes[2 * i + 1]) / 65535.0f;
-    return true;
-}
-
-bool decodeDcraw(const fs::path& ariPath, int quality, Rgb& out)
-{
-    const fs::path ppm = ariPath.string() + ".ppm";
-    fs::remove(ppm);
-    const std::string command = "dcraw_emu -q " + std::to_string(quality) + " -o 0 -4 -k 0 -S 4095 -r 1 1 1 1 '" +
-                                ariPath.string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return false;
-    return readPpm16(ppm, out);
-}
-
 double psnr(const Rgb& truth, const Rgb& decoded)
 {
     if (decoded.width != truth.width || decoded.height != truth.height) return NAN;
@@ -150,12 +149,42 @@ double psnr(const Rgb& truth, const Rgb& decoded)
     return 10.0 * std::log10(1.0 / (sum / double(n)));
 }
 
+// A peer's path is trusted only where it gives back, to 12-bit precision, a flat grey, a flat
+// colour and a grey ramp (across and down), the 8-pixel border left out: what any demosaic
+// reproduces, so an error here is the path's colour, scale, curve or white balance.
+double pathError(const bench::PeerMethod& method, const fs::path& work)
+{
+    const int w = 512, h = 384;  // RawTherapee refuses much smaller frames
+    double worst = 0;
+    for (int pattern = 0; pattern < 3; ++pattern) {
+        Rgb photo{w, h, std::vector<float>(std::size_t(w) * h * 3)};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float* p = photo.at(x, y);
+                if (pattern == 0) p[0] = p[1] = p[2] = 0.18f;
+                if (pattern == 1) p[0] = 0.6f, p[1] = 0.35f, p[2] = 0.12f;
+                if (pattern == 2) p[0] = p[1] = p[2] = 0.02f + 0.6f * x / w + 0.3f * y / h;
+            }
+        const Sampled s = makeFile(photo);
+        bench::PeerInput input;
+        Rgb decoded;
+        if (!writeInputs(s, work, "path-check", input) || !bench::runPeer(method, input, work, decoded) ||
+            decoded.width != w || decoded.height != h)
+            return INFINITY;
+        for (int y = 8; y < h - 8; ++y)
+            for (int x = 8; x < w - 8; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(double(decoded.at(x, y)[c]) - s.truth.at(x, y)[c]) * 4095.0);
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: quality_check [--ours-only] [--exposure X] IMAGE...\n";
+        std::cerr << "usage: quality_check [--ours-only] [--full-scale | --exposure X] IMAGE...\n";
         return 2;
     }
     bool oursOnly = false;
@@ -165,6 +194,8 @@ int main(int argc, char** argv)
         const std::string option = argv[first];
         if (option == "--ours-only") {
             oursOnly = true;
+        } else if (option == "--full-scale") {
+            exposure = 1.0f / 0.85f;
         } else if (option == "--exposure" && first + 1 < argc) {
             exposure = std::stof(argv[++first]);
         } else {
@@ -176,42 +207,67 @@ int main(int argc, char** argv)
     fs::create_directories(work);
     const char* ours[] = {"ADA_1_HW (bilinear)", "ADA_2_SW (Malvar)", "ADA_3_HW (edge-directed)",
                           "ADA_3_SW (edge, refined)", "ADA_5_HW (RCD)", "ADA_5_SW (refined RCD)"};
-    const std::pair<int, const char*> peers[] = {{0, "dcraw_emu -q 0 (bilinear)"}, {1, "dcraw_emu -q 1 (VNG)"},
-                                                 {2, "dcraw_emu -q 2 (PPG)"}, {3, "dcraw_emu -q 3 (AHD)"},
-                                                 {4, "dcraw_emu -q 4 (DCB)"}, {11, "dcraw_emu -q 11 (DHT)"},
-                                                 {12, "dcraw_emu -q 12 (AAHD)"}};
-    std::vector<std::string> names;
-    std::vector<std::vector<double>> table;  // per method, per image
-    for (const char* method : ours) names.push_back(method);
-    if (!oursOnly)
-        for (const auto& peer : peers) names.push_back(peer.second);
-    table.resize(names.size());
+    std::vector<bench::PeerMethod> peers;
+    if (!oursOnly) {
+        bench::PeerTool reported[4];
+        int nReported = 0;
+        for (const auto& peer : bench::demosaicPeers()) {
+            if (!bench::peerInstalled(peer.tool)) {
+                if (std::find(reported, reported + nReported, peer.tool) == reported + nReported) {
+                    std::fprintf(stderr, "quality_check: %s is not installed, its methods left out (bench/install-peers.sh)\n",
+                                 bench::toolName(peer.tool));
+                    reported[nReported++] = peer.tool;
+                }
+                continue;
+            }
+            const double error = pathError(peer, work);
+            std::fprintf(stderr, "path check %-28s worst error %.3g of 4095\n", peer.label.c_str(), error);
+            if (error <= 2.5)  // RawTherapee's sRGB output curve costs it about 2
+                peers.push_back(peer);
+            else
+                std::fprintf(stderr, "quality_check: %s does not give back flat fields and ramps, left out\n",
+                             peer.label.c_str());
+        }
+    }
+    std::vector<std::string> names(std::begin(ours), std::end(ours));
+    for (const auto& peer : peers) names.push_back(peer.label);
+    std::vector<std::vector<double>> table(names.size());  // per method, per image
 
     std::vector<std::string> images;
+    std::vector<double> atWhite;
     for (int i = first; i < argc; ++i) {
-        Rgb photo, truth;
+        Rgb photo;
         if (!loadPhoto(argv[i], exposure, photo)) {
             std::cerr << argv[i] << ": cannot read\n";
             continue;
         }
         images.push_back(fs::path(argv[i]).stem().string());
-        const std::vector<std::uint8_t> file = makeFile(photo, truth);
-        const fs::path ariPath = work / (images.back() + ".ari");
-        std::ofstream(ariPath, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        const Sampled s = makeFile(photo);
+        atWhite.push_back(s.atWhite);
+        bench::PeerInput input;
+        if (!peers.empty() && !writeInputs(s, work, images.back(), input)) {
+            std::cerr << "quality_check: cannot write into " << work << "\n";
+            return 1;
+        }
         for (int tier = 0; tier < 6; ++tier) {
             Rgb decoded;
-            table[std::size_t(tier)].push_back(decodeOurs(file, tier, decoded) ? psnr(truth, decoded) : NAN);
+            table[std::size_t(tier)].push_back(decodeOurs(s.file, tier, decoded) ? psnr(s.truth, decoded) : NAN);
         }
-        for (std::size_t p = 0; p < std::size(peers) && !oursOnly; ++p) {
+        for (std::size_t p = 0; p < peers.size(); ++p) {
             Rgb decoded;
-            table[6 + p].push_back(decodeDcraw(ariPath, peers[p].first, decoded) ? psnr(truth, decoded) : NAN);
+            table[6 + p].push_back(bench::runPeer(peers[p], input, work, decoded) ? psnr(s.truth, decoded) : NAN);
         }
+        fs::remove(input.ari);
+        fs::remove(input.dng);
     }
-    fs::remove_all(work);
+    if (!std::getenv("BENCH_PEERS_VERBOSE")) fs::remove_all(work);
 
     std::printf("%-28s", "colour PSNR, dB");
     for (const auto& image : images) std::printf(" %10.10s", image.c_str());
     std::printf(" %10s\n", "mean");
+    std::printf("%-28s", "samples at 4095, %");
+    for (double fraction : atWhite) std::printf(" %10.3f", 100 * fraction);
+    std::printf("\n");
     for (std::size_t m = 0; m < names.size(); ++m) {
         std::printf("%-28s", names[m].c_str());
         double mean = 0;
