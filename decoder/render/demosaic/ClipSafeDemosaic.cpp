@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "render/ClipBox.h"
 #include "render/demosaic/DemosaicSquareRoot.h"
@@ -29,6 +30,9 @@ constexpr float edgeRatio = 1.25f;
 constexpr float roundingMargin = 1.0f / 16384;
 // Far above the subnormals, where a product's relative rounding is no longer bounded.
 constexpr float smallestSample = 1e-30f;
+// Added to both sides of a colour ratio, so that near-black samples (4 codes of 4095) give no
+// ratios of noise.
+constexpr float colourFloor = 1e-3f;
 
 // Summed-area table of the clip mask over the box round its clipped samples: clipped samples in
 // any window in a few reads. Outside the box nothing clipped, so a window is cut to the box.
@@ -74,6 +78,23 @@ private:
     int* table_;
 };
 
+// Whether the tier's value v of a missing colour, against the pixel's own sample p[0], gives a
+// colour that the samples round it hold: each neighbour of that colour (at the offsets) paired
+// with the pixel's colour one step beyond it, on the neighbour's own side. A tier that mixes the
+// two sides of an edge of extreme contrast gives a colour neither side holds (at the sample's
+// sun, green 4.5 times blue where the pairs say 1.3 to 1.6); one that follows a photograph's
+// detail next to its whites stays within them, and is left as it is.
+bool plausibleColour(const float* p, float v, std::initializer_list<std::ptrdiff_t> offsets) noexcept {
+    float lo = std::numeric_limits<float>::max(), hi = 0;
+    for (std::ptrdiff_t o : offsets) {
+        const float pair = (p[o] + colourFloor) / (p[2 * o] + colourFloor);
+        lo = std::min(lo, pair);
+        hi = std::max(hi, pair);
+    }
+    const float colour = (v + colourFloor) / (p[0] + colourFloor);
+    return colour >= lo && colour <= hi;
+}
+
 // The tier's missing colours of the pixel at mosaic sample (X, Y) held within a factor of
 // edgeRatio of an estimate from their nearest samples, each weighted by how close it is to the
 // pixel's own sample (square-root domain): across an edge of high contrast the far side counts
@@ -85,6 +106,7 @@ void holdNearEdgeAwareEstimate(const MosaicView& mosaic, int X, int Y, float rgb
     const float* p = mosaic.data + Y * s + X;
     const int c = mosaic.cfa.colorAt(X, Y);
     auto hold = [&](int k, std::initializer_list<std::ptrdiff_t> offsets) {
+        if (plausibleColour(p, rgb[k], offsets)) return;
         float lo = p[*offsets.begin()], hi = lo;
         for (std::ptrdiff_t o : offsets) {
             lo = std::min(lo, p[o]);

@@ -3,10 +3,12 @@
 // surroundings at an edge of extreme contrast (a sun against the sky, 30:1), and every tier
 // mixes the two sides there: red from inside, green from outside gives a pixel at full red and
 // no green, a saturated dot no scene holds. At pixels with a clipped sample within
-// clipSafeRadius each missing colour is estimated again from its nearest samples, each weighted
-// by how close it is to the pixel's own sample (so the far side of such an edge counts for almost
-// nothing), and the tier's value is held within a factor of 1.25 of that estimate: the tier's
-// detail stays wherever it is not mixing the two sides. Every pixel whose window holds a clipped
+// clipSafeRadius, a missing colour whose tier value gives a colour that none of the pairs of
+// samples round the pixel holds is estimated again from its nearest samples, each weighted by
+// how close it is to the pixel's own sample (so the far side of such an edge counts for almost
+// nothing), and the tier's value is held within a factor of 1.25 of that estimate. The tier's
+// detail stays wherever it is not mixing the two sides: a photograph whose whites just reach
+// the white level decodes as it would a code below. Every pixel whose window holds a clipped
 // sample is kept at or below the full-clip level (the tiers' gradient corrections overshoot there).
 //
 // Scalar code only: it runs on the few tiles that hold clipped samples.

@@ -248,3 +248,36 @@ TEST(HighlightClipped, TheSamplesSunHasNoSaturatedDotsRoundItsRim) {
         EXPECT_EQ(dots, 0) << "mode " << mode;
     }
 }
+
+TEST(HighlightClipped, APhotographWhoseWhitesJustReachTheWhiteLevelDecodesAsWithoutTheHandling) {
+    // A few samples at the white level, each the top of a specular's soft peak at the edge of a
+    // dark object, as a photograph's whites are: at white balance 1 nothing is rebuilt, and the
+    // tiers that follow the edge give colours that the pairs of samples round them hold, so the
+    // output (camera native, whose top is the white level) is what it is without the highlight
+    // handling. The clip-safe pass used to hold such pixels near its edge-aware estimate (2 to 5
+    // values a tier). Bilinear and Malvar fringe across this edge, and are held as before.
+    const int w = 96, h = 64;
+    const std::pair<int, int> whites[] = {{41, 30}, {41, 12}, {40, 50}};
+    auto codes = mosaicOf(
+        w, h, CfaLayout::GreenRedBlueGreen,
+        [&](int c, int x, int y) {
+            double v = 2200 + 700 * std::sin(0.35 * x + 0.3 * c) * std::cos(0.25 * y) + 400 * std::sin(0.13 * (x + 2 * y));
+            for (const auto& [wx, wy] : whites) {
+                const double d2 = (x - wx) * (x - wx) + (y - wy) * (y - wy);
+                v += (4100 - v) * std::exp(-d2 / 8);
+            }
+            return x >= whites[0].first + 2 ? (0.08 - 0.02 * c) * v : v;
+        },
+        4094);
+    for (const auto& [x, y] : whites) codes[std::size_t(y) * w + x] = 4095;
+    const SyntheticFile f = makeFile(w, h, 1, codes);
+    for (int mode = 2; mode <= 5; ++mode) {
+        const RenderSettings r = settingsFor(f.source, ArriRaw::SceneLinear_CameraNative, mode);
+        const Planes<std::uint16_t> on = render<std::uint16_t>(f, r), off = render<std::uint16_t>(f, r, false);
+        int changed = 0;
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) changed += on.at(c, x, y) != off.at(c, x, y);
+        EXPECT_EQ(changed, 0) << "mode " << mode;
+    }
+}
