@@ -122,7 +122,7 @@ HighlightScores scoreHighlights(const Rgb& truth, const Rgb& decoded, const std:
     const int w = truth.width, h = truth.height;
     if (decoded.width != w || decoded.height != h || clip.size() != std::size_t(w) * h || w <= 2 * border ||
         h <= 2 * border) {
-        s.deltaE = s.deltaL = s.hueError = s.tint = s.zipper = NAN;
+        s.deltaE = s.deltaEPart = s.deltaL = s.hueError = s.tint = s.zipper = NAN;
         return s;
     }
     const std::vector<Lab> labTruth = labImage(truth), labDecoded = labImage(decoded);
@@ -144,7 +144,9 @@ HighlightScores scoreHighlights(const Rgb& truth, const Rgb& decoded, const std:
                 continue;
             }
             ++nClipped;
-            s.deltaE += ciede2000(t, d);
+            const double e = ciede2000(t, d);
+            s.deltaE += e;
+            if (clip[i] == SomeClipped) s.deltaEPart += e;
             s.deltaL += d.L - t.L;
             if (std::hypot(t.a, t.b) >= hueChroma) {
                 double dh = std::abs(std::atan2(d.b, d.a) - std::atan2(t.b, t.a)) * degrees;
@@ -157,6 +159,7 @@ HighlightScores scoreHighlights(const Rgb& truth, const Rgb& decoded, const std:
             }
         }
     s.deltaE = nClipped ? s.deltaE / double(nClipped) : NAN;
+    s.deltaEPart = nClipped > nAll ? s.deltaEPart / double(nClipped - nAll) : NAN;
     s.deltaL = nClipped ? s.deltaL / double(nClipped) : NAN;
     s.hueError = nHue ? s.hueError / double(nHue) : NAN;
     s.tint = nAll ? s.tint / double(nAll) : NAN;

@@ -24,6 +24,7 @@ enum Clip : std::uint8_t { Unclipped = 0, SomeClipped = 1, AllClipped = 2 };
 
 struct HighlightScores {
     double deltaE = 0;    // mean CIEDE2000 over clipped pixels (some or all)
+    double deltaEPart = 0;  // the same over the pixels where some channel clipped but not every one
     double deltaL = 0;    // mean L*(decoded) - L*(truth) there
     double hueError = 0;  // mean |hue angle difference|, degrees, over the clipped pixels whose truth has C* >= 5
     double tint = 0;      // mean C*/L* of the decoded pixels where every channel clipped, %; NaN if there are none

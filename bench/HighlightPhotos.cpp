@@ -16,6 +16,8 @@
 // 4095 (whether or not that colour is sampled there); all-clipped where all three do. No
 // dilation. The measures (HighlightMeasures.h), 8-pixel border left out, means over the photographs:
 //   dE00   mean CIEDE2000 over clipped pixels, against the unclipped truth
+//   part   the same over the pixels where some channel clipped but not every one (where the
+//          unclipped channels say something; the rest is white at best)
 //   dL*    mean L* difference there (decoded minus truth)
 //   |dh|   mean absolute hue-angle difference there, degrees, where the truth has C* >= 5
 //   tint   mean C*/L* where every channel clipped, %, over the photographs that have such pixels
@@ -234,14 +236,14 @@ double clippedShare(const std::vector<std::uint8_t>& clip, const Rgb& image, boo
 
 void printRow(const char* label, const std::vector<bench::HighlightScores>& scores)
 {
-    double sum[5] = {}, n[5] = {};
+    double sum[6] = {}, n[6] = {};
     for (const auto& s : scores) {
-        const double v[5] = {s.deltaE, s.deltaL, s.hueError, s.tint, s.zipper};
-        for (int k = 0; k < 5; ++k)
+        const double v[6] = {s.deltaE, s.deltaEPart, s.deltaL, s.hueError, s.tint, s.zipper};
+        for (int k = 0; k < 6; ++k)
             if (std::isfinite(v[k])) sum[k] += v[k], ++n[k];
     }
     std::printf("%-32s", label);
-    for (int k = 0; k < 5; ++k) std::printf(" %8.2f", n[k] ? sum[k] / n[k] : NAN);
+    for (int k = 0; k < 6; ++k) std::printf(" %8.2f", n[k] ? sum[k] / n[k] : NAN);
     std::printf("\n");
 }
 
@@ -364,7 +366,7 @@ int highlightPhotos(int argc, char** argv)
                     for (std::size_t m = 0; m < methods.size(); ++m) {
                         Rgb out;
                         if (!methods[m].usable[wb] || !decodeWith(methods[m], wb, photos[p], setting, folder, out)) {
-                            scores[m][p].deltaE = scores[m][p].deltaL = scores[m][p].hueError = scores[m][p].tint =
+                            scores[m][p].deltaE = scores[m][p].deltaEPart = scores[m][p].deltaL = scores[m][p].hueError = scores[m][p].tint =
                                 scores[m][p].zipper = NAN;
                             continue;
                         }
@@ -377,7 +379,7 @@ int highlightPhotos(int argc, char** argv)
             for (const auto& photo : photos) std::printf(" %.2f", 100 * clippedShare(expose(photo, setting).clip, photo, false));
             std::printf("; all clipped %%:");
             for (const auto& photo : photos) std::printf(" %.2f", 100 * clippedShare(expose(photo, setting).clip, photo, true));
-            std::printf("\n%-32s %8s %8s %8s %8s %8s\n", "method", "dE00", "dL*", "|dh|", "tint %", "zipper");
+            std::printf("\n%-32s %8s %8s %8s %8s %8s %8s\n", "method", "dE00", "part", "dL*", "|dh|", "tint %", "zipper");
             for (std::size_t m = 0; m < methods.size(); ++m) printRow(methods[m].label.c_str(), scores[m]);
         }
     if (!std::getenv("BENCH_PEERS_VERBOSE")) fs::remove_all(work);
