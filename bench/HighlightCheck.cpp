@@ -5,6 +5,9 @@
 //
 //   ari make --scene highlights highlights.ari && ari make --scene sample sample.ari
 //   highlight_check highlights.ari sample.ari
+//
+// highlight_check --photos IMAGE... measures photographs exposed over instead, beside the peers
+// (HighlightPhotos.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +18,10 @@
 
 #include "ArriRaw/ArriRaw.h"
 #include "writer/ArriFileWriter.h"
+
+#ifdef BENCH_HAVE_PHOTOS
+#include "HighlightPhotos.h"
+#endif
 
 namespace {
 
@@ -109,8 +116,11 @@ int saturatedDots(const Frame& f)
 
 int main(int argc, char** argv)
 {
+#ifdef BENCH_HAVE_PHOTOS
+    if (argc >= 2 && std::string(argv[1]) == "--photos") return highlightPhotos(argc, argv);
+#endif
     if (argc != 3) {
-        std::fprintf(stderr, "usage: highlight_check HIGHLIGHTS.ari SAMPLE.ari\n");
+        std::fprintf(stderr, "usage: highlight_check HIGHLIGHTS.ari SAMPLE.ari | --photos [--ours-only] IMAGE...\n");
         return 2;
     }
     const auto scene = readFile(argv[1]), sample = readFile(argv[2]);

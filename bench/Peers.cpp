@@ -223,4 +223,19 @@ std::vector<PeerMethod> demosaicPeers()
             {T::RawTherapee, "RawTherapee DCB", "dcb", ""}};
 }
 
+std::vector<PeerMethod> highlightPeers()
+{
+    using T = PeerTool;
+    // darktable's highlight modes: clip 0, LCh 1, segmentation 4, inpaint opposed 5.
+    // RawTherapee 5.9 has no inpaint opposed ("Coloropp" came later).
+    return {{T::DcrawEmu, "dcraw_emu -H 0 (clip)", "3", "0"},      {T::DcrawEmu, "dcraw_emu -H 2 (blend)", "3", "2"},
+            {T::DcrawEmu, "dcraw_emu -H 5 (rebuild)", "3", "5"},   {T::Darktable, "darktable clip highlights", "5", "0"},
+            {T::Darktable, "darktable reconstruct in LCh", "5", "1"},
+            {T::Darktable, "darktable inpaint opposed", "5", "5"},
+            {T::Darktable, "darktable segmentation based", "5", "4"},
+            {T::RawTherapee, "RawTherapee Blend", "amaze", "Blend"},
+            {T::RawTherapee, "RawTherapee Color propagation", "amaze", "Color"},
+            {T::RawTherapee, "RawTherapee Luminance recovery", "amaze", "Luminance"}};
+}
+
 } // namespace bench

@@ -41,4 +41,8 @@ bool runPeer(const PeerMethod& method, const PeerInput& input, const std::filesy
 // Demosaic methods of every peer, highlight handling "clip".
 std::vector<PeerMethod> demosaicPeers();
 
+// Highlight modes of every peer, each on the tool's default demosaic (dcraw_emu AHD, darktable
+// RCD, RawTherapee AMaZE).
+std::vector<PeerMethod> highlightPeers();
+
 } // namespace bench

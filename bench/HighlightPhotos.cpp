@@ -1,0 +1,388 @@
+// Clipped highlights of natural photographs, ours beside the peers.
+//
+// Each photograph, sRGB decoded, is the truth T: linear camera RGB whose white (1, 1, 1) sits at
+// the white level at 0 stops. Exposed S stops over under white-balance gains g, the mosaic's
+// sample of colour c is round(min(T_c 2^S / g_c, 1) 4095), black 0, written as a 12-bit .ari
+// whose header carries the gains (and as a DNG whose as-shot neutral is 1 / g). Every decoder is
+// told the gains and applies them back, so that it gives T 2^S wherever nothing clipped: ours
+// through the header's white balance, decoding SceneLinear_CameraNative to half floats (16-bit
+// output would clamp at 1, below a clipped red at 1.6); the peers through their own white
+// balance (Peers.h). A peer may scale its whole output (dcraw's highlight modes above 0 scale by
+// 1 / the largest gain to keep the headroom): each method's scale is measured on an unclipped
+// flat colour first, and divided out; a method whose three channels do not scale alike is left
+// out. Then every output and the truth are divided by 2^S, so the truth's white is L* 100.
+//
+// A pixel is clipped where any of its three channels, put through the mosaic's formula, reaches
+// 4095 (whether or not that colour is sampled there); all-clipped where all three do. No
+// dilation. The measures (HighlightMeasures.h), 8-pixel border left out, means over the photographs:
+//   dE00   mean CIEDE2000 over clipped pixels, against the unclipped truth
+//   part   the same over the pixels where some channel clipped but not every one (where the
+//          unclipped channels say something; the rest is white at best)
+//   dL*    mean L* difference there (decoded minus truth)
+//   |dh|   mean absolute hue-angle difference there, degrees, where the truth has C* >= 5
+//   tint   mean C*/L* where every channel clipped, %, over the photographs that have such pixels
+//   zipper 2-pixel chroma energy in the band of unclipped pixels within 4 (Chebyshev) of a
+//          clipped one, decoded minus truth: per pixel, for a* and b* along x and y, the squared
+//          second difference / 16 (a zipper A (-1)^x in one channel scores A^2), summed, averaged
+//          over the band.
+// Before the photographs, every method decodes a flat grey 0.5 exposed 1.5 stops over at gains 1:
+// every channel clips, no method can know more than white, and clipping to white scores a
+// CIEDE2000 that the check prints beside each method's.
+//
+//   highlight_check --photos [--ours-only] IMAGE...
+#include "HighlightPhotos.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <OpenImageIO/imageio.h>
+
+#include "ArriRaw/ArriRaw.h"
+#include "writer/ArriFileWriter.h"
+
+#include "BenchImage.h"
+#include "CfaDng.h"
+#include "HighlightMeasures.h"
+#include "Peers.h"
+
+namespace fs = std::filesystem;
+using bench::Rgb;
+
+namespace {
+
+constexpr int whiteLevel = 4095;
+
+struct Setting {
+    double stops;
+    std::array<float, 3> gains;
+};
+
+// One row: a tier of ours, or a peer's method.
+struct Method {
+    std::string label;
+    int tier = -1;  // ours if >= 0
+    bench::PeerMethod peer{};
+    double scale[2] = {1, 1};  // per white balance (index into whiteBalances), measured
+    bool usable[2] = {true, true};
+};
+
+constexpr std::array<float, 3> whiteBalances[2] = {{1, 1, 1}, {1.6f, 1, 1.3f}};
+
+bool loadPhoto(const std::string& path, Rgb& out)
+{
+    auto in = OIIO::ImageInput::open(path);
+    if (!in) return false;
+    const OIIO::ImageSpec spec = in->spec_dimensions(0);
+    std::vector<float> pixels(std::size_t(spec.width) * spec.height * spec.nchannels);
+    if (!in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) return false;
+    out.width = spec.width & ~1;  // whole Bayer quads
+    out.height = spec.height & ~1;
+    out.v.resize(std::size_t(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.at(x, y)[c] = bench::srgbDecode(
+                    pixels[(std::size_t(y) * spec.width + x) * spec.nchannels + (spec.nchannels >= 3 ? c : 0)]);
+    return true;
+}
+
+// The mosaic of `truth` exposed and balanced as `setting` says, its clip map, and the files.
+struct Exposed {
+    std::vector<std::uint16_t> mosaic;
+    std::vector<std::uint8_t> clip;
+    std::vector<std::uint8_t> ari;
+};
+
+int code(float truth, double stops, float gain)
+{
+    return int(std::lround(std::clamp(double(truth) * std::exp2(stops) / gain, 0.0, 1.0) * whiteLevel));
+}
+
+Exposed expose(const Rgb& truth, const Setting& setting)
+{
+    Exposed e;
+    const std::size_t n = std::size_t(truth.width) * truth.height;
+    e.mosaic.resize(n);
+    e.clip.resize(n);
+    for (int y = 0; y < truth.height; ++y)
+        for (int x = 0; x < truth.width; ++x) {
+            const std::size_t i = std::size_t(y) * truth.width + x;
+            int clipped = 0;
+            for (int c = 0; c < 3; ++c) clipped += code(truth.at(x, y)[c], setting.stops, setting.gains[c]) == whiteLevel;
+            e.clip[i] = clipped == 3 ? bench::AllClipped : clipped ? bench::SomeClipped : bench::Unclipped;
+            const int c = bench::filterColor(x, y);
+            e.mosaic[i] = std::uint16_t(code(truth.at(x, y)[c], setting.stops, setting.gains[c]));
+        }
+    ArriRaw::ArriFileFields fields;
+    fields.width = truth.width;
+    fields.height = truth.height;
+    fields.dataType = 1;
+    fields.blackLevel = 0;
+    fields.whiteBalanceFactors = setting.gains;
+    e.ari = ArriRaw::makeArriFile(fields, ArriRaw::MosaicImage{truth.width, truth.height, e.mosaic});
+    return e;
+}
+
+bool writeInputs(const Exposed& e, const Rgb& truth, const Setting& setting, const fs::path& work, bench::PeerInput& input)
+{
+    input.ari = work / "photo.ari";
+    input.dng = work / "photo.dng";
+    input.width = truth.width;
+    input.height = truth.height;
+    input.gains = setting.gains;
+    std::ofstream out(input.ari, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(e.ari.data()), std::streamsize(e.ari.size()));
+    out.close();
+    const auto& g = setting.gains;
+    return out && bench::writeCfaDng(input.dng, truth.width, truth.height, e.mosaic, whiteLevel, {1 / g[0], 1 / g[1], 1 / g[2]});
+}
+
+bool decodeOurs(const std::vector<std::uint8_t>& file, int tier, Rgb& out)
+{
+    ArriRaw::ArriRawImageDecoder decoder;
+    ArriRaw::RawImageMetadata metadata;
+    ArriRaw::ArriRawDecoderSettings settings;
+    if (decoder.read(metadata, file.data(), file.size()) || settings.setFromFileHeader(metadata)) return false;
+    int w = 0, h = 0;
+    if (settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(tier)) ||
+        settings.setColorSpace(ArriRaw::SceneLinear_CameraNative) || decoder.setNumCpus(0) || decoder.setup(settings) ||
+        decoder.getFinalDimensions(int(metadata.arriFileHeader().Image.Width), int(metadata.arriFileHeader().Image.Height), w,
+                                   h))
+        return false;
+    std::vector<std::vector<half>> planes(3, std::vector<half>(std::size_t(w) * h));
+    ArriRaw::RgbImageDataTpl<half> image;
+    if (image.map(planes[0].data(), planes[1].data(), planes[2].data(), sizeof(half) * w, w, h, 0) ||
+        decoder.read(image, file.data(), file.size()))
+        return false;
+    out.width = w;
+    out.height = h;
+    out.v.resize(std::size_t(w) * h * 3);
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
+        for (int c = 0; c < 3; ++c) out.v[i * 3 + c] = float(planes[c][i]);
+    return true;
+}
+
+// The method's output for `truth` under `setting`, divided by its scale and by 2^stops.
+bool decodeWith(const Method& m, int wb, const Rgb& truth, const Setting& setting, const fs::path& work, Rgb& out)
+{
+    const Exposed e = expose(truth, setting);
+    bool ok;
+    if (m.tier >= 0) {
+        ok = decodeOurs(e.ari, m.tier, out);
+    } else {
+        bench::PeerInput input;
+        ok = writeInputs(e, truth, setting, work, input) && bench::runPeer(m.peer, input, work, out);
+    }
+    if (!ok || out.width != truth.width || out.height != truth.height) return false;
+    const float divisor = float(m.scale[wb] * std::exp2(setting.stops));
+    for (float& v : out.v) v /= divisor;
+    return true;
+}
+
+Rgb flatField(std::array<float, 3> colour)
+{
+    const int w = 512, h = 384;  // RawTherapee refuses much smaller frames
+    Rgb f{w, h, std::vector<float>(std::size_t(w) * h * 3)};
+    for (std::size_t i = 0; i < f.v.size(); ++i) f.v[i] = colour[i % 3];
+    return f;
+}
+
+// The method's scale under white balance `wb` from an unclipped flat colour: the mean of the
+// three channels' median ratios to the truth; unusable where they differ by more than 1 %.
+void measureScale(Method& m, int wb, const fs::path& work)
+{
+    const Rgb truth = flatField({0.5f, 0.4f, 0.45f});
+    Rgb out;
+    if (!decodeWith(m, wb, truth, {0, whiteBalances[wb]}, work, out)) {
+        m.usable[wb] = false;
+        std::fprintf(stderr, "%-32s white balance %d: no output, left out\n", m.label.c_str(), wb);
+        return;
+    }
+    double ratio[3];
+    for (int c = 0; c < 3; ++c) {
+        std::vector<float> r;
+        for (int y = 8; y < truth.height - 8; ++y)
+            for (int x = 8; x < truth.width - 8; ++x) r.push_back(out.at(x, y)[c] / truth.at(x, y)[c]);
+        std::nth_element(r.begin(), r.begin() + std::ptrdiff_t(r.size() / 2), r.end());
+        ratio[c] = r[r.size() / 2];
+    }
+    const double scale = (ratio[0] + ratio[1] + ratio[2]) / 3;
+    double spread = 0;
+    for (double r : ratio) spread = std::max(spread, std::abs(r / scale - 1));
+    m.scale[wb] = scale;
+    m.usable[wb] = spread <= 0.01;
+    std::fprintf(stderr, "%-32s white balance %d: scale %.4f, channels within %.2f %%%s\n", m.label.c_str(), wb, scale,
+                 100 * spread, m.usable[wb] ? "" : ": they disagree, left out");
+}
+
+// The share of the measured pixels (8-pixel border left out) that clipped, or all clipped.
+double clippedShare(const std::vector<std::uint8_t>& clip, const Rgb& image, bool all)
+{
+    std::size_t n = 0, hits = 0;
+    for (int y = 8; y < image.height - 8; ++y)
+        for (int x = 8; x < image.width - 8; ++x, ++n) {
+            const auto c = clip[std::size_t(y) * image.width + x];
+            hits += all ? c == bench::AllClipped : c != bench::Unclipped;
+        }
+    return n ? double(hits) / double(n) : NAN;
+}
+
+void printRow(const char* label, const std::vector<bench::HighlightScores>& scores)
+{
+    double sum[6] = {}, n[6] = {};
+    for (const auto& s : scores) {
+        const double v[6] = {s.deltaE, s.deltaEPart, s.deltaL, s.hueError, s.tint, s.zipper};
+        for (int k = 0; k < 6; ++k)
+            if (std::isfinite(v[k])) sum[k] += v[k], ++n[k];
+    }
+    std::printf("%-32s", label);
+    for (int k = 0; k < 6; ++k) std::printf(" %8.2f", n[k] ? sum[k] / n[k] : NAN);
+    std::printf("\n");
+}
+
+} // namespace
+
+int highlightPhotos(int argc, char** argv)
+{
+    // CIEDE2000 against pairs of Sharma, Wu and Dalal's test data (2005), the hue wrap among them.
+    const struct {
+        bench::Lab x, y;
+        double deltaE;
+    } known[] = {{{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
+                 {{50, -0.001, 2.49}, {50, 0.0009, -2.49}, 4.8045},
+                 {{50, 2.5, 0}, {73, 25, -18}, 27.1492},
+                 {{2.0776, 0.0795, -1.135}, {0.9033, -0.0636, -0.5514}, 0.9082}};
+    for (const auto& k : known)
+        if (std::abs(bench::ciede2000(k.x, k.y) - k.deltaE) > 5e-5) {
+            std::fprintf(stderr, "highlight_check: CIEDE2000 gives %.4f, not %.4f\n", bench::ciede2000(k.x, k.y), k.deltaE);
+            return 1;
+        }
+    bool oursOnly = false;
+    std::vector<std::string> paths;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--ours-only")
+            oursOnly = true;
+        else
+            paths.push_back(argv[i]);
+    }
+    std::vector<Rgb> photos;
+    std::vector<std::string> names;
+    for (const auto& path : paths) {
+        Rgb photo;
+        if (!loadPhoto(path, photo)) {
+            std::fprintf(stderr, "%s: cannot read\n", path.c_str());
+            return 1;
+        }
+        photos.push_back(std::move(photo));
+        names.push_back(fs::path(path).stem().string());
+    }
+    if (photos.empty()) {
+        std::fprintf(stderr, "usage: highlight_check --photos [--ours-only] IMAGE...\n");
+        return 2;
+    }
+
+    std::vector<Method> methods;
+    for (int tier = ArriRaw::lastDeBayeringMode; tier >= 0; --tier)
+        methods.push_back({std::string("ours ") + ArriRaw::ArriRawUtils::getDeBayeringModeAsText(ArriRaw::DeBayeringMode(tier)),
+                           tier});
+    if (!oursOnly)
+        for (const auto& peer : bench::highlightPeers()) {
+            if (!bench::peerInstalled(peer.tool)) {
+                std::fprintf(stderr, "%s is not installed, left out (bench/install-peers.sh)\n", peer.label.c_str());
+                continue;
+            }
+            methods.push_back({peer.label, -1, peer});
+        }
+
+    const fs::path work = fs::temp_directory_path() / ("ari-highlight-" + std::to_string(::getpid()));
+    // One work folder per thread: the peers write their inputs, outputs and configuration there.
+    const auto workFor = [&](std::size_t k) {
+        fs::path p = work / std::to_string(k);
+        fs::create_directories(p);
+        return p;
+    };
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t m = 0; m < methods.size(); ++m)
+            threads.emplace_back([&, m] {
+                for (int wb = 0; wb < 2; ++wb) measureScale(methods[m], wb, workFor(m));
+            });
+        for (auto& t : threads) t.join();
+    }
+
+    // The known case: a flat grey 0.5 at 1.5 stops over, gains 1; every channel clips.
+    const Setting greySetting{1.5, whiteBalances[0]};
+    const Rgb grey = flatField({0.5f, 0.5f, 0.5f});
+    const float white[3] = {float(std::exp2(-greySetting.stops)), float(std::exp2(-greySetting.stops)),
+                            float(std::exp2(-greySetting.stops))};
+    const double expected = bench::ciede2000(bench::labFromLinear(grey.at(0, 0)), bench::labFromLinear(white));
+    std::printf("flat grey 0.5, 1.5 stops over, white balance 1,1,1 (all clipped): dE00 of clipping to white %.3f\n",
+                expected);
+    std::printf("%-32s %8s %8s\n", "method", "dE00", "max/white");
+    {
+        std::vector<bench::HighlightScores> scores(methods.size());
+        std::vector<double> peak(methods.size(), NAN);
+        std::vector<std::thread> threads;
+        for (std::size_t m = 0; m < methods.size(); ++m)
+            threads.emplace_back([&, m] {
+                Rgb out;
+                if (!methods[m].usable[0] || !decodeWith(methods[m], 0, grey, greySetting, workFor(m), out)) {
+                    scores[m].deltaE = NAN;
+                    return;
+                }
+                scores[m] = bench::scoreHighlights(grey, out, expose(grey, greySetting).clip);
+                double hi = 0;
+                for (int y = 8; y < out.height - 8; ++y)
+                    for (int x = 8; x < out.width - 8; ++x)
+                        for (int c = 0; c < 3; ++c) hi = std::max(hi, double(out.at(x, y)[c]));
+                peak[m] = hi / white[0];
+            });
+        for (auto& t : threads) t.join();
+        for (std::size_t m = 0; m < methods.size(); ++m)
+            std::printf("%-32s %8.3f %8.4f\n", methods[m].label.c_str(), scores[m].deltaE, peak[m]);
+    }
+
+    std::printf("\nphotographs:");
+    for (const auto& name : names) std::printf(" %s", name.c_str());
+    std::printf("\n");
+    for (double stops : {1.5, 3.0})
+        for (int wb = 0; wb < 2; ++wb) {
+            const Setting setting{stops, whiteBalances[wb]};
+            // scores[method][photo]; one thread per photograph, each with its own work folder.
+            std::vector<std::vector<bench::HighlightScores>> scores(methods.size(),
+                                                                    std::vector<bench::HighlightScores>(photos.size()));
+            std::vector<std::thread> threads;
+            for (std::size_t p = 0; p < photos.size(); ++p)
+                threads.emplace_back([&, p] {
+                    const fs::path folder = workFor(p);
+                    const auto clip = expose(photos[p], setting).clip;
+                    for (std::size_t m = 0; m < methods.size(); ++m) {
+                        Rgb out;
+                        if (!methods[m].usable[wb] || !decodeWith(methods[m], wb, photos[p], setting, folder, out)) {
+                            scores[m][p].deltaE = scores[m][p].deltaEPart = scores[m][p].deltaL = scores[m][p].hueError = scores[m][p].tint =
+                                scores[m][p].zipper = NAN;
+                            continue;
+                        }
+                        scores[m][p] = bench::scoreHighlights(photos[p], out, clip);
+                    }
+                });
+            for (auto& t : threads) t.join();
+            const auto& g = setting.gains;
+            std::printf("\n%.1f stops over, white balance %.3g,%.3g,%.3g; clipped %%:", stops, g[0], g[1], g[2]);
+            for (const auto& photo : photos) std::printf(" %.2f", 100 * clippedShare(expose(photo, setting).clip, photo, false));
+            std::printf("; all clipped %%:");
+            for (const auto& photo : photos) std::printf(" %.2f", 100 * clippedShare(expose(photo, setting).clip, photo, true));
+            std::printf("\n%-32s %8s %8s %8s %8s %8s %8s\n", "method", "dE00", "part", "dL*", "|dh|", "tint %", "zipper");
+            for (std::size_t m = 0; m < methods.size(); ++m) printRow(methods[m].label.c_str(), scores[m]);
+        }
+    if (!std::getenv("BENCH_PEERS_VERBOSE")) fs::remove_all(work);
+    return 0;
+}
