@@ -40,9 +40,11 @@ ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, co
     // says.
     const CfaPhase& cfa = in.cfa;
     const int m = rcdMargin + 1;
-    // Green at red/blue sites: halfway from RCD's towards the one from the neighbours' colour
-    // differences (the full step gains more on fine detail and loses on smooth gradients).
-    refineGreenFromDifferences(cfa, W, H, rows, rgb, m, 0.5f);
+    // Green at red/blue sites: most of the way from RCD's towards the one from the neighbours'
+    // colour differences, neighbours whose difference lies within a few thousandths of the
+    // site's own counting about alike (where only the closest one counts, half the step was
+    // best: 0.28 dB less; the full step gains on fine detail and loses on smooth skies).
+    refineGreenFromDifferences(cfa, W, H, rows, rgb, m, 0.85f, 3e-3f);
     // Red and blue again by RCD's rules, around the refined green. The residual interpolation
     // works on interleaved planes: split rows leave their layout as rcdRedBlue finishes them,
     // into planes RCD no longer needs, and the split planes become work planes.
