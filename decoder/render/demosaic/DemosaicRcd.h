@@ -234,7 +234,7 @@ ARRIRAW_FORCE_INLINE void greenAtColorSites(const MosaicView& in, const Rows& ro
 }
 
 // How close two neighbours' colour differences must be to count alike in stepGreenTowardsNeighbours.
-inline constexpr float neighbourCloseness = 1e-2f;
+inline constexpr float neighbourCloseness = 3e-2f;
 
 // Green at a red/blue site (c: the mosaic, raw C there) moved by `step` towards C plus the
 // weighted mean of the four green neighbours' G - C, each C the mean of the two raw samples on
