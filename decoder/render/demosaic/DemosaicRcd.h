@@ -247,8 +247,11 @@ ARRIRAW_FORCE_INLINE auto greenTowardsNeighbours(A g, A c, float step) {
     const auto dn = c(-1, 0) - 0.5f * (c0 + c(-2, 0)), ds = c(1, 0) - 0.5f * (c0 + c(2, 0));
     const auto dw = c(0, -1) - 0.5f * (c0 + c(0, -2)), de = c(0, 1) - 0.5f * (c0 + c(0, 2));
     constexpr float k = neighbourCloseness;
-    const auto wn = 1.0f / (k + absOf(dn - d0)), ws = 1.0f / (k + absOf(ds - d0));
-    const auto ww = 1.0f / (k + absOf(dw - d0)), we = 1.0f / (k + absOf(de - d0));
+    const auto an = k + absOf(dn - d0), as = k + absOf(ds - d0);
+    const auto aw = k + absOf(dw - d0), ae = k + absOf(de - d0);
+    // The weights 1 / a times the product of the four a, so that one division makes the mean.
+    const auto vertical = an * as, horizontal = aw * ae;
+    const auto wn = as * horizontal, ws = an * horizontal, ww = ae * vertical, we = aw * vertical;
     const auto mean = (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
     return g0 + step * ((c0 + mean) - g0);
 }
