@@ -17,13 +17,18 @@ namespace ArriRaw::render {
 
 namespace colorDifferenceDetail {
 
-// Weighted mean of the four cardinal neighbours' values of d, each weighted by how close it is
-// to the centre's own value (d: a layout's accessor, DemosaicPlaneRows.h).
+// How far apart two colour differences may be before their closeness weight falls to a half,
+// by default: so small that the weights pick the closest neighbour almost alone.
+inline constexpr float pickClosest = 1e-6f;
+
+// Weighted mean of the four cardinal neighbours' values of d, each weighted by
+// 1 / (closeness + its distance from the centre's own value) (d: a layout's accessor,
+// DemosaicPlaneRows.h).
 template <class A>
-ARRIRAW_FORCE_INLINE auto closeNeighbourMean(A d) {
+ARRIRAW_FORCE_INLINE auto closeNeighbourMean(A d, float closeness = colorDifferenceDetail::pickClosest) {
     const auto d0 = d(0, 0), dn = d(-1, 0), ds = d(1, 0), dw = d(0, -1), de = d(0, 1);
-    const auto wn = 1.0f / (1e-6f + absOf(dn - d0)), ws = 1.0f / (1e-6f + absOf(ds - d0));
-    const auto ww = 1.0f / (1e-6f + absOf(dw - d0)), we = 1.0f / (1e-6f + absOf(de - d0));
+    const auto wn = 1.0f / (closeness + absOf(dn - d0)), ws = 1.0f / (closeness + absOf(ds - d0));
+    const auto ww = 1.0f / (closeness + absOf(dw - d0)), we = 1.0f / (closeness + absOf(de - d0));
     return (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
 }
 
@@ -36,9 +41,9 @@ struct GreenMinusAt {
 
 // Green at a red/blue site moved by `weight` towards its own C plus the neighbours' G - C (d).
 template <class A, class D>
-ARRIRAW_FORCE_INLINE auto steppedGreen(A g, A c, D d, float weight) {
+ARRIRAW_FORCE_INLINE auto steppedGreen(A g, A c, D d, float weight, float closeness = colorDifferenceDetail::pickClosest) {
     const auto g0 = g(0, 0);
-    return g0 + weight * ((c(0, 0) + closeNeighbourMean(d)) - g0);
+    return g0 + weight * ((c(0, 0) + closeNeighbourMean(d, closeness)) - g0);
 }
 
 ARRIRAW_FORCE_INLINE float pairMean(const float* d, std::ptrdiff_t i, std::ptrdiff_t o) {
@@ -70,17 +75,19 @@ ARRIRAW_FORCE_INLINE void differencePlanes(const Rows& rows, const float* const 
 
 // rgb (in the layout of `rows`, DemosaicPlaneRows.h) is complete wherever it is at least m - 1
 // samples inside the W x H buffer; replaces green at red/blue sites from margin m in by `weight`
-// (0..1) of the step from the current green towards the neighbours' estimate. The neighbours'
+// (0..1) of the step from the current green towards the neighbours' estimate, the neighbours
+// weighted as closeNeighbourMean says with `closeness`. The neighbours'
 // G - C come straight from the planes: they sit at green sites, which the pass leaves alone.
 template <class Rows>
 ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W, int H, const Rows& rows,
-                                                     float* const rgb[3], int m, float weight) {
+                                                     float* const rgb[3], int m, float weight,
+                                                     float closeness = colorDifferenceDetail::pickClosest) {
     using namespace colorDifferenceDetail;
     for (int y = m; y < H - m; ++y) {
         const int c = cfa.rowColor[y & 1];
         rows.forEachSite(cfa, y, m, W - m, false, rgb[Green], [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
             const auto g = at(rgb[Green]), own = at(rgb[c]);
-            return steppedGreen(g, own, GreenMinusAt<decltype(g)>{g, own}, weight);
+            return steppedGreen(g, own, GreenMinusAt<decltype(g)>{g, own}, weight, closeness);
         });
     }
 }

@@ -1,4 +1,8 @@
-// Tier 4: RCD (see DemosaicRcd.h) in the square-root domain (DemosaicSquareRoot.h).
+// Tier 4: RCD (see DemosaicRcd.h) in the square-root domain (DemosaicSquareRoot.h), its green at
+// red/blue sites moved halfway towards the one from the neighbours' colour differences before red
+// and blue are made: +0.4 dB on scikit-image's photographs (bench/QualityCheck.cpp) for one pass
+// over half the sites (three quarters of the step: 0.05 dB more there, but then tier 5 leads it
+// by less than 0.5 dB on fine texture).
 #include "render/demosaic/DemosaicRcd.h"
 
 #include "render/demosaic/Demosaic.h"
@@ -15,7 +19,7 @@ ARRIRAW_FORCE_INLINE void rcdKernel(const MosaicView& in, int halo, const RgbVie
     float* base = scratch.planes(rcdPlaneCount + 1, n);
     const MosaicView sq = squareRootMosaic(in, base + rcdPlaneCount * n, rows);
     float* rgb[3] = {base, base + n, base + 2 * n};
-    rcdPlanes(sq, rows, rgb, scratch);
+    rcdPlanes(sq, rows, rgb, scratch, RcdDiscriminations::compute, 0.5f);
     const float* planes[3] = {rgb[0], rgb[1], rgb[2]};
     squareCentreInto(planes, rows, halo, out);
 }

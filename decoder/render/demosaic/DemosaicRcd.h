@@ -233,6 +233,40 @@ ARRIRAW_FORCE_INLINE void greenAtColorSites(const MosaicView& in, const Rows& ro
                          SiteVisits::mayRepeat);
 }
 
+// How close two neighbours' colour differences must be to count alike in stepGreenTowardsNeighbours.
+inline constexpr float neighbourCloseness = 3e-2f;
+
+// Green at a red/blue site (c: the mosaic, raw C there) moved by `step` towards C plus the
+// weighted mean of the four green neighbours' G - C, each C the mean of the two raw samples on
+// either side of that neighbour (the site's own and the next one beyond), weighted by
+// 1 / (closeness + its distance from the site's own G - C): neighbours across an edge count
+// little. Reads raw samples only besides the site's own green.
+template <class A>
+ARRIRAW_FORCE_INLINE auto greenTowardsNeighbours(A g, A c, float step) {
+    const auto g0 = g(0, 0), c0 = c(0, 0), d0 = g0 - c0;
+    const auto dn = c(-1, 0) - 0.5f * (c0 + c(-2, 0)), ds = c(1, 0) - 0.5f * (c0 + c(2, 0));
+    const auto dw = c(0, -1) - 0.5f * (c0 + c(0, -2)), de = c(0, 1) - 0.5f * (c0 + c(0, 2));
+    constexpr float k = neighbourCloseness;
+    const auto an = k + absOf(dn - d0), as = k + absOf(ds - d0);
+    const auto aw = k + absOf(dw - d0), ae = k + absOf(de - d0);
+    // The weights 1 / a times the product of the four a, so that one division makes the mean.
+    const auto vertical = an * as, horizontal = aw * ae;
+    const auto wn = as * horizontal, ws = an * horizontal, ww = ae * vertical, we = aw * vertical;
+    const auto mean = (wn * dn + ws * ds + ww * dw + we * de) / (wn + ws + ww + we);
+    return g0 + step * ((c0 + mean) - g0);
+}
+
+// Step 3.1 (tier 4's own): green at red and blue sites stepped towards its neighbours' colour
+// differences (margin 5; reads no green but the site's own, so it may run in place).
+template <class Rows>
+ARRIRAW_FORCE_INLINE void stepGreenTowardsNeighbours(const MosaicView& in, const Rows& rows, float* green,
+                                                     float step) {
+    for (int y = 5; y < in.height - 5; ++y)
+        rows.forEachSite(in.cfa, y, 5, in.width - 5, false, green, [&](const auto& at) ARRIRAW_INLINE_LAMBDA {
+            return greenTowardsNeighbours(at(green), at(in.data), step);
+        });
+}
+
 // Steps 4.0-4.1: diagonal discrimination into pq (margin 4); hpfP and hpfQ hold the high passes.
 // Only red/blue sites read pq, and their diagonal neighbours are red/blue sites too, so the
 // passes skip the green ones (whose entries stay as they were).
@@ -260,11 +294,13 @@ ARRIRAW_FORCE_INLINE void diagonalDiscrimination(const MosaicView& in, const Row
 } // namespace rcdDetail
 
 // Fills rgb[0..2] (each in.stride * in.height floats, in the layout of `rows`, as is the mosaic)
-// with full RGB wherever the pixel lies at least rcdMargin samples inside the buffer.
+// with full RGB wherever the pixel lies at least rcdMargin samples inside the buffer. A
+// greenStep above 0 moves RCD's green that far towards its neighbours' colour differences
+// (rcdDetail::greenTowardsNeighbours) before red and blue are made around it.
 template <class Rows>
 ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, const Rows& rows, float* const rgb[3],
                                     DemosaicScratch& scratch,
-                                    RcdDiscriminations discs = RcdDiscriminations::compute) {
+                                    RcdDiscriminations discs = RcdDiscriminations::compute, float greenStep = 0.0f) {
     using namespace rcdDetail;
     const std::size_t n = std::size_t(in.stride) * in.height;
     // Scratch of the kernels that call this sits in planes after the three the caller owns.
@@ -278,6 +314,7 @@ ARRIRAW_FORCE_INLINE void rcdPlanes(const MosaicView& in, const Rows& rows, floa
     cardinalDiscrimination(in, rows, hpfV, hpfH, vh);
     lowPassMosaic(in, rows, lpf);
     greenAtColorSites(in, rows, lpf, vh, rgb[Green]);
+    if (greenStep > 0.0f) stepGreenTowardsNeighbours(in, rows, rgb[Green], greenStep);
     // The cardinal high passes' planes serve the diagonal ones once vh is known.
     diagonalDiscrimination(in, rows, hpfV, hpfH, pq);
     // Steps 4.2-4.3 (margins 7 and 10).

@@ -1,14 +1,18 @@
 // Tier 5: RCD in the square-root domain (DemosaicSquareRoot.h), refined. Green at red and blue
-// sites moves halfway from RCD's value towards one rebuilt from the four neighbours' G - R (or
-// G - B), each weighted by how close it is to the site's own difference so that neighbours across
-// an edge count little; red and blue are interpolated again by RCD's own rules around that green
-// and then moved halfway towards residual interpolation (DemosaicResidual.h). On scikit-image's
-// photographs (bench/QualityCheck.cpp) this gains 1.0 dB over tier 4 (0.8 from the green, 0.2
-// from the residual step, up to 0.7 on images whose colour follows luminance). Tried and dropped:
-// the full green step (+0.2 dB mean, -0.15 dB on smooth gradients), iterating it (no gain), red
-// and blue by residual interpolation alone (-0.5 dB) or by colour ratios or agreement-weighted
-// differences in place of RCD's rules (-0.3 to -1 dB), refining red/blue by the neighbours'
-// differences (no gain), a stronger transfer than the square root (+0.05 dB; pow is slow).
+// sites moves 0.85 of the way from RCD's value towards one rebuilt from the four neighbours' G - R
+// (or G - B), each weighted by 1 / (3e-3 + its distance from the site's own difference) so that
+// neighbours across an edge count little; red and blue are interpolated again by RCD's own rules
+// around that green and then moved halfway towards residual interpolation (DemosaicResidual.h).
+// On scikit-image's photographs (bench/QualityCheck.cpp) this gains 1.25 dB over plain RCD (1.0
+// from the green, 0.2 from the residual step). Tried and dropped: the full green step (-0.02 dB
+// mean, -0.3 dB on smooth skies), iterating it (no gain), tier 4's step towards the raw colour
+// differences before RCD's red and blue (-0.02 dB), an LMMSE green from the directional colour
+// differences (Zhang and Wu) alone (-0.8 dB) or as a blend input (no gain), eight neighbours in
+// the green step (no gain), red and blue by residual interpolation alone (-0.5 dB), by minimised-
+// Laplacian residual interpolation (-0.06 dB blended, -0.1 alone) or by colour ratios or
+// agreement-weighted differences in place of RCD's rules (-0.3 to -1 dB), a blend weight per
+// pixel from the residual's size (no gain), refining red/blue by the neighbours' differences (no
+// gain), a stronger transfer than the square root (+0.05 dB; pow is slow).
 #include <cmath>
 
 #include "render/demosaic/Demosaic.h"
@@ -40,9 +44,11 @@ ARRIRAW_FORCE_INLINE void refinedKernel(const MosaicView& linearIn, int halo, co
     // says.
     const CfaPhase& cfa = in.cfa;
     const int m = rcdMargin + 1;
-    // Green at red/blue sites: halfway from RCD's towards the one from the neighbours' colour
-    // differences (the full step gains more on fine detail and loses on smooth gradients).
-    refineGreenFromDifferences(cfa, W, H, rows, rgb, m, 0.5f);
+    // Green at red/blue sites: most of the way from RCD's towards the one from the neighbours'
+    // colour differences, neighbours whose difference lies within a few thousandths of the
+    // site's own counting about alike (where only the closest one counts, half the step was
+    // best: 0.28 dB less; the full step gains on fine detail and loses on smooth skies).
+    refineGreenFromDifferences(cfa, W, H, rows, rgb, m, 0.85f, 3e-3f);
     // Red and blue again by RCD's rules, around the refined green. The residual interpolation
     // works on interleaved planes: split rows leave their layout as rcdRedBlue finishes them,
     // into planes RCD no longer needs, and the split planes become work planes.
