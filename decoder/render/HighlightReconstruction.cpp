@@ -1,6 +1,7 @@
 #include "render/HighlightReconstruction.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/ClipBox.h"
 
@@ -128,24 +129,30 @@ float rebuildSample(const MosaicView& in, const std::uint8_t* mask, const ClipLe
     // Each other colour's estimate counts by the share of its samples that did not clip; its
     // clipped samples count at their clipped level, a lower bound (leaving them out would leave
     // the dimmer side of a gradient).
-    float estimate = 0, weights = 0, fullyClipped = 1;
+    float estimate = 0, weights = 0, fullyClipped = 1, nearClip = 1;
     for (int a = 0; a < 2; ++a) {
         const int total = nb.clipped[a] + nb.unclipped[a];
         fullyClipped *= float(nb.clipped[a]) / float(total);
+        const float clip = levels.channel[otherColor(c, a)];
+        const float closeness = std::min((nb.sum[a] + float(nb.clipped[a]) * clip) / (float(total) * clip), 1.0f);
         if (nb.unclipped[a] == 0) continue;
+        // Above the full-clip level, a colour vouches for the rise by its unclipped share (squared)
+        // and by how far below its own clip it sits: one at its clip is a lower bound only.
+        const float share = float(nb.unclipped[a]) / float(total);
+        nearClip = std::min(nearClip, 1 - share * share * (1 - std::sqrt(closeness)));
         float sn = 0, sd = 0;
         for (int t = -learnSteps; t <= learnSteps; ++t) {
             sn += p.rowNum[a][i + 2 * t * s];
             sd += p.rowDen[a][i + 2 * t * s];
         }
         const float mean = (nb.sum[a] + float(nb.clipped[a]) * levels.channel[otherColor(c, a)]) / float(total);
-        const float share = float(nb.unclipped[a]) / float(total);
         estimate += share * (sn + priorWeight) / (sd + priorWeight) * mean;
         weights += share;
     }
     float v = weights > 0 ? estimate / weights : levels.full;
+    if (v > levels.full) fullyClipped = nearClip;  // experimental: the rise above full, gated
     v += fullyClipped * (levels.full - v);
-    return std::clamp(v, levels.channel[c], levels.full);
+    return std::max(v, levels.channel[c]);
 }
 
 // Byte planes over in's samples (stride s), each written only inside the boxes it is read in.

@@ -26,7 +26,7 @@ inline constexpr int clipSafeRadius = 2;
 // the clipped samples, and a row's counts, sample ranges and flags.
 struct ClipSafeScratch {
     ScratchBuffer<int> counts, columns;
-    ScratchBuffer<float> range;
+    ScratchBuffer<float> range, ceiling;
     ScratchBuffer<std::uint8_t> near;
 };
 
