@@ -1,6 +1,7 @@
 #include "render/HighlightReconstruction.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/ClipBox.h"
 
@@ -118,6 +119,16 @@ void sumRatiosAlongRows(std::ptrdiff_t s, const std::uint8_t* need, const ClipBo
         });
 }
 
+// Whether a sample of colour c at (x, y) has a clipped sample of its own colour next to it (2
+// along its row or column, and for green 1 diagonally): a lone clipped sample is the tip of a
+// peak that only just reached its clip.
+bool ownColourClippedNear(const MosaicView& in, const std::uint8_t* mask, int x, int y, int c) noexcept {
+    const std::ptrdiff_t s = in.stride;
+    const std::uint8_t* k = mask + y * s + x;
+    if (k[-2] | k[2] | k[-2 * s] | k[2 * s]) return true;
+    return c == Green && (k[-s - 1] | k[-s + 1] | k[s - 1] | k[s + 1]);
+}
+
 // The clipped sample at (x, y) rebuilt from the other colours round it and the ratios learnt
 // there (the row sums, summed down the columns here).
 float rebuildSample(const MosaicView& in, const std::uint8_t* mask, const ClipLevels& levels, const RatioPlanes& p,
@@ -129,6 +140,11 @@ float rebuildSample(const MosaicView& in, const std::uint8_t* mask, const ClipLe
     // clipped samples count at their clipped level, a lower bound (leaving them out would leave
     // the dimmer side of a gradient).
     float estimate = 0, weights = 0, fullyClipped = 1;
+    // Only colours none of whose samples here clipped tell how far above the full-clip level this
+    // one goes (a clipped sample is a lower bound, and a ratio times it no more): both must, or
+    // the rim of a fully clipped core takes a tint.
+    float rise = 0, vouched = 0;
+    int unclippedColours = 0;
     for (int a = 0; a < 2; ++a) {
         const int total = nb.clipped[a] + nb.unclipped[a];
         fullyClipped *= float(nb.clipped[a]) / float(total);
@@ -138,11 +154,21 @@ float rebuildSample(const MosaicView& in, const std::uint8_t* mask, const ClipLe
             sn += p.rowNum[a][i + 2 * t * s];
             sd += p.rowDen[a][i + 2 * t * s];
         }
-        const float mean = (nb.sum[a] + float(nb.clipped[a]) * levels.channel[otherColor(c, a)]) / float(total);
+        const float clip = levels.channel[otherColor(c, a)];
+        const float mean = (nb.sum[a] + float(nb.clipped[a]) * clip) / float(total);
         const float share = float(nb.unclipped[a]) / float(total);
-        estimate += share * (sn + priorWeight) / (sd + priorWeight) * mean;
+        const float e = (sn + priorWeight) / (sd + priorWeight) * mean;
+        estimate += share * e;
         weights += share;
+        if (nb.clipped[a] == 0) {
+            rise += 0.5f * e;
+            ++unclippedColours;
+            // The further below its own clip the colour sits, the more it vouches for the rise.
+            vouched = std::max(vouched, 1 - std::sqrt(std::min(mean / clip, 1.0f)));
+        }
     }
+    if (unclippedColours == 2 && rise > levels.full && ownColourClippedNear(in, mask, x, y, c))
+        return levels.full + vouched * (rise - levels.full);
     float v = weights > 0 ? estimate / weights : levels.full;
     v += fullyClipped * (levels.full - v);
     return std::clamp(v, levels.channel[c], levels.full);

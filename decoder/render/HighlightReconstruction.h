@@ -11,9 +11,15 @@
 // to clipping, and pulled towards 1 (neutral after white balance) where there are few. Where
 // every sample of the other colours in the 3x3 clipped, the sample is the neutral full-clip
 // level; in between, the estimate moves towards it by the product of the clipped fractions of
-// the two other colours, so that a light desaturates smoothly into its fully clipped core. A rebuilt sample is never below its clipped
-// level nor above the full-clip level (the highest white-balanced clip level, so no unclipped
-// sample is ever brighter than a fully clipped one). Unclipped samples are left as they are.
+// the two other colours, so that a light desaturates smoothly into its fully clipped core. A
+// rebuilt sample is never below its clipped level. It stays at or below the full-clip level (the
+// highest white-balanced clip level) unless both other colours are unclipped throughout its 3x3
+// and a sample of its own colour next to it clipped too (a lone clipped sample is the tip of a
+// peak that only just reached its clip): then it rises above the full-clip level by the share of
+// the excess of those two colours' mean estimate given by 1 - sqrt(mean / clip) of the colour
+// furthest below its clip, so that a colour near its own clip (a lower bound, nearly) vouches
+// for little. Where two colours clipped, the roll-off to the neutral full-clip level keeps the
+// fully clipped core neutral. Unclipped samples are left as they are.
 //
 // Scalar code only: it runs on the few tiles that hold clipped samples.
 #include <cstddef>

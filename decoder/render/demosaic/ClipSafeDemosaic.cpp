@@ -33,6 +33,10 @@ constexpr float smallestSample = 1e-30f;
 // Added to both sides of a colour ratio, so that near-black samples (4 codes of 4095) give no
 // ratios of noise.
 constexpr float colourFloor = 1e-3f;
+// A pixel near clipped samples is held at or below the largest sample in its own 3x3 (at least
+// the full-clip level): the tiers' gradient corrections overshoot there, and one within the whole
+// halo would let a fully clipped core take up a risen sample's tint.
+constexpr int ceilingRadius = 1;
 
 // Summed-area table of the clip mask over the box round its clipped samples: clipped samples in
 // any window in a few reads. Outside the box nothing clipped, so a window is cut to the box.
@@ -160,6 +164,25 @@ void unsettledNear(const MosaicView& mosaic, int X0, int Y, int n, const float* 
     }
 }
 
+// ceiling[i]: the largest mosaic sample within r of (X0 + i, Y), and at least fullClip, for i in
+// [0, n): a rebuilt sample may lie above the full-clip level, and a pixel may reach it. Samples outside the clip box are unclipped, below fullClip: only the box is read.
+// `columnsMax` holds the box's width.
+void windowCeiling(const MosaicView& mosaic, const ClipBox& box, int X0, int n, int Y, int r, float fullClip,
+                   float* columnsMax, float* ceiling) noexcept {
+    const int w = box.x1 - box.x0;
+    std::fill_n(columnsMax, w, fullClip);
+    for (int y = std::max(Y - r, box.y0); y < std::min(Y + r + 1, box.y1); ++y) {
+        const float* __restrict m = mosaic.row(y) + box.x0;
+        for (int j = 0; j < w; ++j) columnsMax[j] = std::max(columnsMax[j], m[j]);
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j0 = std::max(X0 + i - r, box.x0) - box.x0, j1 = std::min(X0 + i + r + 1, box.x1) - box.x0;
+        float most = fullClip;
+        for (int j = j0; j < j1; ++j) most = std::max(most, columnsMax[j]);
+        ceiling[i] = most;
+    }
+}
+
 } // namespace
 
 void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::ptrdiff_t maskStride, int halo,
@@ -177,6 +200,8 @@ void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::p
     std::uint8_t* nearAny = scratch.near.grow(2 * std::size_t(n));
     std::uint8_t* nearRadius = nearAny + n;
     float* range = scratch.range.grow(2 * std::size_t(n + 2));
+    float* ceiling = scratch.ceiling.grow(std::size_t(n) + std::size_t(box.x1 - box.x0));
+    float* columnsMax = ceiling + n;
     for (int y = y0; y < y1; ++y) {
         const int Y = y + halo, X0 = x0 + halo;
         if (!clipped.anyWithinAlongRow(X0, n, Y, halo, columns, nearAny)) continue;
@@ -190,9 +215,10 @@ void clipSafeDemosaic(const MosaicView& mosaic, const std::uint8_t* mask, std::p
                 for (int c = 0; c < 3; ++c) out.row(c, y)[x] = rgb[c];
             });
         }
+        windowCeiling(mosaic, box, X0, n, Y, ceilingRadius, fullClip, columnsMax, ceiling);
         for (int c = 0; c < 3; ++c) {
             float* __restrict o = out.row(c, y) + x0;
-            for (int i = 0; i < n; ++i) o[i] = nearAny[i] ? std::min(o[i], fullClip) : o[i];
+            for (int i = 0; i < n; ++i) o[i] = nearAny[i] ? std::min(o[i], ceiling[i]) : o[i];
         }
     }
 }

@@ -9,7 +9,8 @@
 // nothing), and the tier's value is held within a factor of 1.25 of that estimate. The tier's
 // detail stays wherever it is not mixing the two sides: a photograph whose whites just reach
 // the white level decodes as it would a code below. Every pixel whose window holds a clipped
-// sample is kept at or below the full-clip level (the tiers' gradient corrections overshoot there).
+// sample is kept at or below the largest sample of its 3x3, and at least the full-clip level (the
+// tiers' gradient corrections overshoot there; a rebuilt sample may lie above the full-clip level).
 //
 // Scalar code only: it runs on the few tiles that hold clipped samples.
 #include <cstddef>
@@ -26,7 +27,7 @@ inline constexpr int clipSafeRadius = 2;
 // the clipped samples, and a row's counts, sample ranges and flags.
 struct ClipSafeScratch {
     ScratchBuffer<int> counts, columns;
-    ScratchBuffer<float> range;
+    ScratchBuffer<float> range, ceiling;
     ScratchBuffer<std::uint8_t> near;
 };
 

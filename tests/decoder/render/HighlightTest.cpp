@@ -135,13 +135,14 @@ TEST(HighlightClipped, FullyClippedDiscsAreNeutralInLogAndLinearSpacesAndWhiteIn
 TEST(HighlightClipped, LampsThatClipOneChannelKeepTheHueOfTheirGlow) {
     // The yellow lamp's core clips green (the channel with the smallest gain): left at its
     // clipped level the core turns 8.5 degrees towards orange. The red lamp clips red, whose
-    // white-balanced clip is the full-clip level itself: nothing may rise above it, so its core
-    // keeps the 5 degrees towards pink that the capped red gives.
+    // white-balanced clip is the full-clip level itself: left there its core turns 4 to 5
+    // degrees towards pink, and held at that level when rebuilt, 5. Red rebuilt above it from
+    // the unclipped green and blue brings the core within 3 degrees.
     struct Lamp {
         const char* name;
         double tolerance;  // degrees
     };
-    const Lamp lamps[] = {{"yellow", 2.5}, {"red", 6.0}};
+    const Lamp lamps[] = {{"yellow", 2.5}, {"red", 3.5}};
     const SyntheticFile f = fileOf(ArriRaw::makeScene(ArriRaw::Scene::Highlights, sceneWidth, sceneHeight), fileCases[0]);
     for (int mode = 0; mode <= 5; ++mode) {
         const RenderSettings r = settingsFor(f.source, 3, mode);
@@ -156,6 +157,8 @@ TEST(HighlightClipped, LampsThatClipOneChannelKeepTheHueOfTheirGlow) {
             EXPECT_LT(std::fabs(hueError(on)), lamps[l].tolerance) << lamps[l].name << " lamp, mode " << mode;
             if (l == 0) {
                 EXPECT_GT(std::fabs(hueError(off)), 3 * lamps[l].tolerance) << "the fixture shows no fault";
+            } else {
+                EXPECT_GT(std::fabs(hueError(off)), lamps[l].tolerance) << "the fixture shows no fault";
             }
         }
     }
