@@ -43,11 +43,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include <OpenImageIO/imageio.h>
-
 #include "ArriRaw/ArriRaw.h"
 #include "writer/ArriFileWriter.h"
 
+#include "BenchDecode.h"
 #include "BenchImage.h"
 #include "CfaDng.h"
 #include "HighlightMeasures.h"
@@ -75,24 +74,6 @@ struct Method {
 };
 
 constexpr std::array<float, 3> whiteBalances[2] = {{1, 1, 1}, {1.6f, 1, 1.3f}};
-
-bool loadPhoto(const std::string& path, Rgb& out)
-{
-    auto in = OIIO::ImageInput::open(path);
-    if (!in) return false;
-    const OIIO::ImageSpec spec = in->spec_dimensions(0);
-    std::vector<float> pixels(std::size_t(spec.width) * spec.height * spec.nchannels);
-    if (!in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) return false;
-    out.width = spec.width & ~1;  // whole Bayer quads
-    out.height = spec.height & ~1;
-    out.v.resize(std::size_t(out.width) * out.height * 3);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 3; ++c)
-                out.at(x, y)[c] = bench::srgbDecode(
-                    pixels[(std::size_t(y) * spec.width + x) * spec.nchannels + (spec.nchannels >= 3 ? c : 0)]);
-    return true;
-}
 
 // The mosaic of `truth` exposed and balanced as `setting` says, its clip map, and the files.
 struct Exposed {
@@ -145,38 +126,13 @@ bool writeInputs(const Exposed& e, const Rgb& truth, const Setting& setting, con
     return out && bench::writeCfaDng(input.dng, truth.width, truth.height, e.mosaic, whiteLevel, {1 / g[0], 1 / g[1], 1 / g[2]});
 }
 
-bool decodeOurs(const std::vector<std::uint8_t>& file, int tier, Rgb& out)
-{
-    ArriRaw::ArriRawImageDecoder decoder;
-    ArriRaw::RawImageMetadata metadata;
-    ArriRaw::ArriRawDecoderSettings settings;
-    if (decoder.read(metadata, file.data(), file.size()) || settings.setFromFileHeader(metadata)) return false;
-    int w = 0, h = 0;
-    if (settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(tier)) ||
-        settings.setColorSpace(ArriRaw::SceneLinear_CameraNative) || decoder.setNumCpus(0) || decoder.setup(settings) ||
-        decoder.getFinalDimensions(int(metadata.arriFileHeader().Image.Width), int(metadata.arriFileHeader().Image.Height), w,
-                                   h))
-        return false;
-    std::vector<std::vector<half>> planes(3, std::vector<half>(std::size_t(w) * h));
-    ArriRaw::RgbImageDataTpl<half> image;
-    if (image.map(planes[0].data(), planes[1].data(), planes[2].data(), sizeof(half) * w, w, h, 0) ||
-        decoder.read(image, file.data(), file.size()))
-        return false;
-    out.width = w;
-    out.height = h;
-    out.v.resize(std::size_t(w) * h * 3);
-    for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
-        for (int c = 0; c < 3; ++c) out.v[i * 3 + c] = float(planes[c][i]);
-    return true;
-}
-
 // The method's output for `truth` under `setting`, divided by its scale and by 2^stops.
 bool decodeWith(const Method& m, int wb, const Rgb& truth, const Setting& setting, const fs::path& work, Rgb& out)
 {
     const Exposed e = expose(truth, setting);
     bool ok;
     if (m.tier >= 0) {
-        ok = decodeOurs(e.ari, m.tier, out);
+        ok = bench::decodeOurs(e.ari, m.tier, true, out);
     } else {
         bench::PeerInput input;
         ok = writeInputs(e, truth, setting, work, input) && bench::runPeer(m.peer, input, work, out);
@@ -277,7 +233,7 @@ int highlightPhotos(int argc, char** argv)
     std::vector<std::string> names;
     for (const auto& path : paths) {
         Rgb photo;
-        if (!loadPhoto(path, photo)) {
+        if (!bench::loadPhoto(path, 1.0f, photo)) {
             std::fprintf(stderr, "%s: cannot read\n", path.c_str());
             return 1;
         }

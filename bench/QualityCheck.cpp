@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
-#include <OpenImageIO/imageio.h>
+#include <unistd.h>
 
 #include "ArriRaw/ArriRaw.h"
 #include "writer/ArriFileWriter.h"
 
+#include "BenchDecode.h"
 #include "BenchImage.h"
 #include "CfaDng.h"
 #include "Peers.h"
@@ -36,27 +37,6 @@ using bench::filterColor;
 using bench::Rgb;
 using bench::srgbDecode;
 using bench::srgbEncode;
-
-bool loadPhoto(const std::string& path, float exposure, Rgb& out)
-{
-    auto in = OIIO::ImageInput::open(path);
-    if (!in) return false;
-    const OIIO::ImageSpec imageSpec = in->spec_dimensions(0);  // size and channels
-    std::vector<float> pixels(std::size_t(imageSpec.width) * imageSpec.height * imageSpec.nchannels);
-    if (!in->read_image(0, 0, 0, imageSpec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) return false;
-    // Even dimensions, so the mosaic has whole Bayer quads.
-    out.width = imageSpec.width & ~1;
-    out.height = imageSpec.height & ~1;
-    out.v.resize(std::size_t(out.width) * out.height * 3);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const int src = imageSpec.nchannels >= 3 ? c : 0;
-                out.at(x, y)[c] =
-                    exposure * 0.85f * srgbDecode(pixels[(std::size_t(y) * imageSpec.width + x) * imageSpec.nchannels + src]);
-            }
-    return true;
-}
 
 // The mosaic, the file holding it, and the truth quantised exactly as the file's samples are.
 struct Sampled {
@@ -107,30 +87,6 @@ bool writeInputs(const Sampled& s, const fs::path& work, const std::string& name
     input.height = s.truth.height;
     return writeBytes(input.ari, s.file) &&
            bench::writeCfaDng(input.dng, s.truth.width, s.truth.height, s.mosaic, 4095, {1, 1, 1});
-}
-
-bool decodeOurs(const std::vector<std::uint8_t>& file, int tier, Rgb& out)
-{
-    ArriRaw::ArriRawImageDecoder decoder;
-    ArriRaw::RawImageMetadata metadata;
-    ArriRaw::ArriRawDecoderSettings settings;
-    if (decoder.read(metadata, file.data(), file.size()) || settings.setFromFileHeader(metadata)) return false;
-    int w = 0, h = 0;
-    if (settings.setDeBayeringMode(static_cast<ArriRaw::DeBayeringMode>(tier)) ||
-        settings.setColorSpace(ArriRaw::SceneLinear_CameraNative) || decoder.setNumCpus(0) || decoder.setup(settings) ||
-        decoder.getFinalDimensions(int(metadata.arriFileHeader().Image.Width),
-                                   int(metadata.arriFileHeader().Image.Height), w, h))
-        return false;
-    std::vector<std::vector<std::uint16_t>> planes(3, std::vector<std::uint16_t>(std::size_t(w) * h));
-    ArriRaw::RgbImageDataTpl<std::uint16_t> image;
-    if (image.map(planes[0].data(), planes[1].data(), planes[2].data(), sizeof(std::uint16_t) * w, w, h, 0)) return false;
-    if (decoder.read(image, file.data(), file.size())) return false;
-    out.width = w;
-    out.height = h;
-    out.v.resize(std::size_t(w) * h * 3);
-    for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
-        for (int c = 0; c < 3; ++c) out.v[i * 3 + c] = planes[c][i] / 65535.0f;
-    return true;
 }
 
 double psnr(const Rgb& truth, const Rgb& decoded)
@@ -237,7 +193,7 @@ int main(int argc, char** argv)
     std::vector<double> atWhite;
     for (int i = first; i < argc; ++i) {
         Rgb photo;
-        if (!loadPhoto(argv[i], exposure, photo)) {
+        if (!bench::loadPhoto(argv[i], exposure * 0.85f, photo)) {
             std::cerr << argv[i] << ": cannot read\n";
             continue;
         }
@@ -251,7 +207,7 @@ int main(int argc, char** argv)
         }
         for (int tier = 0; tier < 6; ++tier) {
             Rgb decoded;
-            table[std::size_t(tier)].push_back(decodeOurs(s.file, tier, decoded) ? psnr(s.truth, decoded) : NAN);
+            table[std::size_t(tier)].push_back(bench::decodeOurs(s.file, tier, false, decoded) ? psnr(s.truth, decoded) : NAN);
         }
         for (std::size_t p = 0; p < peers.size(); ++p) {
             Rgb decoded;
