@@ -39,17 +39,17 @@ bool loadPhoto(const std::string& path, float scale, Rgb& out)
 {
     auto in = OIIO::ImageInput::open(path);
     if (!in) return false;
-    const OIIO::ImageSpec spec = in->spec_dimensions(0);  // size and channels
-    std::vector<float> pixels(std::size_t(spec.width) * spec.height * spec.nchannels);
-    if (!in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) return false;
-    out.width = spec.width & ~1;
-    out.height = spec.height & ~1;
+    const OIIO::ImageSpec layout = in->spec_dimensions(0);  // size and channels
+    std::vector<float> pixels(std::size_t(layout.width) * layout.height * layout.nchannels);
+    if (!in->read_image(0, 0, 0, layout.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) return false;
+    out.width = layout.width & ~1;
+    out.height = layout.height & ~1;
     out.v.resize(std::size_t(out.width) * out.height * 3);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
             for (int c = 0; c < 3; ++c) {
-                const int src = spec.nchannels >= 3 ? c : 0;
-                out.at(x, y)[c] = scale * srgbDecode(pixels[(std::size_t(y) * spec.width + x) * spec.nchannels + src]);
+                const int src = layout.nchannels >= 3 ? c : 0;
+                out.at(x, y)[c] = scale * srgbDecode(pixels[(std::size_t(y) * layout.width + x) * layout.nchannels + src]);
             }
     return true;
 }
