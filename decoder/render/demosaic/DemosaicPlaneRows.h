@@ -163,7 +163,28 @@ struct InterleavedRows {
     }
 };
 
-struct SplitRows {
+// The row loops that split layouts build on their forEachOfParity, which visits one half of a row.
+template <class Rows>
+struct ParitySiteLoops {
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body,
+                                              SiteVisits visits = SiteVisits::once) const {
+        layout().forEachOfParity(0, y, x0, x1, body, visits);
+        layout().forEachOfParity(1, y, x0, x1, body, visits);
+    }
+    template <class F>
+    ARRIRAW_FORCE_INLINE void forEachSite(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst,
+                                          F value, SiteVisits visits = SiteVisits::once) const {
+        layout().forEachOfParity(
+            cfa.isGreen(0, y) == green ? 0 : 1, y, x0, x1,
+            [&](const auto& site) ARRIRAW_INLINE_LAMBDA { site.out(dst) = value(site); }, visits);
+    }
+
+private:
+    ARRIRAW_FORCE_INLINE const Rows& layout() const { return static_cast<const Rows&>(*this); }
+};
+
+struct SplitRows : ParitySiteLoops<SplitRows> {
     static constexpr int block = 8;  // one AVX2 vector of floats
     std::ptrdiff_t s;
     std::ptrdiff_t odd;  // where a row's odd columns start, after its (width + 1) / 2 even ones
@@ -193,19 +214,6 @@ struct SplitRows {
 #pragma GCC ivdep
             for (int j = 0; j < block; ++j) body(SplitSite{same + last + j, other + last + j, s});
         }
-    }
-    template <class F>
-    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body,
-                                              SiteVisits visits = SiteVisits::once) const {
-        forEachOfParity(0, y, x0, x1, body, visits);
-        forEachOfParity(1, y, x0, x1, body, visits);
-    }
-    template <class F>
-    ARRIRAW_FORCE_INLINE void forEachSite(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst,
-                                          F value, SiteVisits visits = SiteVisits::once) const {
-        forEachOfParity(
-            cfa.isGreen(0, y) == green ? 0 : 1, y, x0, x1, [&](const SplitSite& site) ARRIRAW_INLINE_LAMBDA { site.out(dst) = value(site); },
-            visits);
     }
 
     template <class F>
@@ -250,7 +258,7 @@ inline constexpr int laneRowPitch = 560;
 // end runs its last sites one by one, or, where they may be visited twice, as a last vector
 // ending at the row's end; rows shorter than a vector run one by one.
 template <std::ptrdiff_t P>
-struct SplitLaneRows {
+struct SplitLaneRows : ParitySiteLoops<SplitLaneRows<P>> {
     static_assert(P % 16 == 0);
     static constexpr int block = 8;
     static constexpr std::ptrdiff_t s = P, odd = P / 2;
@@ -264,19 +272,6 @@ struct SplitLaneRows {
             sitesOfParity<1>(y, x0, x1, body, visits);
         else
             sitesOfParity<0>(y, x0, x1, body, visits);
-    }
-    template <class F>
-    ARRIRAW_FORCE_INLINE void forEachPosition(int y, int x0, int x1, F body,
-                                              SiteVisits visits = SiteVisits::once) const {
-        forEachOfParity(0, y, x0, x1, body, visits);
-        forEachOfParity(1, y, x0, x1, body, visits);
-    }
-    template <class F>
-    ARRIRAW_FORCE_INLINE void forEachSite(const CfaPhase& cfa, int y, int x0, int x1, bool green, float* dst,
-                                          F value, SiteVisits visits = SiteVisits::once) const {
-        forEachOfParity(
-            cfa.isGreen(0, y) == green ? 0 : 1, y, x0, x1,
-            [&](const auto& site) ARRIRAW_INLINE_LAMBDA { site.out(dst) = value(site); }, visits);
     }
 
     template <class F>
