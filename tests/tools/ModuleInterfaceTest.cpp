@@ -96,10 +96,12 @@ TEST_F(ModuleInterface, EachModuleIsLoadedOnlyByTheOutputsThatNeedIt)
         if (c.needsIt) {
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_NE(run.err.find(std::string("cannot load ") + c.absent.what + " " + absent + ": "), std::string::npos) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(c.arguments.back()));
         } else {
             EXPECT_EQ(run.exitCode, 0) << run.err;
         }
     }
+    EXPECT_FALSE(temporaryFilesLeft());
 }
 
 } // namespace

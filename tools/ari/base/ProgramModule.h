@@ -50,6 +50,15 @@ Function moduleFunctionAs(const ModuleInterface& module, const char* symbol)
     return reinterpret_cast<Function>(moduleFunction(module, symbol));
 }
 
+// Calls a module function that reports a failure as text: `call(error, errorSize)` returns 0
+// when it worked; else this throws std::runtime_error with the text.
+template <class Call>
+void callModule(Call&& call)
+{
+    char error[1024] = {};
+    if (call(error, sizeof error) != 0) throw std::runtime_error(error);
+}
+
 // `relativePath` from this program's folder (found through /proc/self/exe).
 std::string besideProgram(const std::string& relativePath);
 

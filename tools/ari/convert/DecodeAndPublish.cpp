@@ -69,8 +69,7 @@ Publication publishImage(const KelFB::FrameBuffer& frame, const std::string& out
     // 16-bit codes as decoded: the file is its header and these very samples, big-endian, written
     // where the file's bytes lie.
     const int threads = threadShare(picture.threads);
-    const std::size_t size = ppmHeader(pixels, bits).size() + pixels.samples.size() * 2;
-    return publishFilled(out, size, threads, [&](std::span<unsigned char> bytes) { writePpm16(pixels, bytes, threads); }, rules);
+    return publishFilled(out, ppm16FileSize(pixels), threads, [&](std::span<unsigned char> bytes) { writePpm16(pixels, bytes, threads); }, rules);
 }
 
 } // namespace

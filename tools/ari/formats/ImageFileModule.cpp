@@ -36,32 +36,24 @@ const ImageFileFunctions& imageFiles()
     return module.functions();
 }
 
-// Runs `call` with an error buffer; throws std::runtime_error with its text when it fails.
-template <class Call>
-void forward(Call&& call)
-{
-    char error[1024] = {};
-    if (call(error, sizeof error) != 0) throw std::runtime_error(error);
-}
-
 } // namespace
 
 void setExrThreadPool(int threads)
 {
-    forward([&](char* error, std::size_t size) { return imageFiles().exrThreadPool(threads, error, size); });
+    callModule([&](char* error, std::size_t errorSize) { return imageFiles().exrThreadPool(threads, error, errorSize); });
 }
 
 void encodeExr(const KelFB::FrameBuffer& fb, const FileOptions& options, int threads, FrameScratch& scratch)
 {
-    forward([&](char* error, std::size_t size) { return imageFiles().exr(&fb, &options, threads, &scratch, error, size); });
+    callModule([&](char* error, std::size_t errorSize) { return imageFiles().exr(&fb, &options, threads, &scratch, error, errorSize); });
 }
 
 std::vector<unsigned char> encodeTiff(const FramePixels& pixels, const std::vector<std::uint16_t>& review, const TiffFacts& facts,
                                       int threads)
 {
     std::vector<unsigned char> file;
-    forward([&](char* error, std::size_t size) {
-        return imageFiles().tiff(&pixels, &review, &facts, threads, &file, error, size);
+    callModule([&](char* error, std::size_t errorSize) {
+        return imageFiles().tiff(&pixels, &review, &facts, threads, &file, error, errorSize);
     });
     return file;
 }
@@ -70,8 +62,8 @@ std::vector<unsigned char> encodePng(const FramePixels& pixels, const std::vecto
                                      const ImageFileFacts& facts, int threads)
 {
     std::vector<unsigned char> file;
-    forward([&](char* error, std::size_t size) {
-        return imageFiles().png(&pixels, &review, kind, &facts, threads, &file, error, size);
+    callModule([&](char* error, std::size_t errorSize) {
+        return imageFiles().png(&pixels, &review, kind, &facts, threads, &file, error, errorSize);
     });
     return file;
 }
@@ -79,8 +71,8 @@ std::vector<unsigned char> encodePng(const FramePixels& pixels, const std::vecto
 std::vector<unsigned char> encodeJpeg(const std::uint8_t* rgb, int width, int height, int quality, const JpegMarkers& markers)
 {
     std::vector<unsigned char> file;
-    forward([&](char* error, std::size_t size) {
-        return imageFiles().jpeg(rgb, width, height, quality, &markers, &file, error, size);
+    callModule([&](char* error, std::size_t errorSize) {
+        return imageFiles().jpeg(rgb, width, height, quality, &markers, &file, error, errorSize);
     });
     return file;
 }
@@ -88,7 +80,7 @@ std::vector<unsigned char> encodeJpeg(const std::uint8_t* rgb, int width, int he
 ArriRaw::LinearRgbImage readLinearImage(const std::string& path)
 {
     ArriRaw::LinearRgbImage image;
-    forward([&](char* error, std::size_t size) { return imageFiles().linearImage(path.c_str(), &image, error, size); });
+    callModule([&](char* error, std::size_t errorSize) { return imageFiles().linearImage(path.c_str(), &image, error, errorSize); });
     return image;
 }
 

@@ -18,12 +18,16 @@ std::string ppmHeader(const FramePixels& pixels, int bits)
            "\n";
 }
 
+std::size_t ppm16FileSize(const FramePixels& pixels)
+{
+    return ppmHeader(pixels, 16).size() + std::size_t(pixels.width) * std::size_t(pixels.height) * 6;
+}
+
 void writePpm16(const FramePixels& pixels, std::span<unsigned char> file, int threads)
 {
     const std::string header = ppmHeader(pixels, 16);
     const std::size_t rowSamples = std::size_t(pixels.width) * 3;
-    if (file.size() != header.size() + rowSamples * 2 * std::size_t(pixels.height))
-        throw std::logic_error("PPM: the file's size does not fit the frame");
+    if (file.size() != ppm16FileSize(pixels)) throw std::logic_error("PPM: the file's size does not fit the frame");
     std::memcpy(file.data(), header.data(), header.size());
     unsigned char* const samples = file.data() + header.size();
     forEachRowBand(pixels.height, 32, threads, [&](int firstRow, int endRow) {

@@ -19,8 +19,10 @@ std::vector<unsigned char> encodePpm(const FramePixels& pixels, const std::vecto
 // The header line of a PPM of `pixels` at 8 or 16 bits. Throws std::runtime_error for an empty image.
 std::string ppmHeader(const FramePixels& pixels, int bits);
 
-// The 16-bit file of the frame's own samples, written into `file` (ppmHeader's length plus 6
-// bytes a pixel): the header, then each sample big-endian, in row bands on `threads` threads.
+// The length of the 16-bit file of `pixels`: ppmHeader's plus 6 bytes a pixel.
+std::size_t ppm16FileSize(const FramePixels& pixels);
+
+// The 16-bit file of the frame's own samples, written into `file` (ppm16FileSize bytes): the header, then each sample big-endian, in row bands on `threads` threads.
 void writePpm16(const FramePixels& pixels, std::span<unsigned char> file, int threads);
 
 } // namespace ari

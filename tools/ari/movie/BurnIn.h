@@ -23,9 +23,9 @@ public:
     static constexpr std::size_t defaultGlyphCacheBytes = std::size_t(64) << 20;
 
     // Opens the font (one burnInFont chose). Throws std::runtime_error when FreeType cannot
-    // open it, or the module does not load. Once the rendered glyphs hold more than `glyphCacheBytes` they are dropped before
-    // the next frame, so that lines with ever new characters cannot make them grow to the font's
-    // whole repertoire.
+    // open it, or the module does not load. Once the rendered glyphs hold more than
+    // `glyphCacheBytes` they are dropped before the next frame, so that lines with ever new
+    // characters cannot make them grow to the font's whole repertoire.
     explicit BurnIn(const BurnInFont& font, std::size_t glyphCacheBytes = defaultGlyphCacheBytes);
     ~BurnIn();
     BurnIn(const BurnIn&) = delete;

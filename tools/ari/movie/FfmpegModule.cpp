@@ -37,8 +37,7 @@ const MovieWriterModule& movieWriter()
 
 MovieEncoder::MovieEncoder(const MovieSettings& settings, int fd)
 {
-    char error[1024] = {};
-    if (movieWriter().open(&settings, fd, &handle_, error, sizeof error) != 0) throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) { return movieWriter().open(&settings, fd, &handle_, error, errorSize); });
 }
 
 MovieEncoder::~MovieEncoder()
@@ -48,15 +47,13 @@ MovieEncoder::~MovieEncoder()
 
 void MovieEncoder::write(std::span<const std::uint16_t> rgb)
 {
-    char error[1024] = {};
-    if (movieWriter().write(handle_, rgb.data(), rgb.size(), error, sizeof error) != 0) throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) { return movieWriter().write(handle_, rgb.data(), rgb.size(), error, errorSize); });
     ++frames_;
 }
 
 void MovieEncoder::finish()
 {
-    char error[1024] = {};
-    if (movieWriter().finish(handle_, error, sizeof error) != 0) throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) { return movieWriter().finish(handle_, error, errorSize); });
 }
 
 } // namespace ari

@@ -37,15 +37,13 @@ const FontFunctions& fonts()
 BurnInFont burnInFont(const std::string& chosenFile)
 {
     BurnInFont font;
-    char error[1024] = {};
-    if (fonts().font(chosenFile.c_str(), &font, error, sizeof error) != 0) throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) { return fonts().font(chosenFile.c_str(), &font, error, errorSize); });
     return font;
 }
 
 BurnIn::BurnIn(const BurnInFont& font, std::size_t glyphCacheBytes)
 {
-    char error[1024] = {};
-    if (fonts().open(&font, glyphCacheBytes, &text_, error, sizeof error) != 0) throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) { return fonts().open(&font, glyphCacheBytes, &text_, error, errorSize); });
 }
 
 BurnIn::~BurnIn()
@@ -59,9 +57,9 @@ void BurnIn::draw(std::span<std::uint16_t> rgb, int width, int height, const std
     if (rgb.size() / 3 / std::size_t(width) < std::size_t(height))
         throw std::invalid_argument("burn-in: " + std::to_string(rgb.size()) + " codes hold no " + std::to_string(width) +
                                     "x" + std::to_string(height) + " RGB frame");
-    char error[1024] = {};
-    if (fonts().draw(text_, rgb.data(), rgb.size(), width, height, &lines, error, sizeof error) != 0)
-        throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) {
+        return fonts().draw(text_, rgb.data(), rgb.size(), width, height, &lines, error, errorSize);
+    });
 }
 
 } // namespace ari

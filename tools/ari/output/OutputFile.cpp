@@ -203,13 +203,14 @@ void TemporaryFile::writeAll(std::span<const unsigned char> bytes)
 // has no delayed allocation left to flush when the rename replaces a file (its auto_da_alloc
 // writes the new file back first, 10 to 30 ms for a frame). File systems without preallocation
 // write as they would have.
-void TemporaryFile::reserve(std::size_t size)
+bool TemporaryFile::reserve(std::size_t size)
 {
-    if (size == 0) return;
+    if (size == 0) return false;
     int result;
     do result = ::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
     while (result == EINTR);
     if (result == ENOSPC || result == EFBIG || result == EDQUOT || result == EIO) throw failure(final_, "write failed", result);
+    return result == 0;
 }
 
 void TemporaryFile::unmap() noexcept
@@ -221,13 +222,9 @@ void TemporaryFile::unmap() noexcept
 std::span<unsigned char> TemporaryFile::mapForFilling(std::size_t size, int threads)
 {
     if (size == 0 || !mapped_.empty()) return {};
-    int result;
-    do result = ::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
-    while (result == EINTR);
-    if (result == ENOSPC || result == EFBIG || result == EDQUOT || result == EIO) throw failure(final_, "write failed", result);
     // Without reserved blocks a page written through a mapping could find the disk full, a
     // signal rather than an error: such a file is written with write().
-    if (result != 0) return {};
+    if (!reserve(size)) return {};
     void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (mapping == MAP_FAILED) return {};
     mapped_ = {static_cast<unsigned char*>(mapping), size};

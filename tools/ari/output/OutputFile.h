@@ -63,7 +63,8 @@ public:
 
 private:
     void writeAll(std::span<const unsigned char> bytes);
-    void reserve(std::size_t size);
+    // True when the file system reserved the blocks; throws when the disk is full.
+    bool reserve(std::size_t size);
     void close(bool sync);
     void unmap() noexcept;
 

@@ -13,8 +13,7 @@ Rec709Matrix cameraToRec709Matrix(const std::array<float, 8>& xy)
     static const LoadedModule<CameraToRec709Function> module(
         [] { return moduleFunctionAs<CameraToRec709Function>(imageFilesModule, cameraToRec709Symbol); });
     Rec709Matrix matrix{};
-    char error[1024] = {};
-    if (module.functions()(xy.data(), matrix.data(), error, sizeof error) != 0) throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) { return module.functions()(xy.data(), matrix.data(), error, errorSize); });
     return matrix;
 }
 

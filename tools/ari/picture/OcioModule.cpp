@@ -23,8 +23,7 @@ std::vector<std::uint16_t> renderOcioView(const OcioView& view, const FramePixel
     const RenderFunction render = module.functions();
     std::vector<std::uint16_t> rendered;
     const OcioViewRequest request{&view, &pixels, &rendered};
-    char error[1024] = {};
-    if (render(&request, error, sizeof error) != 0) throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) { return render(&request, error, errorSize); });
     return rendered;
 }
 

@@ -37,9 +37,9 @@ void resizeImage(FramePixels& pixels, std::vector<std::uint16_t>& review, const 
 {
     const PixelSize target = reviewPixelSize(size, pixels.width, pixels.height);
     if (target.width == pixels.width && target.height == pixels.height) return;
-    char error[1024] = {};
-    if (oiioFunctions().resize(&pixels, &review, target.width, target.height, threads, error, sizeof error) != 0)
-        throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) {
+        return oiioFunctions().resize(&pixels, &review, target.width, target.height, threads, error, errorSize);
+    });
 }
 
 } // namespace ari
@@ -48,8 +48,7 @@ namespace ari {
 
 void readBackImage(const std::string& path)
 {
-    char error[1024] = {};
-    if (oiioFunctions().readBack(path.c_str(), error, sizeof error) != 0) throw std::runtime_error(error);
+    callModule([&](char* error, std::size_t errorSize) { return oiioFunctions().readBack(path.c_str(), error, errorSize); });
 }
 
 } // namespace ari

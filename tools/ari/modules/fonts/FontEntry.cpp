@@ -6,8 +6,6 @@
 #include "base/ModuleBoundary.h"
 #include "movie/BurnInEntry.h"
 
-#define ARI_ENTRY extern "C" __attribute__((visibility("default")))
-
 ARI_ENTRY int ariBurnInFont(const char* chosenFile, ari::BurnInFont* font, char* error, std::size_t errorSize)
 {
     return ari::errorsAsText(error, errorSize, [&] { *font = ari::burnInFont(chosenFile); });

@@ -3,8 +3,6 @@
 #include "base/ModuleBoundary.h"
 #include "formats/ImageFileEntry.h"
 
-#define ARI_ENTRY extern "C" __attribute__((visibility("default")))
-
 ARI_ENTRY int ariSetExrThreadPool(int threads, char* error, std::size_t errorSize)
 {
     return ari::errorsAsText(error, errorSize, [&] { ari::setExrThreadPool(threads); });
