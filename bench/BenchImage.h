@@ -8,6 +8,11 @@
 
 namespace bench {
 
+// The measures leave out this many pixels on every side, where demosaics run out of neighbours.
+inline constexpr int measureBorder = 8;
+// The frame of the checks' flat fields and ramps: RawTherapee refuses much smaller ones.
+inline constexpr int peerFrameWidth = 512, peerFrameHeight = 384;
+
 struct Rgb {
     int width = 0, height = 0;
     std::vector<float> v;  // interleaved, linear, 0..1 of sensor full scale
@@ -25,7 +30,7 @@ inline float srgbEncode(float l)
 // ALEXA filter: G R on even rows, B G on odd rows.
 inline int filterColor(int x, int y) { return (y & 1) == 0 ? ((x & 1) == 0 ? 1 : 0) : ((x & 1) == 0 ? 2 : 1); }
 
-// A 16-bit binary PPM (dcraw's and dcraw_emu's output).
+// A 16-bit binary PPM (dcraw_emu's output).
 bool readPpm16(const std::filesystem::path& path, Rgb& out);
 // An RGB TIFF of 8, 16 or 32-bit float samples (darktable's and RawTherapee's output), scaled to 0..1.
 bool readTiffRgb(const std::filesystem::path& path, Rgb& out);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double degrees = 180 / pi;
-constexpr int border = 8;
+constexpr int border = measureBorder;
 constexpr int bandReach = 4;     // the band: within this many pixels (Chebyshev) of a clipped pixel
 constexpr double hueChroma = 5;  // below this C* the truth's hue is not measured
 
@@ -127,12 +127,11 @@ HighlightScores scoreHighlights(const Rgb& truth, const Rgb& decoded, const std:
     }
     const std::vector<Lab> labTruth = labImage(truth), labDecoded = labImage(decoded);
     const std::vector<std::uint8_t> near = nearClipped(clip, w, h);
-    std::size_t measured = 0, nClipped = 0, nAll = 0, nHue = 0, nBand = 0;
+    std::size_t nClipped = 0, nAll = 0, nHue = 0, nBand = 0;
     double zipperTruth = 0, zipperDecoded = 0;
     for (int y = border; y < h - border; ++y)
         for (int x = border; x < w - border; ++x) {
             const std::size_t i = std::size_t(y) * w + x;
-            ++measured;
             const Lab& t = labTruth[i];
             const Lab& d = labDecoded[i];
             if (clip[i] == Unclipped) {
@@ -164,8 +163,6 @@ HighlightScores scoreHighlights(const Rgb& truth, const Rgb& decoded, const std:
     s.hueError = nHue ? s.hueError / double(nHue) : NAN;
     s.tint = nAll ? s.tint / double(nAll) : NAN;
     s.zipper = nBand ? (zipperDecoded - zipperTruth) / double(nBand) : NAN;
-    s.clipped = double(nClipped) / double(measured);
-    s.allClipped = double(nAll) / double(measured);
     return s;
 }
 

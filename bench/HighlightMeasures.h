@@ -29,7 +29,6 @@ struct HighlightScores {
     double hueError = 0;  // mean |hue angle difference|, degrees, over the clipped pixels whose truth has C* >= 5
     double tint = 0;      // mean C*/L* of the decoded pixels where every channel clipped, %; NaN if there are none
     double zipper = 0;    // 2-pixel chroma energy in the band round clipped areas, decoded minus truth
-    double clipped = 0, allClipped = 0;  // fractions of the measured pixels
 };
 
 // Scores of `decoded` against `truth` (same size) on `clip`, leaving out an 8-pixel border.

@@ -7,14 +7,15 @@
 // told the gains and applies them back, so that it gives T 2^S wherever nothing clipped: ours
 // through the header's white balance, decoding SceneLinear_CameraNative to half floats (16-bit
 // output would clamp at 1, below a clipped red at 1.6); the peers through their own white
-// balance (Peers.h). A peer may scale its whole output (dcraw's highlight modes above 0 scale by
+// balance (Peers.h). A peer may scale its whole output (dcraw_emu's highlight modes above 0 scale by
 // 1 / the largest gain to keep the headroom): each method's scale is measured on an unclipped
 // flat colour first, and divided out; a method whose three channels do not scale alike is left
 // out. Then every output and the truth are divided by 2^S, so the truth's white is L* 100.
 //
 // A pixel is clipped where any of its three channels, put through the mosaic's formula, reaches
 // 4095 (whether or not that colour is sampled there); all-clipped where all three do. No
-// dilation. The measures (HighlightMeasures.h), 8-pixel border left out, means over the photographs:
+// dilation. The measures (HighlightMeasures.h), 8-pixel border left out, means over the photographs
+// (a method whose decode failed on any photograph prints how many instead):
 //   dE00   mean CIEDE2000 over clipped pixels, against the unclipped truth
 //   part   the same over the pixels where some channel clipped but not every one (where the
 //          unclipped channels say something; the rest is white at best)
@@ -35,12 +36,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "ArriRaw/ArriRaw.h"
@@ -48,7 +46,6 @@
 
 #include "BenchDecode.h"
 #include "BenchImage.h"
-#include "CfaDng.h"
 #include "HighlightMeasures.h"
 #include "Peers.h"
 
@@ -58,6 +55,7 @@ using bench::Rgb;
 namespace {
 
 constexpr int whiteLevel = 4095;
+constexpr int border = bench::measureBorder;
 
 struct Setting {
     double stops;
@@ -75,8 +73,11 @@ struct Method {
 
 constexpr std::array<float, 3> whiteBalances[2] = {{1, 1, 1}, {1.6f, 1, 1.3f}};
 
-// The mosaic of `truth` exposed and balanced as `setting` says, its clip map, and the files.
+// The mosaic of `truth` exposed and balanced as `setting` says, its clip map, and the .ari.
 struct Exposed {
+    int width = 0, height = 0;
+    double stops = 0;
+    std::array<float, 3> gains{1, 1, 1};
     std::vector<std::uint16_t> mosaic;
     std::vector<std::uint8_t> clip;
     std::vector<std::uint8_t> ari;
@@ -90,6 +91,10 @@ int code(float truth, double stops, float gain)
 Exposed expose(const Rgb& truth, const Setting& setting)
 {
     Exposed e;
+    e.width = truth.width;
+    e.height = truth.height;
+    e.stops = setting.stops;
+    e.gains = setting.gains;
     const std::size_t n = std::size_t(truth.width) * truth.height;
     e.mosaic.resize(n);
     e.clip.resize(n);
@@ -112,40 +117,31 @@ Exposed expose(const Rgb& truth, const Setting& setting)
     return e;
 }
 
-bool writeInputs(const Exposed& e, const Rgb& truth, const Setting& setting, const fs::path& work, bench::PeerInput& input)
+bool anyPeer(const std::vector<Method>& methods)
 {
-    input.ari = work / "photo.ari";
-    input.dng = work / "photo.dng";
-    input.width = truth.width;
-    input.height = truth.height;
-    input.gains = setting.gains;
-    std::ofstream out(input.ari, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(e.ari.data()), std::streamsize(e.ari.size()));
-    out.close();
-    const auto& g = setting.gains;
-    return out && bench::writeCfaDng(input.dng, truth.width, truth.height, e.mosaic, whiteLevel, {1 / g[0], 1 / g[1], 1 / g[2]});
+    return std::any_of(methods.begin(), methods.end(), [](const Method& m) { return m.tier < 0; });
 }
 
-// The method's output for `truth` under `setting`, divided by its scale and by 2^stops.
-bool decodeWith(const Method& m, int wb, const Rgb& truth, const Setting& setting, const fs::path& work, Rgb& out)
+// The peers' inputs for `e` in `work`; nothing written, and true, where no method is a peer's.
+bool writeInputs(const Exposed& e, const std::vector<Method>& methods, const fs::path& work, bench::PeerInput& input)
 {
-    const Exposed e = expose(truth, setting);
-    bool ok;
-    if (m.tier >= 0) {
-        ok = bench::decodeOurs(e.ari, m.tier, true, out);
-    } else {
-        bench::PeerInput input;
-        ok = writeInputs(e, truth, setting, work, input) && bench::runPeer(m.peer, input, work, out);
-    }
-    if (!ok || out.width != truth.width || out.height != truth.height) return false;
-    const float divisor = float(m.scale[wb] * std::exp2(setting.stops));
+    return !anyPeer(methods) || bench::writePeerInputs(work, "photo", e.ari, e.mosaic, e.width, e.height, e.gains, input);
+}
+
+// The method's output for `e` (the peers' from `input`, written in `work`), divided by its scale
+// under white balance `wb` and by 2^stops.
+bool decodeWith(const Method& m, int wb, const Exposed& e, const bench::PeerInput& input, const fs::path& work, Rgb& out)
+{
+    const bool ok = m.tier >= 0 ? bench::decodeOurs(e.ari, m.tier, true, out) : bench::runPeer(m.peer, input, work, out);
+    if (!ok || out.width != e.width || out.height != e.height) return false;
+    const float divisor = float(m.scale[wb] * std::exp2(e.stops));
     for (float& v : out.v) v /= divisor;
     return true;
 }
 
 Rgb flatField(std::array<float, 3> colour)
 {
-    const int w = 512, h = 384;  // RawTherapee refuses much smaller frames
+    const int w = bench::peerFrameWidth, h = bench::peerFrameHeight;
     Rgb f{w, h, std::vector<float>(std::size_t(w) * h * 3)};
     for (std::size_t i = 0; i < f.v.size(); ++i) f.v[i] = colour[i % 3];
     return f;
@@ -156,8 +152,10 @@ Rgb flatField(std::array<float, 3> colour)
 void measureScale(Method& m, int wb, const fs::path& work)
 {
     const Rgb truth = flatField({0.5f, 0.4f, 0.45f});
+    const Exposed e = expose(truth, {0, whiteBalances[wb]});
+    bench::PeerInput input;
     Rgb out;
-    if (!decodeWith(m, wb, truth, {0, whiteBalances[wb]}, work, out)) {
+    if (!writeInputs(e, {m}, work, input) || !decodeWith(m, wb, e, input, work, out)) {
         m.usable[wb] = false;
         std::fprintf(stderr, "%-32s white balance %d: no output, left out\n", m.label.c_str(), wb);
         return;
@@ -165,8 +163,8 @@ void measureScale(Method& m, int wb, const fs::path& work)
     double ratio[3];
     for (int c = 0; c < 3; ++c) {
         std::vector<float> r;
-        for (int y = 8; y < truth.height - 8; ++y)
-            for (int x = 8; x < truth.width - 8; ++x) r.push_back(out.at(x, y)[c] / truth.at(x, y)[c]);
+        for (int y = border; y < truth.height - border; ++y)
+            for (int x = border; x < truth.width - border; ++x) r.push_back(out.at(x, y)[c] / truth.at(x, y)[c]);
         std::nth_element(r.begin(), r.begin() + std::ptrdiff_t(r.size() / 2), r.end());
         ratio[c] = r[r.size() / 2];
     }
@@ -179,27 +177,39 @@ void measureScale(Method& m, int wb, const fs::path& work)
                  100 * spread, m.usable[wb] ? "" : ": they disagree, left out");
 }
 
-// The share of the measured pixels (8-pixel border left out) that clipped, or all clipped.
+// The share of the measured pixels (the border left out) that clipped, or all clipped.
 double clippedShare(const std::vector<std::uint8_t>& clip, const Rgb& image, bool all)
 {
     std::size_t n = 0, hits = 0;
-    for (int y = 8; y < image.height - 8; ++y)
-        for (int x = 8; x < image.width - 8; ++x, ++n) {
+    for (int y = border; y < image.height - border; ++y)
+        for (int x = border; x < image.width - border; ++x, ++n) {
             const auto c = clip[std::size_t(y) * image.width + x];
             hits += all ? c == bench::AllClipped : c != bench::Unclipped;
         }
     return n ? double(hits) / double(n) : NAN;
 }
 
-void printRow(const char* label, const std::vector<bench::HighlightScores>& scores)
+// One method's means over the photographs, or, where its decode failed on any of them, how many:
+// a mean over fewer photographs would not compare with the other rows. A NaN score of a decoded
+// photograph (it has no pixels of that kind) is left out of that mean.
+void printRow(const Method& m, int wb, const std::vector<bench::HighlightScores>& scores, const std::vector<char>& failed)
 {
+    if (!m.usable[wb]) {
+        std::printf("%-32s left out (no usable scale)\n", m.label.c_str());
+        return;
+    }
+    const auto failures = std::count(failed.begin(), failed.end(), 1);
+    if (failures) {
+        std::printf("%-32s decode failed on %td of %zu photographs\n", m.label.c_str(), failures, failed.size());
+        return;
+    }
     double sum[6] = {}, n[6] = {};
     for (const auto& s : scores) {
         const double v[6] = {s.deltaE, s.deltaEPart, s.deltaL, s.hueError, s.tint, s.zipper};
         for (int k = 0; k < 6; ++k)
             if (std::isfinite(v[k])) sum[k] += v[k], ++n[k];
     }
-    std::printf("%-32s", label);
+    std::printf("%-32s", m.label.c_str());
     for (int k = 0; k < 6; ++k) std::printf(" %8.2f", n[k] ? sum[k] / n[k] : NAN);
     std::printf("\n");
 }
@@ -250,15 +260,10 @@ int highlightPhotos(int argc, char** argv)
         methods.push_back({std::string("ours ") + ArriRaw::ArriRawUtils::getDeBayeringModeAsText(ArriRaw::DeBayeringMode(tier)),
                            tier});
     if (!oursOnly)
-        for (const auto& peer : bench::highlightPeers()) {
-            if (!bench::peerInstalled(peer.tool)) {
-                std::fprintf(stderr, "%s is not installed, left out (bench/install-peers.sh)\n", peer.label.c_str());
-                continue;
-            }
-            methods.push_back({peer.label, -1, peer});
-        }
+        for (const auto& peer : bench::installedPeers(bench::highlightPeers())) methods.push_back({peer.label, -1, peer});
 
-    const fs::path work = fs::temp_directory_path() / ("ari-highlight-" + std::to_string(::getpid()));
+    const bench::WorkFolder workFolder("ari-highlight");
+    const fs::path& work = workFolder.path();
     // One work folder per thread: the peers write their inputs, outputs and configuration there.
     const auto workFor = [&](std::size_t k) {
         fs::path p = work / std::to_string(k);
@@ -277,6 +282,7 @@ int highlightPhotos(int argc, char** argv)
     // The known case: a flat grey 0.5 at 1.5 stops over, gains 1; every channel clips.
     const Setting greySetting{1.5, whiteBalances[0]};
     const Rgb grey = flatField({0.5f, 0.5f, 0.5f});
+    const Exposed greyExposed = expose(grey, greySetting);
     const float white[3] = {float(std::exp2(-greySetting.stops)), float(std::exp2(-greySetting.stops)),
                             float(std::exp2(-greySetting.stops))};
     const double expected = bench::ciede2000(bench::labFromLinear(grey.at(0, 0)), bench::labFromLinear(white));
@@ -289,15 +295,19 @@ int highlightPhotos(int argc, char** argv)
         std::vector<std::thread> threads;
         for (std::size_t m = 0; m < methods.size(); ++m)
             threads.emplace_back([&, m] {
+                // Each method in its own folder: dcraw_emu writes its output beside its input.
+                const fs::path folder = workFor(m);
+                bench::PeerInput input;
                 Rgb out;
-                if (!methods[m].usable[0] || !decodeWith(methods[m], 0, grey, greySetting, workFor(m), out)) {
+                if (!methods[m].usable[0] || !writeInputs(greyExposed, {methods[m]}, folder, input) ||
+                    !decodeWith(methods[m], 0, greyExposed, input, folder, out)) {
                     scores[m].deltaE = NAN;
                     return;
                 }
-                scores[m] = bench::scoreHighlights(grey, out, expose(grey, greySetting).clip);
+                scores[m] = bench::scoreHighlights(grey, out, greyExposed.clip);
                 double hi = 0;
-                for (int y = 8; y < out.height - 8; ++y)
-                    for (int x = 8; x < out.width - 8; ++x)
+                for (int y = border; y < out.height - border; ++y)
+                    for (int x = border; x < out.width - border; ++x)
                         for (int c = 0; c < 3; ++c) hi = std::max(hi, double(out.at(x, y)[c]));
                 peak[m] = hi / white[0];
             });
@@ -315,30 +325,34 @@ int highlightPhotos(int argc, char** argv)
             // scores[method][photo]; one thread per photograph, each with its own work folder.
             std::vector<std::vector<bench::HighlightScores>> scores(methods.size(),
                                                                     std::vector<bench::HighlightScores>(photos.size()));
+            std::vector<std::vector<char>> failed(methods.size(), std::vector<char>(photos.size(), 0));
+            std::vector<std::vector<std::uint8_t>> clips(photos.size());
             std::vector<std::thread> threads;
             for (std::size_t p = 0; p < photos.size(); ++p)
                 threads.emplace_back([&, p] {
                     const fs::path folder = workFor(p);
-                    const auto clip = expose(photos[p], setting).clip;
+                    const Exposed e = expose(photos[p], setting);
+                    bench::PeerInput input;
+                    const bool inputsWritten = writeInputs(e, methods, folder, input);
                     for (std::size_t m = 0; m < methods.size(); ++m) {
+                        if (!methods[m].usable[wb]) continue;
                         Rgb out;
-                        if (!methods[m].usable[wb] || !decodeWith(methods[m], wb, photos[p], setting, folder, out)) {
-                            scores[m][p].deltaE = scores[m][p].deltaEPart = scores[m][p].deltaL = scores[m][p].hueError = scores[m][p].tint =
-                                scores[m][p].zipper = NAN;
+                        if ((methods[m].tier < 0 && !inputsWritten) || !decodeWith(methods[m], wb, e, input, folder, out)) {
+                            failed[m][p] = 1;
                             continue;
                         }
-                        scores[m][p] = bench::scoreHighlights(photos[p], out, clip);
+                        scores[m][p] = bench::scoreHighlights(photos[p], out, e.clip);
                     }
+                    clips[p] = e.clip;
                 });
             for (auto& t : threads) t.join();
             const auto& g = setting.gains;
             std::printf("\n%.1f stops over, white balance %.3g,%.3g,%.3g; clipped %%:", stops, g[0], g[1], g[2]);
-            for (const auto& photo : photos) std::printf(" %.2f", 100 * clippedShare(expose(photo, setting).clip, photo, false));
+            for (std::size_t p = 0; p < photos.size(); ++p) std::printf(" %.2f", 100 * clippedShare(clips[p], photos[p], false));
             std::printf("; all clipped %%:");
-            for (const auto& photo : photos) std::printf(" %.2f", 100 * clippedShare(expose(photo, setting).clip, photo, true));
+            for (std::size_t p = 0; p < photos.size(); ++p) std::printf(" %.2f", 100 * clippedShare(clips[p], photos[p], true));
             std::printf("\n%-32s %8s %8s %8s %8s %8s %8s\n", "method", "dE00", "part", "dL*", "|dh|", "tint %", "zipper");
-            for (std::size_t m = 0; m < methods.size(); ++m) printRow(methods[m].label.c_str(), scores[m]);
+            for (std::size_t m = 0; m < methods.size(); ++m) printRow(methods[m], wb, scores[m], failed[m]);
         }
-    if (!std::getenv("BENCH_PEERS_VERBOSE")) fs::remove_all(work);
     return 0;
 }

@@ -6,6 +6,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
+
+#include <unistd.h>
+
+#include "CfaDng.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +25,13 @@ bool run(const std::string& command)
     return std::system((command + (verbose ? "" : " >/dev/null 2>&1")).c_str()) == 0;
 }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+// The path as one shell word: in single quotes, each ' inside written as '\''.
+std::string quoted(const fs::path& path)
+{
+    std::string word = "'";
+    for (char c : path.string()) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
 
 std::string gainsText(const std::array<float, 3>& gains)
 {
@@ -29,24 +40,24 @@ std::string gainsText(const std::array<float, 3>& gains)
     return text;
 }
 
-bool writeText(const fs::path& path, const std::string& text)
+bool writeBytes(const fs::path& path, const void* data, std::size_t size)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+    out.write(static_cast<const char*>(data), std::streamsize(size));
     out.close();
     return bool(out);
 }
 
-// dcraw_emu and dcraw: the same options; LibRaw writes NAME.ppm, dcraw writes to stdout.
-bool runDcraw(const PeerMethod& method, const PeerInput& input, const fs::path& work, Rgb& out)
+bool writeText(const fs::path& path, const std::string& text) { return writeBytes(path, text.data(), text.size()); }
+
+// dcraw_emu writes NAME.ppm beside its input.
+bool runDcrawEmu(const PeerMethod& method, const PeerInput& input, Rgb& out)
 {
-    const bool emu = method.tool == PeerTool::DcrawEmu;
-    const fs::path ppm = emu ? fs::path(input.ari.string() + ".ppm") : work / "dcraw.ppm";
+    const fs::path ppm = input.ari.string() + ".ppm";
     fs::remove(ppm);
-    const std::string options = "-q " + method.demosaic + " -H " + (method.highlight.empty() ? "0" : method.highlight) +
-                                " -o 0 -4 -k 0 -S 4095 -r " + gainsText(input.gains) + " ";
-    const std::string command = emu ? "dcraw_emu " + options + quoted(input.ari)
-                                    : "dcraw -c " + options + quoted(input.ari) + " > " + quoted(ppm);
+    const std::string command = "dcraw_emu -q " + method.demosaic + " -H " +
+                                (method.highlight.empty() ? "0" : method.highlight) + " -o 0 -4 -k 0 -S 4095 -r " +
+                                gainsText(input.gains) + " " + quoted(input.ari);
     return run(command) && readPpm16(ppm, out);
 }
 
@@ -188,20 +199,56 @@ const char* toolName(PeerTool tool)
 {
     switch (tool) {
     case PeerTool::DcrawEmu: return "dcraw_emu";
-    case PeerTool::Dcraw: return "dcraw";
     case PeerTool::Darktable: return "darktable-cli";
     case PeerTool::RawTherapee: return "rawtherapee-cli";
     }
     return "";
 }
 
-bool peerInstalled(PeerTool tool) { return run(std::string("command -v ") + toolName(tool)); }
+std::vector<PeerMethod> installedPeers(std::vector<PeerMethod> methods)
+{
+    std::vector<std::pair<PeerTool, bool>> known;  // each tool looked for once
+    const auto installed = [&](PeerTool tool) {
+        for (const auto& [t, there] : known)
+            if (t == tool) return there;
+        const bool there = run(std::string("command -v ") + toolName(tool));
+        if (!there) std::fprintf(stderr, "%s is not installed, its methods left out (bench/install-peers.sh)\n", toolName(tool));
+        known.emplace_back(tool, there);
+        return there;
+    };
+    std::erase_if(methods, [&](const PeerMethod& m) { return !installed(m.tool); });
+    return methods;
+}
+
+bool writePeerInputs(const fs::path& work, const std::string& name, const std::vector<std::uint8_t>& ari,
+                     const std::vector<std::uint16_t>& mosaic, int width, int height, std::array<float, 3> gains,
+                     PeerInput& input)
+{
+    input.ari = work / (name + ".ari");
+    input.dng = work / (name + ".dng");
+    input.width = width;
+    input.height = height;
+    input.gains = gains;
+    return writeBytes(input.ari, ari.data(), ari.size()) &&
+           writeCfaDng(input.dng, width, height, mosaic, 4095, {1 / gains[0], 1 / gains[1], 1 / gains[2]});
+}
+
+WorkFolder::WorkFolder(const std::string& prefix)
+    : path_(fs::temp_directory_path() / (prefix + "-" + std::to_string(::getpid())))
+{
+    fs::create_directories(path_);
+}
+
+WorkFolder::~WorkFolder()
+{
+    std::error_code ignored;
+    if (!std::getenv("BENCH_PEERS_VERBOSE")) fs::remove_all(path_, ignored);
+}
 
 bool runPeer(const PeerMethod& method, const PeerInput& input, const fs::path& work, Rgb& out)
 {
     switch (method.tool) {
-    case PeerTool::DcrawEmu:
-    case PeerTool::Dcraw: return runDcraw(method, input, work, out);
+    case PeerTool::DcrawEmu: return runDcrawEmu(method, input, out);
     case PeerTool::Darktable: return runDarktable(method, input, work, out);
     case PeerTool::RawTherapee: return runRawTherapee(method, input, work, out);
     }

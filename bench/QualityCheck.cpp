@@ -1,32 +1,31 @@
-// Demosaic quality against the truth and against dcraw_emu on the same files.
+// Demosaic quality against the truth, ours beside the peers (Peers.h) on the same samples.
 //
 // Each photograph is taken as linear sensor signal (sRGB decoded, scaled so that highlights stay
 // below clip), mosaicked onto the ALEXA colour filter and written as 12-bit packed data with black
-// 0, so that dcraw_emu reads exactly the samples our decoder reads. Both decode to linear camera
-// values (ours: SceneLinear_CameraNative; dcraw_emu: -o 0 -4 -k 0 -S 4095 -r 1 1 1 1), and each is
-// compared with the truth as colour PSNR in the sRGB-encoded domain, leaving an 8-pixel border out.
+// 0 (and as a DNG of the same samples), so that dcraw_emu, darktable and RawTherapee read exactly
+// the samples our decoder reads. All decode to linear camera values (ours:
+// SceneLinear_CameraNative), each compared with the truth as colour PSNR in the sRGB-encoded
+// domain, leaving an 8-pixel border out. A peer's method is first checked on flat fields and a
+// ramp (pathError) and left out where its path does not give them back.
 //
-//   quality_check [--ours-only] [--exposure X] IMAGE...     (PNG, JPEG or anything OpenImageIO reads)
+//   quality_check [--ours-only] [--full-scale | --exposure X] IMAGE...   (anything OpenImageIO reads)
 //
 // --exposure X scales the photographs' linear signal by X (default 1: the brightest white at 0.85
 // of clip); above about 1.2 their highlights clip, equally in all channels (white balance 1).
+// --full-scale is --exposure 1/0.85: the brightest white at clip.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "ArriRaw/ArriRaw.h"
 #include "writer/ArriFileWriter.h"
 
 #include "BenchDecode.h"
 #include "BenchImage.h"
-#include "CfaDng.h"
 #include "Peers.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +34,6 @@ namespace {
 
 using bench::filterColor;
 using bench::Rgb;
-using bench::srgbDecode;
 using bench::srgbEncode;
 
 // The mosaic, the file holding it, and the truth quantised exactly as the file's samples are.
@@ -70,29 +68,16 @@ Sampled makeFile(const Rgb& photo)
     return s;
 }
 
-bool writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
-}
-
 // The .ari and the DNG of one sampled photograph in the work folder, for the peers.
 bool writeInputs(const Sampled& s, const fs::path& work, const std::string& name, bench::PeerInput& input)
 {
-    input.ari = work / (name + ".ari");
-    input.dng = work / (name + ".dng");
-    input.width = s.truth.width;
-    input.height = s.truth.height;
-    return writeBytes(input.ari, s.file) &&
-           bench::writeCfaDng(input.dng, s.truth.width, s.truth.height, s.mosaic, 4095, {1, 1, 1});
+    return bench::writePeerInputs(work, name, s.file, s.mosaic, s.truth.width, s.truth.height, {1, 1, 1}, input);
 }
 
 double psnr(const Rgb& truth, const Rgb& decoded)
 {
     if (decoded.width != truth.width || decoded.height != truth.height) return NAN;
-    const int border = 8;
+    const int border = bench::measureBorder;
     double sum = 0;
     std::size_t n = 0;
     for (int y = border; y < truth.height - border; ++y)
@@ -106,11 +91,11 @@ double psnr(const Rgb& truth, const Rgb& decoded)
 }
 
 // A peer's path is trusted only where it gives back, to 12-bit precision, a flat grey, a flat
-// colour and a grey ramp (across and down), the 8-pixel border left out: what any demosaic
+// colour and a grey ramp (across and down), the measures' border left out: what any demosaic
 // reproduces, so an error here is the path's colour, scale, curve or white balance.
 double pathError(const bench::PeerMethod& method, const fs::path& work)
 {
-    const int w = 512, h = 384;  // RawTherapee refuses much smaller frames
+    const int w = bench::peerFrameWidth, h = bench::peerFrameHeight, border = bench::measureBorder;
     double worst = 0;
     for (int pattern = 0; pattern < 3; ++pattern) {
         Rgb photo{w, h, std::vector<float>(std::size_t(w) * h * 3)};
@@ -127,8 +112,8 @@ double pathError(const bench::PeerMethod& method, const fs::path& work)
         if (!writeInputs(s, work, "path-check", input) || !bench::runPeer(method, input, work, decoded) ||
             decoded.width != w || decoded.height != h)
             return INFINITY;
-        for (int y = 8; y < h - 8; ++y)
-            for (int x = 8; x < w - 8; ++x)
+        for (int y = border; y < h - border; ++y)
+            for (int x = border; x < w - border; ++x)
                 for (int c = 0; c < 3; ++c)
                     worst = std::max(worst, std::abs(double(decoded.at(x, y)[c]) - s.truth.at(x, y)[c]) * 4095.0);
     }
@@ -159,23 +144,18 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const fs::path work = fs::temp_directory_path() / ("ari-quality-" + std::to_string(::getpid()));
-    fs::create_directories(work);
-    const char* ours[] = {"ADA_1_HW (bilinear)", "ADA_2_SW (Malvar)", "ADA_3_HW (edge-directed)",
-                          "ADA_3_SW (edge, refined)", "ADA_5_HW (RCD)", "ADA_5_SW (refined RCD)"};
+    const bench::WorkFolder workFolder("ari-quality");
+    const fs::path& work = workFolder.path();
+    // Our tiers, each named by the decoder and described by what it does.
+    constexpr int tiers = ArriRaw::lastDeBayeringMode + 1;
+    const char* const kinds[tiers] = {"bilinear", "Malvar", "edge-directed", "edge, refined", "RCD", "refined RCD"};
+    std::vector<std::string> names;
+    for (int tier = 0; tier < tiers; ++tier)
+        names.push_back(std::string(ArriRaw::ArriRawUtils::getDeBayeringModeAsText(ArriRaw::DeBayeringMode(tier))) + " (" +
+                        kinds[tier] + ")");
     std::vector<bench::PeerMethod> peers;
     if (!oursOnly) {
-        bench::PeerTool reported[4];
-        int nReported = 0;
-        for (const auto& peer : bench::demosaicPeers()) {
-            if (!bench::peerInstalled(peer.tool)) {
-                if (std::find(reported, reported + nReported, peer.tool) == reported + nReported) {
-                    std::fprintf(stderr, "quality_check: %s is not installed, its methods left out (bench/install-peers.sh)\n",
-                                 bench::toolName(peer.tool));
-                    reported[nReported++] = peer.tool;
-                }
-                continue;
-            }
+        for (const auto& peer : bench::installedPeers(bench::demosaicPeers())) {
             const double error = pathError(peer, work);
             std::fprintf(stderr, "path check %-28s worst error %.3g of 4095\n", peer.label.c_str(), error);
             if (error <= 2.5)  // RawTherapee's sRGB output curve costs it about 2
@@ -185,7 +165,6 @@ int main(int argc, char** argv)
                              peer.label.c_str());
         }
     }
-    std::vector<std::string> names(std::begin(ours), std::end(ours));
     for (const auto& peer : peers) names.push_back(peer.label);
     std::vector<std::vector<double>> table(names.size());  // per method, per image
 
@@ -205,18 +184,17 @@ int main(int argc, char** argv)
             std::cerr << "quality_check: cannot write into " << work << "\n";
             return 1;
         }
-        for (int tier = 0; tier < 6; ++tier) {
+        for (int tier = 0; tier < tiers; ++tier) {
             Rgb decoded;
             table[std::size_t(tier)].push_back(bench::decodeOurs(s.file, tier, false, decoded) ? psnr(s.truth, decoded) : NAN);
         }
         for (std::size_t p = 0; p < peers.size(); ++p) {
             Rgb decoded;
-            table[6 + p].push_back(bench::runPeer(peers[p], input, work, decoded) ? psnr(s.truth, decoded) : NAN);
+            table[std::size_t(tiers) + p].push_back(bench::runPeer(peers[p], input, work, decoded) ? psnr(s.truth, decoded) : NAN);
         }
         fs::remove(input.ari);
         fs::remove(input.dng);
     }
-    if (!std::getenv("BENCH_PEERS_VERBOSE")) fs::remove_all(work);
 
     std::printf("%-28s", "colour PSNR, dB");
     for (const auto& image : images) std::printf(" %10.10s", image.c_str());
