@@ -127,9 +127,10 @@ struct FramePlan {
 };
 
 // Rebuilds the clipped samples of the tile's mosaic (in m, stride t.mosaic.width, its clip mask
-// in scratch.tileMask on the rows scratch.clippedRows marks) from the samples of t.clipFill;
-// returns that fill's clip mask (stride t.clipFill.width).
-const std::uint8_t* rebuildClipped(const FramePlan& plan, const TileRegions& t, float* m, TileScratch& scratch) {
+// in tileMask on the rows clippedRows marks) from the samples of t.clipFill; returns that fill's
+// clip mask (stride t.clipFill.width).
+const std::uint8_t* rebuildClipped(const FramePlan& plan, const TileRegions& t, float* m, const std::uint8_t* tileMask,
+                                   const std::uint8_t* clippedRows, TileScratch& scratch) {
     const Rect &f = t.clipFill, &r = t.mosaic;
     const std::ptrdiff_t fw = f.width;
     const std::size_t n = std::size_t(fw) * f.height;
@@ -147,8 +148,6 @@ const std::uint8_t* rebuildClipped(const FramePlan& plan, const TileRegions& t, 
     fillPart(f.x, r.y + r.height, f.width, bottom);
     fillPart(f.x, r.y, left, r.height);
     fillPart(r.x + r.width, r.y, right, r.height);
-    const std::uint8_t* tileMask = scratch.tileMask.grow(std::size_t(r.width) * r.height);
-    const std::uint8_t* clippedRows = scratch.clippedRows.grow(std::size_t(r.height));
     for (int y = 0; y < r.height; ++y) {
         const std::ptrdiff_t at = std::ptrdiff_t(top + y) * fw + left, from = std::ptrdiff_t(y) * r.width;
         std::copy_n(m + from, r.width, wide + at);
@@ -187,7 +186,7 @@ void produceWork(const FramePlan& plan, const TileRegions& t, TileScratch& scrat
     in.width = r.width;
     in.height = r.height;
     clipped = clipped && plan.highlights;
-    const std::uint8_t* clipMask = clipped ? rebuildClipped(plan, t, m, scratch) : nullptr;
+    const std::uint8_t* clipMask = clipped ? rebuildClipped(plan, t, m, tileMask, clippedRows, scratch) : nullptr;
     if (plan.settings.proxyDivisor > 1) {
         binMosaic(in, plan.settings.proxyDivisor, out);
         return;

@@ -92,24 +92,6 @@ ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W,
     }
 }
 
-// The same on interleaved planes, through difference planes gr and gb (of the buffer's size);
-// tmp: one row.
-template <bool Reference>
-ARRIRAW_FORCE_INLINE void refineGreenFromDifferences(const CfaPhase& cfa, int W, int H, std::ptrdiff_t s,
-                                                     float* const rgb[3], float* gr, float* gb, float* tmp, int m,
-                                                     float weight) {
-    using namespace colorDifferenceDetail;
-    const InterleavedRows<Reference> rows(s, tmp);
-    differencePlanes<true>(rows, rgb, W, H, m, gr, gb);
-    for (int y = m; y < H - m; ++y) {
-        const int c = cfa.rowColor[y & 1];
-        const float* d = c == Red ? gr : gb;
-        rows.forEachSite(cfa, y, m, W - m, false, rgb[Green], [&](const auto& at) {
-            return steppedGreen(at(rgb[Green]), at(rgb[c]), at(d), weight);
-        });
-    }
-}
-
 // rgb holds raw red and blue at their sites and green wherever it is at least m - 1 samples
 // inside the buffer; fills red and blue from margin m in. dr, db: planes of the buffer's size;
 // tmp: one row.

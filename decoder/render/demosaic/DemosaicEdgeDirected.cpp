@@ -137,7 +137,7 @@ ARRIRAW_FORCE_INLINE void edgeDirectedKernel(const MosaicView& linearIn, int hal
         float* d1 = base + 4 * n;
         float* tmp = base + 5 * n;  // one row
         rebuildRedBlueFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 3);
-        refineGreenFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 4, 1.0f);
+        refineGreenFromDifferences(cfa, W, H, InterleavedRows<Reference>(s, tmp), rgb, 4, 1.0f);
         rebuildRedBlueFromDifferences<Reference>(cfa, W, H, s, rgb, d0, d1, tmp, 5);
     } else {
         oppositeAtColorSites<Reference>(cfa, W, H, s, rgb);

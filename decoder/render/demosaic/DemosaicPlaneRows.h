@@ -284,11 +284,7 @@ struct SplitLaneRows : ParitySiteLoops<SplitLaneRows<P>> {
     }
 
 private:
-    ARRIRAW_FORCE_INLINE static SplitRows rows() {
-        SplitRows r(P, 0);
-        r.odd = odd;
-        return r;
-    }
+    ARRIRAW_FORCE_INLINE static SplitRows rows() { return SplitRows(P, P); }
     template <int p, class F>
     ARRIRAW_FORCE_INLINE void sitesOfParity(int y, int x0, int x1, F body, SiteVisits visits) const {
         constexpr std::ptrdiff_t shift = half(1 - p) + p - half(p);

@@ -427,6 +427,5 @@ ARRIRAW_FORCE_INLINE void blendResidualInterpolation(const CfaPhase& cfa, int W,
     }
 }
 
-static_assert(residualReach == 2 * residualDetail::radius + 1);
 
 } // namespace ArriRaw::render
