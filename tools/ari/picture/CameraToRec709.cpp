@@ -2,8 +2,6 @@
 // only when the technical look is rendered.
 #include "picture/CameraToRec709.h"
 
-#include <stdexcept>
-
 #include "base/ProgramModule.h"
 
 namespace ari {
